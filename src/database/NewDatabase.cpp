@@ -1,0 +1,90 @@
+#include "database/NewDatabase.h"
+
+#include "database/Schema.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+struct CodeAndName {
+    int code;
+    const char16_t *name;
+};
+
+// Identity document kinds with the codes the tax and traffic authorities use.
+constexpr CodeAndName IdentityDocuments[] = {
+    {21, u"Паспорт гражданина Российской Федерации"},
+    {3, u"Свидетельство о рождении"},
+    {7, u"Военный билет"},
+    {10, u"Паспорт иностранного гражданина"},
+    {12, u"Вид на жительство в Российской Федерации"},
+    {13, u"Удостоверение беженца"},
+    {14, u"Временное удостоверение личности гражданина РФ"},
+    {15, u"Разрешение на временное проживание в РФ"},
+    {22, u"Заграничный паспорт гражданина РФ"},
+    {24, u"Удостоверение личности военнослужащего РФ"},
+    {91, u"Иные документы"},
+};
+
+// The category text is copied into a document's five-character column, so
+// the trailer category is abbreviated.
+constexpr CodeAndName VehicleCategories[] = {
+    {1, u"A"}, {2, u"B"}, {3, u"C"}, {4, u"D"}, {5, u"E"}, {6, u"Приц."},
+};
+
+constexpr CodeAndName Colours[] = {
+    {1, u"Белый"},       {2, u"Черный"},     {3, u"Серый"},         {4, u"Серебристый"}, {5, u"Красный"},
+    {6, u"Синий"},       {7, u"Голубой"},    {8, u"Зеленый"},       {9, u"Желтый"},      {10, u"Оранжевый"},
+    {11, u"Коричневый"}, {12, u"Бежевый"},   {13, u"Бордовый"},     {14, u"Вишневый"},   {15, u"Фиолетовый"},
+    {16, u"Золотистый"}, {17, u"Бирюзовый"}, {18, u"Многоцветный"},
+};
+
+template <size_t N>
+void insertCodes(Database &db, const QString &table, const QString &codeColumn, const QString &nameColumn,
+                 const CodeAndName (&rows)[N]) {
+    for (const CodeAndName &row : rows)
+        db.insertRow(table,
+                     {{codeColumn, Value(row.code)}, {nameColumn, Value(QString::fromUtf16(row.name))}});
+}
+
+} // namespace
+
+void createCurrentSchema(Database &db) {
+    db.setNames(schemaNames());
+    Transaction transaction(db);
+    for (const TableDef &table : schemaTables())
+        db.createTable(table);
+
+    db.insertRow(u"Firm"_s, {{u"Name"_s, Value(u"Наименование организации"_s)}});
+    const Money zero;
+    db.insertRow(u"Config"_s, {{u"TopSchetPage1"_s, Value(zero)},
+                               {u"TopSchetPage2"_s, Value(zero)},
+                               {u"LeftTranzit"_s, Value(zero)},
+                               {u"TopPTSPage1"_s, Value(zero)},
+                               {u"LeftPTSPage1"_s, Value(zero)},
+                               {u"Valuta"_s, Value(0)}});
+    insertCodes(db, u"SprDocUL"_s, u"KodDocUL"_s, u"NameDocUL"_s, IdentityDocuments);
+    insertCodes(db, u"SprKateg"_s, u"KodKateg"_s, u"NameKateg"_s, VehicleCategories);
+    insertCodes(db, u"SprColor"_s, u"KodColor"_s, u"NameColor"_s, Colours);
+    transaction.commit();
+}
+
+std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password) {
+    std::unique_ptr<Database> db = openDatabase(target, password, OpenMode::CreateNew);
+    try {
+        createCurrentSchema(*db);
+    } catch (...) {
+        // A half-made file would only block the next attempt.
+        db.reset();
+        if (!isServerTarget(target))
+            QFile::remove(target);
+        throw;
+    }
+    return db;
+}
+
+} // namespace mv

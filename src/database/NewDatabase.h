@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/storage/Database.h"
+
+#include <memory>
+
+namespace mv {
+
+// Creates every table of the current schema in an empty database and the
+// starter rows a new dealership needs to work at once: one organisation row,
+// one settings row (base currency rouble), the common identity document
+// kinds, the vehicle categories and a list of common colours. All or nothing.
+void createCurrentSchema(Database &db);
+
+// Creates a new current-version database at `target` (a file path or a
+// PostgreSQL URI). Refuses to overwrite an existing file or a non-empty
+// schema.
+std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password);
+
+} // namespace mv

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/storage/TableDef.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace mv {
+
+// Error raised by the storage layer; `what()` is UTF-8 of `message()`,
+// a text a user can read.
+class DatabaseError : public std::runtime_error {
+public:
+    enum class Kind {
+        General,
+        NotFound,       // no database at the target
+        NotADatabase,   // wrong password, damaged, empty or foreign file
+        AlreadyExists,  // create refused to overwrite
+        Constraint,     // a value the column refuses (length, type, range)
+        Syntax,         // a statement the translation cannot handle
+        Locked,         // in use by another process
+        EngineMissing,  // the encrypting engine is not the one that answers
+    };
+    DatabaseError(Kind kind, const QString &message);
+    Kind kind() const { return kind_; }
+    const QString &message() const { return message_; }
+
+private:
+    Kind kind_;
+    QString message_;
+};
+
+// Named statement parameters; names are written without the colon and
+// matched without regard to case.
+using Params = std::vector<std::pair<QString, Value>>;
+// Column values of one row write, by column name (any case).
+using RowValues = std::vector<std::pair<QString, Value>>;
+
+// Rows read from the database. Column names are canonical (see
+// NameRegistry). For table reads and row writes `locators` holds, for every
+// row, the engine's handle of that row, used to update or delete it later.
+struct ResultSet {
+    std::vector<ColumnDef> columns;
+    std::vector<std::vector<Value>> rows;
+    std::vector<Value> locators;
+
+    int columnIndex(const QString &name) const; // case-insensitive, -1 when absent
+};
+
+// One open database. Every statement is written in the Jet SQL dialect and
+// goes through the translation step; parameters are always bound.
+class Database {
+public:
+    virtual ~Database() = default;
+
+    virtual QString engineName() const = 0;
+    // The file path or the server URI (never with a password in it).
+    virtual QString target() const = 0;
+
+    void setNames(NameRegistry names) { names_ = std::move(names); }
+    const NameRegistry &names() const { return names_; }
+
+    // Runs a statement that returns rows.
+    virtual ResultSet query(const QString &jetSql, const Params &params = {}) = 0;
+    // Runs any other statement (DML or DDL); returns the rows affected.
+    virtual std::int64_t execute(const QString &jetSql, const Params &params = {}) = 0;
+
+    virtual std::vector<QString> userTables() = 0; // canonical names
+    virtual TableDef tableDef(const QString &table) = 0;
+    virtual void createTable(const TableDef &def) = 0;
+
+    // Row access for table objects.
+    virtual ResultSet readTable(const QString &table) = 0;
+    // Inserts one row and returns it as stored (identity included) with its
+    // locator. Values longer than their column are refused with an error
+    // naming the column; nothing is stored then.
+    virtual ResultSet insertRow(const QString &table, const RowValues &values) = 0;
+    // Updates the row with the given locator; returns it as stored.
+    virtual ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) = 0;
+    virtual void deleteRow(const QString &table, const Value &locator) = 0;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+protected:
+    NameRegistry names_;
+};
+
+// Runs a block of writes as one: rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : db_(db) { db_.begin(); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                db_.rollback();
+            } catch (...) { // nothing sensible to do during unwinding
+            }
+        }
+    }
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
+enum class OpenMode { OpenExisting, CreateNew };
+
+// True when `target` names a PostgreSQL server ("postgresql://..." or
+// "postgres://..."); anything else is a database file path.
+bool isServerTarget(const QString &target);
+
+// Opens (or creates empty) the database at `target`: an encrypted file keyed
+// with `password`, or a PostgreSQL database (credentials by libpq's own
+// conventions; `password` is not used there).
+std::unique_ptr<Database> openDatabase(const QString &target, const QString &password, OpenMode mode);
+
+} // namespace mv
