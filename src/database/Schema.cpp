@@ -328,10 +328,10 @@ const TableDef *schemaTable(const QString &name) {
 NameRegistry schemaNames() {
     NameRegistry names(schemaTables());
     // Result aliases and catalogue columns that statements of the system use.
-    for (const auto alias : {u"MaxKod"_s, u"MSYSObjects"_s, u"Id"_s, u"Type"_s, u"Flags"_s})
+    for (const QString &alias : {u"MaxKod"_s, u"MSYSObjects"_s, u"Id"_s, u"Type"_s, u"Flags"_s})
         names.add(alias);
     // Not stored in Mat, but shown under these names.
-    for (const auto field : {u"Summa"_s, u"SummaDol"_s, u"SummaEURO"_s, u"SummaYena"_s, u"NewGroup"_s})
+    for (const QString &field : {u"Summa"_s, u"SummaDol"_s, u"SummaEURO"_s, u"SummaYena"_s, u"NewGroup"_s})
         names.add(field);
     return names;
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace mv::test {
@@ -14,6 +15,7 @@ enum class Engine { SQLCipher, PostgreSQL };
 
 // Name for parameterised test instances: "SQLCipher" or "PostgreSQL".
 std::string engineLabel(Engine engine);
+inline void PrintTo(Engine engine, std::ostream *os) { *os << engineLabel(engine); }
 
 inline constexpr auto TestPassword = u"test-password";
 

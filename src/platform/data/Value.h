@@ -2,6 +2,7 @@
 
 #include "platform/data/Money.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -107,5 +108,9 @@ private:
 // text the way a Russian reader expects; numbers, money and dates by value;
 // null first. Values of unrelated kinds compare by kind.
 int compareValues(const Value &a, const Value &b, bool caseInsensitive = true);
+
+// The Russian collator behind compareValues, for callers that precompute
+// sort keys. One instance per thread.
+const QCollator &russianCollator(bool caseInsensitive = true);
 
 } // namespace mv

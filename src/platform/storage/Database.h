@@ -117,6 +117,17 @@ private:
     bool done_ = false;
 };
 
+// The message for a value that `column` refuses (too long, out of range, of
+// the wrong kind); every engine reports a refused value with this text.
+QString columnValueError(const ColumnDef &column);
+
+// Checks a row write against the table before it reaches the engine and
+// converts every value to its column's type (texts to numbers where they
+// read as numbers, numbers to money...). Names come back canonical (as in
+// `table`). Throws DatabaseError(Constraint) with columnValueError() for a
+// refused value, DatabaseError(General) for a column the table lacks.
+RowValues checkRowValues(const TableDef &table, const RowValues &values);
+
 enum class OpenMode { OpenExisting, CreateNew };
 
 // True when `target` names a PostgreSQL server ("postgresql://..." or

@@ -2,6 +2,8 @@
 
 #include "platform/data/Value.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -37,6 +39,7 @@ public:
 
 private:
     QHash<QString, QString> byFolded_;
+    QSet<QString> spellings_; // further spellings of a folded name, kept as written
 };
 
 } // namespace mv

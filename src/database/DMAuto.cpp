@@ -1,0 +1,268 @@
+#include "database/DMAuto.h"
+
+#include "database/Schema.h"
+#include "platform/system/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString DatabaseFileName = u"Morvalis.mde"_s;
+
+FieldDef moneyCalc(const QString &name) {
+    return FieldDef::calculated(name, FieldType::Money, u"0.00"_s);
+}
+
+// quantity × price as the grids show it: four decimals, halves to even.
+Value product(const CalcRecord &record, const QString &quantity, const QString &price) {
+    return Value(record.value(quantity).toMoney() * record.value(price).toMoney());
+}
+
+// Cancels a pending insert or edit that a grid started by moving down past
+// the last row, so that no blank row is left behind.
+void cancelRowBeyondEnd(DataSet &dataSet) {
+    if (dataSet.state() != DataSetState::Edit && dataSet.state() != DataSetState::Insert)
+        return;
+    if (dataSet.eof() && dataSet.recordCount() > 0 && dataSet.recNo() != dataSet.recordCount())
+        dataSet.cancel();
+}
+
+} // namespace
+
+TDMA::TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject *parent)
+    : QObject(parent), programDir_(std::move(programDir)), ui_(std::move(ui)),
+      password_(std::move(password)) {
+    configureDataSets();
+    connect(&DSBaza, &DataSource::dataChanged, this, [this] { DSBazaDataChange(); });
+    connect(&DSMat, &DataSource::dataChanged, this, [this] { DSMatDataChange(); });
+}
+
+TDMA::~TDMA() {
+    closeAll();
+}
+
+void TDMA::configureDataSets() {
+    struct TableObject {
+        DataSet &dataSet;
+        QString table;
+        QString sort;
+    };
+    const TableObject tables[] = {
+        {ADOTBaza, u"Baza"_s, u"DateDoc; SerSprav; NoSprav"_s},
+        {ADOTSprGroup, u"SprGroup"_s, {}},
+        {ADOTSprKlient, u"SprKlient"_s, u"NameKlient"_s},
+        {ADOTSprKlientProd, u"SprKlient"_s, u"NameKlient"_s},
+        {ADOTSprKlientPokup, u"SprKlient"_s, u"NameKlient"_s},
+        {ADOTSprKlientDover, u"SprKlient"_s, u"NameKlient"_s},
+        {ADOTFirm, u"Firm"_s, {}},
+        {ADOTInputSchet, u"InputSchet"_s, {}},
+        {ADOTOst, u"Ost"_s, {}},
+        {ADOTConfig, u"Config"_s, {}},
+        {ADOTMat, u"Mat"_s, u"Name"_s},
+        {ADOTSprPodrazd, u"SprPodrazd"_s, {}},
+        {ADOTSprPodrazd2, u"SprPodrazd"_s, {}},
+        {ADOTSprEdIzm, u"SprEdIzm"_s, {}},
+        {ADOTSprText, u"SprText"_s, u"Name"_s},
+        {ADOTSprUE, u"SprUE"_s, u"UEDate"_s},
+        {ADOTSprDocUL, u"SprDocUL"_s, {}},
+        {ADOTSprREG, u"SprREG"_s, {}},
+        {ADOTSprRaion, u"SprRaion"_s, {}},
+        {ADOTSprNasel, u"SprNasel"_s, {}},
+        {ADOTSprStreet, u"SprStreet"_s, {}},
+        {ADOTSprModel, u"SprModel"_s, {}},
+        {ADOTSprCreator, u"SprCreator"_s, {}},
+        {ADOTSprKateg, u"SprKateg"_s, {}},
+        {ADOTSprColor, u"SprColor"_s, {}},
+    };
+    for (const TableObject &t : tables) {
+        t.dataSet.setTableName(t.table);
+        t.dataSet.setSort(t.sort);
+    }
+    ADOQTecUE.setSql(u"SELECT *\nFROM SprUE\nWHERE Tec=True"_s);
+    ADOQListTable.setSql(u"SELECT *\nFROM MSYSObjects\nWHERE Type=1"_s);
+
+    // Goods rows: the sums in each currency and the group name.
+    ADOTMat.setFieldDefs({
+        moneyCalc(u"Summa"_s),
+        moneyCalc(u"SummaDol"_s),
+        moneyCalc(u"SummaEURO"_s),
+        moneyCalc(u"SummaYena"_s),
+        FieldDef::lookupField(u"NewGroup"_s, FieldType::Text, 50,
+                              {u"IDGroup"_s, &ADOTSprGroup, u"IDGroup"_s, u"NameGroup"_s}),
+    });
+    ADOTMat.setCalcFieldsHandler(&TDMA::ADOTMatCalcFields);
+
+    // Lines of the sale or transfer being prepared; everything but the
+    // line's own values follows the goods row through its ID.
+    const auto fromGoods = [this](const QString &name, FieldType type, int size, const QString &column,
+                                  const QString &format = {}) {
+        return FieldDef::lookupField(name, type, size, {u"ID"_s, &ADOTMat, u"ID"_s, column}, format);
+    };
+    MemRealDoc.setFieldDefs({
+        FieldDef::data(u"Name"_s, FieldType::Text, 150),
+        FieldDef::data(u"EdIzm"_s, FieldType::Text, 10),
+        FieldDef::data(u"KolVo"_s, FieldType::Money, 0, u"0"_s),
+        FieldDef::data(u"Price"_s, FieldType::Money, 0, u"0.00"_s),
+        FieldDef::data(u"ID"_s, FieldType::Long),
+        FieldDef::data(u"IDGroup"_s, FieldType::Long),
+        FieldDef::data(u"Proizved"_s, FieldType::Text, 50),
+        FieldDef::lookupField(u"NewGroup"_s, FieldType::Text, 50,
+                              {u"IDGroup"_s, &ADOTSprGroup, u"IDGroup"_s, u"NameGroup"_s}),
+        fromGoods(u"NewMarka"_s, FieldType::Text, 50, u"MarkaAuto"_s),
+        fromGoods(u"NewDvig"_s, FieldType::Text, 50, u"NoDvig"_s),
+        fromGoods(u"NewNoSaccy"_s, FieldType::Text, 50, u"NoShaccy"_s),
+        fromGoods(u"NewRama"_s, FieldType::Text, 50, u"Rama"_s),
+        fromGoods(u"NewColorA"_s, FieldType::Text, 50, u"Color"_s),
+        fromGoods(u"NewVIN"_s, FieldType::Text, 50, u"VIN"_s),
+        fromGoods(u"NewKuzovNo"_s, FieldType::Text, 50, u"NoKuzov"_s),
+        fromGoods(u"NewYearCreate"_s, FieldType::Text, 10, u"YearCreate"_s),
+        fromGoods(u"NewPosition"_s, FieldType::Text, 10, u"Position"_s),
+        fromGoods(u"NewPriceDol"_s, FieldType::Money, 0, u"PriceDol"_s, u"0.00"_s),
+        fromGoods(u"NewPriceEURO"_s, FieldType::Money, 0, u"PriceEURO"_s, u"0.00"_s),
+        fromGoods(u"NewPriceYena"_s, FieldType::Money, 0, u"PriceYena"_s, u"0.00"_s),
+        moneyCalc(u"Summa"_s),
+    });
+    MemRealDoc.setCalcFieldsHandler(&TDMA::MemRealDocCalcFields);
+}
+
+void TDMA::ADOTMatCalcFields(CalcRecord &record) {
+    record.setValue(u"Summa"_s, product(record, u"KolVo"_s, u"Price"_s));
+    record.setValue(u"SummaDol"_s, product(record, u"KolVo"_s, u"PriceDol"_s));
+    record.setValue(u"SummaEURO"_s, product(record, u"KolVo"_s, u"PriceEURO"_s));
+    record.setValue(u"SummaYena"_s, product(record, u"KolVo"_s, u"PriceYena"_s));
+}
+
+void TDMA::MemRealDocCalcFields(CalcRecord &record) {
+    record.setValue(u"Summa"_s, product(record, u"KolVo"_s, u"Price"_s));
+}
+
+void TDMA::DSBazaDataChange() {
+    cancelRowBeyondEnd(ADOTBaza);
+}
+
+void TDMA::DSMatDataChange() {
+    cancelRowBeyondEnd(ADOTMat);
+}
+
+QString TDMA::dataIniPath() const {
+    return QDir(programDir_).filePath(u"Data/Data.ini"_s);
+}
+
+void TDMA::enterDataFolder() {
+    if (!QDir::setCurrent(programDir_))
+        throw InOutError(
+            u"Ошибка ввода-вывода: нет папки программы «%1»"_s.arg(QDir::toNativeSeparators(programDir_)));
+    if (!QDir::setCurrent(u"Data"_s))
+        throw InOutError(u"Ошибка ввода-вывода: нет папки данных «%1»"_s.arg(
+            QDir::toNativeSeparators(QDir(programDir_).filePath(u"Data"_s))));
+    dataDir_ = QDir::currentPath();
+}
+
+void TDMA::ReadIniFile_Conf() {
+    dbPath_ = IniFile(QDir(dataDir_).filePath(u"Data.ini"_s)).readString(u"path"_s, u"baza"_s, QString());
+}
+
+void TDMA::DataModuleCreate() {
+    for (;;) {
+        enterDataFolder();
+        const QString local = QDir(dataDir_).filePath(DatabaseFileName);
+        if (QFileInfo(local).isFile())
+            dbPath_ = local;
+        else
+            ReadIniFile_Conf();
+
+        const bool present = !dbPath_.isEmpty() && (isServerTarget(dbPath_) || QFileInfo(dbPath_).isFile());
+        if (present)
+            OpenDataSets();
+        if (isConnected())
+            break;
+
+        ui_.setStatusText(u"БАЗА ДАННЫХ НЕ НАЙДЕНА !"_s);
+        if (!ui_.askYesNo(u"База данных не найдена.\n\r\n\rХотите найти ее самостоятельно?"_s))
+            return;
+        ui_.showDatabaseSettings();
+    }
+    ui_.setStatusText(u"Путь к базе данных: "_s + dbPath_);
+}
+
+void TDMA::OpenDataSets() {
+    closeAll();
+
+    std::unique_ptr<DatabaseLock> lock;
+    if (!isServerTarget(dbPath_)) {
+        lock = std::make_unique<DatabaseLock>(dbPath_);
+        if (!lock->tryLock())
+            throw DatabaseError(DatabaseError::Kind::Locked,
+                                u"База данных «%1» занята другой программой (процесс %2)"_s.arg(
+                                    QDir::toNativeSeparators(dbPath_), QString::number(lock->holderPid())));
+    }
+    connection_ = openDatabase(dbPath_, password_(), OpenMode::OpenExisting);
+    connection_->setNames(schemaNames());
+    lock_ = std::move(lock);
+
+    Database *db = connection_.get();
+    DataSet *const order[] = {
+        &ADOTBaza,
+        &ADOTSprGroup,
+        &ADOTSprKlient,
+        &ADOTSprKlientProd,
+        &ADOTSprKlientPokup,
+        &ADOTSprKlientDover,
+        &ADOTFirm,
+        &ADOTInputSchet,
+        &ADOTOst,
+        &ADOTConfig,
+        &ADOTMat,
+        &ADOTSprPodrazd,
+        &ADOTSprPodrazd2,
+        &MemRealDoc,
+        &ADOTSprEdIzm,
+        &ADOTSprText,
+        &ADOTSprUE,
+        &ADOQTecUE,
+        &ADOQListTable,
+        &ADOTSprDocUL,
+        &ADOTSprREG,
+        &ADOTSprRaion,
+        &ADOTSprNasel,
+        &ADOTSprStreet,
+        &ADOTSprModel,
+        &ADOTSprCreator,
+        &ADOTSprKateg,
+        &ADOTSprColor,
+    };
+    for (DataSet *dataSet : order) {
+        if (dataSet != &MemRealDoc)
+            dataSet->setDatabase(db);
+        dataSet->open();
+    }
+}
+
+std::int64_t TDMA::ADOCommand(const QString &jetSql, const Params &params) {
+    if (!connection_)
+        throw DatabaseError(DatabaseError::Kind::General, u"Нет соединения с базой данных"_s);
+    return connection_->execute(jetSql, params);
+}
+
+void TDMA::closeAll() {
+    const std::vector<DataSet *> all = {
+        &ADOTSprColor,      &ADOTSprKateg,  &ADOTSprCreator,     &ADOTSprModel,
+        &ADOTSprStreet,     &ADOTSprNasel,  &ADOTSprRaion,       &ADOTSprREG,
+        &ADOTSprDocUL,      &ADOQListTable, &ADOQTecUE,          &ADOTSprUE,
+        &ADOTSprText,       &ADOTSprEdIzm,  &MemRealDoc,         &ADOTSprPodrazd2,
+        &ADOTSprPodrazd,    &ADOTMat,       &ADOTConfig,         &ADOTOst,
+        &ADOTInputSchet,    &ADOTFirm,      &ADOTSprKlientDover, &ADOTSprKlientPokup,
+        &ADOTSprKlientProd, &ADOTSprKlient, &ADOTSprGroup,       &ADOTBaza,
+    };
+    for (DataSet *dataSet : all)
+        dataSet->close();
+    connection_.reset();
+    lock_.reset();
+}
+
+} // namespace mv

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/DatabaseLock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace mv {
+
+// The system's input/output error: a folder the program needs cannot be
+// entered. `what()` is UTF-8 of the message.
+class InOutError : public std::runtime_error {
+public:
+    explicit InOutError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The data module: owns the one database connection of the program and
+// every table object, query and data source that more than one window uses.
+//
+// It is created once at start-up. DataModuleCreate() finds the database
+// (asking the user through `Ui` when it is missing), opens it and every
+// table object in a fixed order, and writes the outcome into the main
+// window's status text. Errors (missing data folder, a file that cannot be
+// opened, a table object that cannot be opened) are raised to the caller,
+// which shows them with the standard error message; a connection opened
+// before a failing table object stays open.
+class TDMA : public QObject {
+    Q_OBJECT
+public:
+    // What the data module needs of the windows around it.
+    struct Ui {
+        std::function<void(const QString &)> setStatusText; // main window's status bar
+        std::function<bool(const QString &)> askYesNo;      // confirmation, true on Yes
+        // The settings dialog, shown modal on its database page only.
+        std::function<void()> showDatabaseSettings;
+    };
+
+    // `programDir` is the folder that holds the program; its subfolder
+    // "Data" is the data folder. `password` gives the database password.
+    TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject *parent = nullptr);
+    ~TDMA() override;
+
+    void DataModuleCreate();
+    // Reads Data.ini, section "path", key "baza" (empty by default) into DbPath.
+    void ReadIniFile_Conf();
+    // Opens the connection and then every table object, in the fixed order.
+    void OpenDataSets();
+
+    const QString &DataDir() const { return dataDir_; }
+    const QString &DbPath() const { return dbPath_; }
+    // The open connection, or nullptr when no database is open.
+    Database *ADOConnection() const { return connection_.get(); }
+    bool isConnected() const { return connection_ != nullptr; }
+
+    // The statement object on the connection.
+    std::int64_t ADOCommand(const QString &jetSql, const Params &params = {});
+
+    // Full path of Data.ini in the data folder beside the program.
+    QString dataIniPath() const;
+
+    // Table objects and their data sources, in the order they are opened.
+    DataSet ADOTBaza{QStringLiteral("ADOTBaza")};
+    DataSet ADOTSprGroup{QStringLiteral("ADOTSprGroup")};
+    DataSet ADOTSprKlient{QStringLiteral("ADOTSprKlient")};
+    DataSet ADOTSprKlientProd{QStringLiteral("ADOTSprKlientProd")};
+    DataSet ADOTSprKlientPokup{QStringLiteral("ADOTSprKlientPokup")};
+    DataSet ADOTSprKlientDover{QStringLiteral("ADOTSprKlientDover")};
+    DataSet ADOTFirm{QStringLiteral("ADOTFirm")};
+    DataSet ADOTInputSchet{QStringLiteral("ADOTInputSchet")};
+    DataSet ADOTOst{QStringLiteral("ADOTOst")};
+    DataSet ADOTConfig{QStringLiteral("ADOTConfig")};
+    DataSet ADOTMat{QStringLiteral("ADOTMat")};
+    DataSet ADOTSprPodrazd{QStringLiteral("ADOTSprPodrazd")};
+    DataSet ADOTSprPodrazd2{QStringLiteral("ADOTSprPodrazd2")};
+    DataSet MemRealDoc{QStringLiteral("MemRealDoc")};
+    DataSet ADOTSprEdIzm{QStringLiteral("ADOTSprEdIzm")};
+    DataSet ADOTSprText{QStringLiteral("ADOTSprText")};
+    DataSet ADOTSprUE{QStringLiteral("ADOTSprUE")};
+    DataSet ADOQTecUE{QStringLiteral("ADOQTecUE")};
+    DataSet ADOQListTable{QStringLiteral("ADOQListTable")};
+    DataSet ADOTSprDocUL{QStringLiteral("ADOTSprDocUL")};
+    DataSet ADOTSprREG{QStringLiteral("ADOTSprREG")};
+    DataSet ADOTSprRaion{QStringLiteral("ADOTSprRaion")};
+    DataSet ADOTSprNasel{QStringLiteral("ADOTSprNasel")};
+    DataSet ADOTSprStreet{QStringLiteral("ADOTSprStreet")};
+    DataSet ADOTSprModel{QStringLiteral("ADOTSprModel")};
+    DataSet ADOTSprCreator{QStringLiteral("ADOTSprCreator")};
+    DataSet ADOTSprKateg{QStringLiteral("ADOTSprKateg")};
+    DataSet ADOTSprColor{QStringLiteral("ADOTSprColor")};
+
+    DataSource DSBaza{&ADOTBaza};
+    DataSource DSSprGroup{&ADOTSprGroup};
+    DataSource DSSprKlient{&ADOTSprKlient};
+    DataSource DSSprKlientProd{&ADOTSprKlientProd};
+    DataSource DSSprKlientPokup{&ADOTSprKlientPokup};
+    DataSource DSSprKlientDover{&ADOTSprKlientDover};
+    DataSource DSFirm{&ADOTFirm};
+    DataSource DSInput{&ADOTInputSchet};
+    DataSource DSOst{&ADOTOst};
+    DataSource DSConfig{&ADOTConfig};
+    DataSource DSMat{&ADOTMat};
+    DataSource DSPodrazd{&ADOTSprPodrazd};
+    DataSource DSPodrazd2{&ADOTSprPodrazd2};
+    DataSource DSMemRealDoc{&MemRealDoc};
+    DataSource DSSprEdIzm{&ADOTSprEdIzm};
+    DataSource DSSprText{&ADOTSprText};
+    DataSource DSSprUE{&ADOTSprUE};
+    DataSource DSTecUE{&ADOQTecUE};
+    DataSource DSListTable{&ADOQListTable};
+    DataSource DSSprDocUL{&ADOTSprDocUL};
+    DataSource DSSprREG{&ADOTSprREG};
+    DataSource DSSprRaion{&ADOTSprRaion};
+    DataSource DSSprNasel{&ADOTSprNasel};
+    DataSource DSSprStreet{&ADOTSprStreet};
+    DataSource DSSprModel{&ADOTSprModel};
+    DataSource DSSprCreator{&ADOTSprCreator};
+    DataSource DSSprKateg{&ADOTSprKateg};
+    DataSource DSSprColor{&ADOTSprColor};
+
+    // The data-change guard of the document register and the goods grid.
+    void DSBazaDataChange();
+    void DSMatDataChange();
+    // The calculated sums of a goods row and of a sale line.
+    static void ADOTMatCalcFields(CalcRecord &record);
+    static void MemRealDocCalcFields(CalcRecord &record);
+
+private:
+    void configureDataSets();
+    void enterDataFolder();
+    void closeAll();
+
+    QString programDir_;
+    Ui ui_;
+    std::function<QString()> password_;
+    QString dataDir_;
+    QString dbPath_;
+    std::unique_ptr<DatabaseLock> lock_;
+    std::unique_ptr<Database> connection_;
+};
+
+} // namespace mv

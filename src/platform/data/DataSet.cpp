@@ -1,0 +1,1173 @@
+#include "platform/data/DataSet.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QString folded(const QString &name) {
+    return name.toCaseFolded();
+}
+
+QStringList splitFieldList(const QString &list) {
+    QStringList out;
+    for (const QString &part : list.split(QRegularExpression(u"[;,]"_s), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+// Lookup keys: numbers by value, text without regard to case.
+struct LookupKey {
+    bool numeric = false;
+    std::int64_t number = 0;
+    QString text;
+};
+
+std::optional<LookupKey> lookupKey(const Value &v) {
+    if (v.isNull())
+        return std::nullopt;
+    if (v.isInt() || v.isBool())
+        return LookupKey{true, v.toInt(), {}};
+    if (v.isMoney() && v.toMoney().raw() % Money::Scale == 0)
+        return LookupKey{true, v.toMoney().wholeUnits(), {}};
+    if (v.isDouble() && v.toDouble() == std::nearbyint(v.toDouble()) && std::fabs(v.toDouble()) < 9e18)
+        return LookupKey{true, static_cast<std::int64_t>(v.toDouble()), {}};
+    if (v.isText())
+        return LookupKey{false, 0, v.toString().toCaseFolded()};
+    return LookupKey{false, 0, u"\x01"_s + v.toString()}; // dates, fractional amounts
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+Value RecordRef::value(int field) const {
+    if (field < 0 || field >= dataSet_->fieldCount())
+        throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
+    return dataSet_->fieldValue(*values_, field);
+}
+
+Value RecordRef::value(const QString &fieldName) const {
+    return dataSet_->fieldValue(*values_, dataSet_->requireField(fieldName));
+}
+
+void CalcRecord::setValue(int field, const Value &value) {
+    if (field < 0 || field >= dataSet_->fieldCount() || dataSet_->field(field).kind != FieldKind::Calculated)
+        throw DataSetError(u"Поле с номером %1 не является вычисляемым"_s.arg(field));
+    (*mutable_)[static_cast<std::size_t>(field)] = dataSet_->coerce(field, value);
+}
+
+void CalcRecord::setValue(const QString &fieldName, const Value &value) {
+    setValue(dataSet_->requireField(fieldName), value);
+}
+
+// ---------------------------------------------------------------- set-up
+
+DataSet::DataSet(const QString &objectName) : objectName_(objectName) {}
+
+DataSet::~DataSet() {
+    for (DataSource *s : sources_)
+        s->dataSet_ = nullptr;
+}
+
+void DataSet::setTableName(const QString &table) {
+    tableName_ = table;
+    sql_.clear();
+}
+
+void DataSet::setSql(const QString &jetSql) {
+    sql_ = jetSql;
+    tableName_.clear();
+}
+
+void DataSet::setParam(const QString &name, const Value &value) {
+    for (auto &p : params_) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    }
+    params_.emplace_back(name, value);
+}
+
+Value DataSet::param(const QString &name) const {
+    for (const auto &p : params_) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return p.second;
+    }
+    return Value();
+}
+
+void DataSet::setFieldDefs(const std::vector<FieldDef> &defs) {
+    if (isActive())
+        throw DataSetError(u"Набор данных %1 открыт: поля меняются только у закрытого"_s.arg(objectName_));
+    declared_ = defs;
+}
+
+void DataSet::addField(const FieldDef &def) {
+    if (isActive())
+        throw DataSetError(u"Набор данных %1 открыт: поля меняются только у закрытого"_s.arg(objectName_));
+    declared_.push_back(def);
+}
+
+void DataSet::setDisplayFormat(const QString &fieldName, const QString &format) {
+    displayFormats_.insert(folded(fieldName), format);
+    const int i = fieldIndex(fieldName);
+    if (i >= 0)
+        fields_[static_cast<std::size_t>(i)].displayFormat = format;
+}
+
+void DataSet::setCalcFieldsHandler(CalcFieldsHandler handler) {
+    calcHandler_ = std::move(handler);
+}
+
+void DataSet::recalculate() {
+    if (!isActive())
+        return;
+    for (Row &row : rows_) {
+        if (!row.deleted)
+            calculate(row.values);
+    }
+    if (state_ != State::Browse)
+        calculate(buffer_);
+    ++changeCount_;
+    const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
+    rebuildSortKeys();
+    rebuildOrder();
+    rebuildView();
+    restoreCurrent(current, cur_);
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::buildFields(const std::vector<ColumnDef> &columns) {
+    fields_.clear();
+    if (isInMemory()) {
+        fields_ = declared_;
+    } else {
+        for (const ColumnDef &c : columns) {
+            FieldDef f = FieldDef::data(c.name, c.type, c.size);
+            for (const FieldDef &d : declared_) {
+                if (d.kind == FieldKind::Data && d.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                    f.displayFormat = d.displayFormat;
+            }
+            fields_.push_back(f);
+        }
+        for (const FieldDef &d : declared_) {
+            if (d.kind != FieldKind::Data)
+                fields_.push_back(d);
+        }
+    }
+    fieldByName_.clear();
+    hasCalcFields_ = false;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        FieldDef &f = fields_[i];
+        const auto fmt = displayFormats_.constFind(folded(f.name));
+        if (fmt != displayFormats_.constEnd())
+            f.displayFormat = *fmt;
+        if (!fieldByName_.contains(folded(f.name)))
+            fieldByName_.insert(folded(f.name), static_cast<int>(i));
+        if (f.kind == FieldKind::Calculated)
+            hasCalcFields_ = true;
+    }
+    lookups_.assign(fields_.size(), LookupIndex{});
+}
+
+// ---------------------------------------------------------------- sources
+
+void DataSet::attachSource(DataSource *source) {
+    sources_.push_back(source);
+}
+
+void DataSet::detachSource(DataSource *source) {
+    std::erase(sources_, source);
+}
+
+void DataSet::notify(DataChange change, const QString &fieldName) {
+    if (disableCount_ > 0 || sources_.empty())
+        return;
+    // A listener may detach or delete sources (or cancel an edit) while we
+    // are notifying.
+    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
+    for (const auto &s : targets) {
+        if (s && s->dataSet_ == this)
+            s->notify(change, fieldName);
+    }
+}
+
+void DataSet::setState(State state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    if (disableCount_ > 0)
+        return;
+    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
+    for (const auto &s : targets) {
+        if (s && s->dataSet_ == this)
+            s->notifyState();
+    }
+}
+
+void DataSet::notifyOpened() {
+    if (disableCount_ > 0)
+        return;
+    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
+    for (const auto &s : targets) {
+        if (s && s->dataSet_ == this)
+            s->notifyOpened();
+    }
+}
+
+void DataSet::notifyClosed() {
+    if (disableCount_ > 0)
+        return;
+    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
+    for (const auto &s : targets) {
+        if (s && s->dataSet_ == this)
+            s->notifyClosed();
+    }
+}
+
+void DataSet::disableControls() {
+    if (disableCount_++ == 0)
+        stateWhenDisabled_ = state_;
+}
+
+void DataSet::enableControls() {
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    if (state_ != stateWhenDisabled_) {
+        std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
+        for (const auto &s : targets) {
+            if (s && s->dataSet_ == this)
+                s->notifyState();
+        }
+    }
+    if (isActive())
+        notify(DataChange::DataSetChanged);
+}
+
+// ---------------------------------------------------------------- checks
+
+void DataSet::requireActive() const {
+    if (!isActive())
+        throw DataSetError(u"Набор данных %1 закрыт"_s.arg(objectName_));
+}
+
+void DataSet::requireEditing(const char *what) const {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DataSetError(u"Набор данных %1 не в режиме редактирования или вставки (%2)"_s.arg(objectName_,
+                                                                                              QLatin1StringView(what)));
+}
+
+int DataSet::fieldIndex(const QString &name) const {
+    return fieldByName_.value(folded(name), -1);
+}
+
+int DataSet::requireField(const QString &name) const {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DataSetError(u"Поле '%1' не найдено в наборе данных %2"_s.arg(name, objectName_));
+    return i;
+}
+
+const FieldDef &DataSet::fieldByName(const QString &name) const {
+    return field(requireField(name));
+}
+
+int DataSet::liveRows() const {
+    return static_cast<int>(rows_.size()) - deletedRows_;
+}
+
+// ---------------------------------------------------------------- values
+
+Value DataSet::fieldValue(const std::vector<Value> &values, int field) const {
+    const auto f = static_cast<std::size_t>(field);
+    if (fields_[f].kind == FieldKind::Lookup)
+        return lookupValue(values, field);
+    return f < values.size() ? values[f] : Value();
+}
+
+Value DataSet::lookupValue(const std::vector<Value> &values, int field) const {
+    const FieldDef &def = fields_[static_cast<std::size_t>(field)];
+    const DataSet *src = def.lookup.dataSet;
+    if (!src || !src->isActive())
+        return Value();
+    LookupIndex &ix = lookups_[static_cast<std::size_t>(field)];
+    if (ix.stamp != src->changeCount_) {
+        ix.keyField = fieldIndex(def.lookup.keyField);
+        ix.lookupKeyField = src->fieldIndex(def.lookup.lookupKeyField);
+        ix.resultField = src->fieldIndex(def.lookup.resultField);
+        ix.byNumber.clear();
+        ix.byText.clear();
+        if (ix.lookupKeyField >= 0) {
+            for (std::size_t r = 0; r < src->rows_.size(); ++r) {
+                const Row &row = src->rows_[r];
+                if (row.deleted)
+                    continue;
+                const auto key = lookupKey(src->fieldValue(row.values, ix.lookupKeyField));
+                if (!key)
+                    continue;
+                if (key->numeric)
+                    ix.byNumber.emplace(key->number, static_cast<int>(r)); // the first row wins
+                else if (!ix.byText.contains(key->text))
+                    ix.byText.insert(key->text, static_cast<int>(r));
+            }
+        }
+        ix.stamp = src->changeCount_;
+    }
+    if (ix.keyField < 0 || ix.resultField < 0 || ix.keyField == field)
+        return Value();
+    const auto key = lookupKey(fieldValue(values, ix.keyField));
+    if (!key)
+        return Value();
+    int r = -1;
+    if (key->numeric) {
+        const auto it = ix.byNumber.find(key->number);
+        if (it != ix.byNumber.end())
+            r = it->second;
+    } else {
+        r = ix.byText.value(key->text, -1);
+    }
+    if (r < 0)
+        return Value();
+    return src->fieldValue(src->rows_[static_cast<std::size_t>(r)].values, ix.resultField);
+}
+
+void DataSet::calculate(std::vector<Value> &values) const {
+    if (!hasCalcFields_ || !calcHandler_)
+        return;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].kind == FieldKind::Calculated)
+            values[i] = Value();
+    }
+    CalcRecord rec(*this, values);
+    calcHandler_(rec);
+}
+
+void DataSet::prepareRow(Row &row) {
+    if (row.values.size() != fields_.size())
+        row.values.resize(fields_.size());
+    calculate(row.values);
+}
+
+Value DataSet::value(int field) const {
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
+    if (state_ == State::Edit || state_ == State::Insert)
+        return fieldValue(buffer_, field);
+    if (cur_ < 0)
+        return Value();
+    return fieldValue(rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].values, field);
+}
+
+Value DataSet::value(const QString &fieldName) const {
+    return value(requireField(fieldName));
+}
+
+QString DataSet::displayText(int field) const {
+    const Value v = value(field);
+    const FieldDef &f = fields_[static_cast<std::size_t>(field)];
+    return formatFieldValue(v, f.type, f.displayFormat);
+}
+
+QString DataSet::displayText(const QString &fieldName) const {
+    return displayText(requireField(fieldName));
+}
+
+Value DataSet::valueAt(int row, int field) const {
+    requireActive();
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return Value();
+    return fieldValue(rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(row)])].values, field);
+}
+
+QString DataSet::displayTextAt(int row, int field) const {
+    if (field < 0 || field >= fieldCount())
+        return QString();
+    const FieldDef &f = fields_[static_cast<std::size_t>(field)];
+    return formatFieldValue(valueAt(row, field), f.type, f.displayFormat);
+}
+
+Value DataSet::locator() const {
+    if (!isActive() || cur_ < 0 || state_ == State::Insert)
+        return Value();
+    return rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].locator;
+}
+
+Value DataSet::coerce(int field, const Value &value) const {
+    if (value.isNull())
+        return value;
+    const FieldDef &f = fields_[static_cast<std::size_t>(field)];
+    auto refuse = [&]() {
+        return DataSetError(u"'%1' не является допустимым значением поля %2"_s.arg(value.toString(), f.name));
+    };
+    if (value.isText() && f.type != FieldType::Text) {
+        const auto parsed = parseFieldText(value.toString(), f.type);
+        if (!parsed)
+            throw refuse();
+        return *parsed;
+    }
+    try {
+        switch (f.type) {
+        case FieldType::Text:
+            return value.isText() ? value : Value(value.toString());
+        case FieldType::Money:
+            return value.isMoney() ? value : Value(value.toMoney());
+        case FieldType::AutoNumber:
+        case FieldType::Long:
+        case FieldType::Byte:
+            if (value.isDateTime())
+                throw refuse();
+            return value.isInt() ? value : Value(value.toInt());
+        case FieldType::Bool:
+            return value.isBool() ? value : Value(value.toBool());
+        case FieldType::DateTime:
+            if (!value.isDateTime())
+                throw refuse();
+            return value;
+        case FieldType::Double:
+            return value.isDouble() ? value : Value(value.toDouble());
+        }
+    } catch (const std::overflow_error &) {
+        throw refuse();
+    }
+    return value;
+}
+
+void DataSet::setValue(int field, const Value &value) {
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
+    requireEditing("setValue");
+    const FieldDef &f = fields_[static_cast<std::size_t>(field)];
+    if (f.kind != FieldKind::Data || f.type == FieldType::AutoNumber)
+        throw DataSetError(u"Поле %1 нельзя изменить"_s.arg(f.name));
+    buffer_[static_cast<std::size_t>(field)] = coerce(field, value);
+    modifiedFields_[static_cast<std::size_t>(field)] = 1;
+    modified_ = true;
+    calculate(buffer_);
+    notify(DataChange::FieldChanged, f.name);
+}
+
+void DataSet::setValue(const QString &fieldName, const Value &value) {
+    setValue(requireField(fieldName), value);
+}
+
+// ---------------------------------------------------------------- open/close
+
+void DataSet::open() {
+    if (isActive())
+        return;
+    if (!isInMemory() && !db_)
+        throw DataSetError(u"Набор данных %1 не связан с базой данных"_s.arg(objectName_));
+    rows_.clear();
+    deletedRows_ = 0;
+    try {
+        if (isInMemory()) {
+            buildFields({});
+        } else {
+            ResultSet rs = !tableName_.isEmpty() ? db_->readTable(tableName_) : db_->query(sql_, params_);
+            buildFields(rs.columns);
+            rows_.resize(rs.rows.size());
+            for (std::size_t i = 0; i < rs.rows.size(); ++i) {
+                Row &row = rows_[i];
+                row.values = std::move(rs.rows[i]);
+                if (i < rs.locators.size())
+                    row.locator = std::move(rs.locators[i]);
+                prepareRow(row);
+            }
+        }
+        passes_.assign(rows_.size(), 1);
+        state_ = State::Browse; // for the filter and sort handlers, which read fields
+        if (filtered_ && filterHandler_) {
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                passes_[i] = filterHandler_(RecordRef(*this, rows_[i].values)) ? 1 : 0;
+        }
+        applySort(sortText_);
+    } catch (...) {
+        state_ = State::Inactive;
+        rows_.clear();
+        passes_.clear();
+        order_.clear();
+        view_.clear();
+        throw;
+    }
+    state_ = State::Inactive;
+    rebuildView();
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    ++changeCount_;
+    setState(State::Browse);
+    notifyOpened();
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::close() {
+    if (!isActive())
+        return;
+    buffer_.clear();
+    modified_ = false;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    deletedRows_ = 0;
+    order_.clear();
+    view_.clear();
+    passes_.clear();
+    for (SortColumn &c : sortColumns_)
+        c.keys.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    ++changeCount_;
+    setState(State::Inactive);
+    notifyClosed();
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::refresh() {
+    reread(true);
+}
+
+void DataSet::requery() {
+    reread(false);
+}
+
+void DataSet::reread(bool keepPosition) {
+    requireActive();
+    checkBrowseMode();
+    const int oldPos = cur_;
+    const Value oldLocator = locator();
+    if (!isInMemory()) {
+        ResultSet rs = !tableName_.isEmpty() ? db_->readTable(tableName_) : db_->query(sql_, params_);
+        buildFields(rs.columns);
+        rows_.clear();
+        rows_.resize(rs.rows.size());
+        deletedRows_ = 0;
+        for (std::size_t i = 0; i < rs.rows.size(); ++i) {
+            Row &row = rows_[i];
+            row.values = std::move(rs.rows[i]);
+            if (i < rs.locators.size())
+                row.locator = std::move(rs.locators[i]);
+            prepareRow(row);
+        }
+    }
+    passes_.assign(rows_.size(), 1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].deleted)
+            passes_[i] = 0;
+        else if (filtered_ && filterHandler_)
+            passes_[i] = filterHandler_(RecordRef(*this, rows_[i].values)) ? 1 : 0;
+    }
+    ++changeCount_;
+    rebuildSortKeys();
+    rebuildOrder();
+    rebuildView();
+    if (keepPosition) {
+        int row = -1;
+        if (!oldLocator.isNull()) {
+            for (std::size_t i = 0; i < rows_.size() && row < 0; ++i) {
+                if (!rows_[i].deleted && rows_[i].locator == oldLocator)
+                    row = static_cast<int>(i);
+            }
+        }
+        restoreCurrent(row, oldPos);
+    } else {
+        cur_ = view_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = view_.empty();
+    }
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::emptyTable() {
+    requireActive();
+    if (!isInMemory())
+        throw DataSetError(u"Набор данных %1 не является таблицей в памяти"_s.arg(objectName_));
+    buffer_.clear();
+    modified_ = false;
+    rows_.clear();
+    deletedRows_ = 0;
+    order_.clear();
+    view_.clear();
+    passes_.clear();
+    for (SortColumn &c : sortColumns_)
+        c.keys.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    ++changeCount_;
+    setState(State::Browse);
+    notify(DataChange::DataSetChanged);
+}
+
+// ---------------------------------------------------------------- order
+
+void DataSet::setSort(const QString &fieldList) {
+    if (!isActive()) {
+        sortText_ = fieldList;
+        sortColumns_.clear(); // resolved when the data set opens
+        return;
+    }
+    checkBrowseMode();
+    const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
+    applySort(fieldList);
+    rebuildView();
+    restoreCurrent(current, cur_);
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::applySort(const QString &fieldList) {
+    std::vector<SortColumn> columns;
+    for (const QString &part : splitFieldList(fieldList)) {
+        QStringList words = part.split(u' ', Qt::SkipEmptyParts);
+        SortColumn c;
+        if (words.size() > 1 && words.last().compare(u"DESC"_s, Qt::CaseInsensitive) == 0) {
+            c.descending = true;
+            words.removeLast();
+        } else if (words.size() > 1 && words.last().compare(u"ASC"_s, Qt::CaseInsensitive) == 0) {
+            words.removeLast();
+        }
+        c.field = requireField(words.join(u' '));
+        c.text = fields_[static_cast<std::size_t>(c.field)].type == FieldType::Text;
+        columns.push_back(std::move(c));
+    }
+    sortText_ = fieldList;
+    sortColumns_ = std::move(columns);
+    rebuildSortKeys();
+    rebuildOrder();
+}
+
+void DataSet::rebuildSortKeys() {
+    const QCollator &collator = russianCollator(true);
+    for (SortColumn &c : sortColumns_) {
+        c.keys.clear();
+        if (!c.text)
+            continue;
+        c.keys.resize(rows_.size());
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (rows_[r].deleted)
+                continue;
+            const Value v = fieldValue(rows_[r].values, c.field);
+            if (!v.isNull())
+                c.keys[r].emplace(collator.sortKey(v.toString()));
+        }
+    }
+}
+
+void DataSet::updateSortKeys(int row) {
+    const QCollator &collator = russianCollator(true);
+    for (SortColumn &c : sortColumns_) {
+        if (!c.text)
+            continue;
+        c.keys.resize(rows_.size());
+        auto &key = c.keys[static_cast<std::size_t>(row)];
+        key.reset();
+        const Value v = fieldValue(rows_[static_cast<std::size_t>(row)].values, c.field);
+        if (!v.isNull())
+            key.emplace(collator.sortKey(v.toString()));
+    }
+}
+
+bool DataSet::rowLess(int a, int b) const {
+    const auto &ra = rows_[static_cast<std::size_t>(a)].values;
+    const auto &rb = rows_[static_cast<std::size_t>(b)].values;
+    for (const SortColumn &c : sortColumns_) {
+        int cmp = 0;
+        if (c.text) {
+            const auto &ka = c.keys[static_cast<std::size_t>(a)];
+            const auto &kb = c.keys[static_cast<std::size_t>(b)];
+            if (!ka || !kb)
+                cmp = (ka ? 1 : 0) - (kb ? 1 : 0); // null first
+            else
+                cmp = ka->compare(*kb);
+        } else if (fields_[static_cast<std::size_t>(c.field)].kind == FieldKind::Lookup) {
+            cmp = compareValues(fieldValue(ra, c.field), fieldValue(rb, c.field));
+        } else {
+            const auto f = static_cast<std::size_t>(c.field);
+            cmp = compareValues(ra[f], rb[f]);
+        }
+        if (cmp != 0)
+            return c.descending ? cmp > 0 : cmp < 0;
+    }
+    return false;
+}
+
+void DataSet::rebuildOrder() {
+    order_.clear();
+    order_.reserve(rows_.size() - static_cast<std::size_t>(deletedRows_));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (!rows_[r].deleted)
+            order_.push_back(static_cast<int>(r));
+    }
+    if (!sortColumns_.empty())
+        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return rowLess(a, b); });
+}
+
+void DataSet::rebuildView() {
+    view_.clear();
+    view_.reserve(order_.size());
+    for (int r : order_) {
+        if (!filtered_ || passes_[static_cast<std::size_t>(r)])
+            view_.push_back(r);
+    }
+}
+
+void DataSet::placeRow(int row, int orderHint) {
+    const auto it = std::find(order_.begin(), order_.end(), row);
+    if (it != order_.end()) {
+        if (sortColumns_.empty())
+            return; // unsorted rows keep their place
+        order_.erase(it);
+    }
+    if (!sortColumns_.empty()) {
+        const auto pos = std::upper_bound(order_.begin(), order_.end(), row,
+                                          [this](int a, int b) { return rowLess(a, b); });
+        order_.insert(pos, row);
+    } else if (orderHint >= 0 && orderHint < static_cast<int>(order_.size())) {
+        order_.insert(order_.begin() + orderHint, row);
+    } else {
+        order_.push_back(row);
+    }
+}
+
+void DataSet::restoreCurrent(int row, int fallbackPosition) {
+    if (view_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    const auto it = row >= 0 ? std::find(view_.begin(), view_.end(), row) : view_.end();
+    if (it != view_.end()) {
+        cur_ = static_cast<int>(it - view_.begin());
+    } else {
+        cur_ = std::clamp(fallbackPosition, 0, recordCount() - 1);
+    }
+    normalizeFlags();
+}
+
+void DataSet::normalizeFlags() {
+    if (view_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    // The flags only ever describe the ends: a row that moved away from the
+    // last place is no longer "past the end".
+    eof_ = eof_ && cur_ == recordCount() - 1;
+    bof_ = bof_ && cur_ == 0;
+}
+
+// ---------------------------------------------------------------- filter
+
+void DataSet::setFilterHandler(FilterHandler handler) {
+    filterHandler_ = std::move(handler);
+    if (filtered_ && isActive())
+        refilter();
+}
+
+void DataSet::setFiltered(bool filtered) {
+    if (filtered_ == filtered)
+        return;
+    filtered_ = filtered;
+    if (isActive()) {
+        if (filtered_) {
+            refilter();
+        } else {
+            checkBrowseMode();
+            const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
+            rebuildView();
+            restoreCurrent(current, 0);
+            notify(DataChange::DataSetChanged);
+        }
+    }
+}
+
+void DataSet::refilter() {
+    requireActive();
+    checkBrowseMode();
+    const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
+    passes_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        passes_[i] = !rows_[i].deleted && (!filtered_ || !filterHandler_ ||
+                                            filterHandler_(RecordRef(*this, rows_[i].values)))
+                         ? 1
+                         : 0;
+    }
+    rebuildView();
+    const auto it = current >= 0 ? std::find(view_.begin(), view_.end(), current) : view_.end();
+    if (it != view_.end()) {
+        cur_ = static_cast<int>(it - view_.begin());
+        normalizeFlags();
+    } else {
+        cur_ = view_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = view_.empty();
+    }
+    notify(DataChange::DataSetChanged);
+}
+
+// ---------------------------------------------------------------- moves
+
+int DataSet::currentRow() const {
+    if (!isActive())
+        return -1;
+    return state_ == State::Insert ? insertPosition_ : cur_;
+}
+
+int DataSet::recNo() const {
+    if (!isActive() || state_ == State::Insert || cur_ < 0)
+        return -1;
+    return cur_ + 1;
+}
+
+void DataSet::first() {
+    requireActive();
+    checkBrowseMode();
+    const int old = cur_;
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    if (cur_ != old)
+        notify(DataChange::Scrolled);
+}
+
+void DataSet::last() {
+    requireActive();
+    checkBrowseMode();
+    const int old = cur_;
+    cur_ = recordCount() - 1;
+    eof_ = true;
+    bof_ = view_.empty();
+    if (cur_ != old)
+        notify(DataChange::Scrolled);
+}
+
+void DataSet::next() {
+    moveBy(1);
+}
+
+void DataSet::prior() {
+    moveBy(-1);
+}
+
+int DataSet::moveBy(int distance) {
+    requireActive();
+    checkBrowseMode();
+    if (view_.empty()) {
+        eof_ = bof_ = true;
+        return 0;
+    }
+    if (distance == 0)
+        return 0;
+    const int old = cur_;
+    const int target = cur_ + distance;
+    eof_ = bof_ = false;
+    if (target > recordCount() - 1) {
+        cur_ = recordCount() - 1;
+        eof_ = true;
+    } else if (target < 0) {
+        cur_ = 0;
+        bof_ = true;
+    } else {
+        cur_ = target;
+    }
+    if (cur_ != old)
+        notify(DataChange::Scrolled);
+    return cur_ - old;
+}
+
+void DataSet::setRecNo(int recNo) {
+    requireActive();
+    checkBrowseMode();
+    if (view_.empty())
+        return;
+    const int old = cur_;
+    cur_ = std::clamp(recNo, 1, recordCount()) - 1;
+    eof_ = bof_ = false;
+    if (cur_ != old)
+        notify(DataChange::Scrolled);
+}
+
+// ---------------------------------------------------------------- search
+
+std::vector<int> DataSet::resolveFields(const QString &fieldNames) const {
+    std::vector<int> out;
+    for (const QString &name : splitFieldList(fieldNames))
+        out.push_back(requireField(name));
+    return out;
+}
+
+bool DataSet::rowMatches(const std::vector<Value> &values, const std::vector<int> &fields,
+                         const std::vector<Value> &wanted, LocateOptions options) const {
+    const Qt::CaseSensitivity cs =
+        options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields_[static_cast<std::size_t>(fields[i])];
+        const Value have = fieldValue(values, fields[i]);
+        const Value &want = wanted[i];
+        if (want.isNull()) {
+            if (!have.isNull())
+                return false;
+            continue;
+        }
+        if (want.isText() && (f.type == FieldType::Text || have.isText())) {
+            const QString w = want.toString();
+            if (partial && w.isEmpty())
+                continue;
+            const QString h = have.toString();
+            if (partial ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                return false;
+            continue;
+        }
+        if (have.isNull())
+            return false;
+        if (want.isText()) {
+            // Text searched in a number or date column: partial keys match
+            // the text as shown, whole keys the value the text stands for.
+            if (partial) {
+                if (!formatFieldValue(have, f.type, f.displayFormat).startsWith(want.toString(), cs) &&
+                    !have.toString().startsWith(want.toString(), cs))
+                    return false;
+                continue;
+            }
+            const auto parsed = parseFieldText(want.toString(), f.type);
+            if (!parsed || compareValues(have, *parsed) != 0)
+                return false;
+            continue;
+        }
+        if (compareValues(have, want, cs == Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool DataSet::locate(const QString &fieldNames, const std::vector<Value> &values, LocateOptions options) {
+    requireActive();
+    const std::vector<int> fields = resolveFields(fieldNames);
+    if (fields.size() != values.size())
+        throw DataSetError(u"Число значений не совпадает с числом полей поиска"_s);
+    checkBrowseMode();
+    for (std::size_t pos = 0; pos < view_.size(); ++pos) {
+        if (rowMatches(rows_[static_cast<std::size_t>(view_[pos])].values, fields, values, options)) {
+            const int old = cur_;
+            cur_ = static_cast<int>(pos);
+            eof_ = bof_ = false;
+            if (cur_ != old)
+                notify(DataChange::Scrolled);
+            return true;
+        }
+    }
+    return false;
+}
+
+Value DataSet::lookup(const QString &fieldNames, const std::vector<Value> &values, const QString &resultField) const {
+    requireActive();
+    const std::vector<int> fields = resolveFields(fieldNames);
+    const int result = requireField(resultField);
+    if (fields.size() != values.size())
+        throw DataSetError(u"Число значений не совпадает с числом полей поиска"_s);
+    for (int r : view_) {
+        const auto &vals = rows_[static_cast<std::size_t>(r)].values;
+        if (rowMatches(vals, fields, values, {}))
+            return fieldValue(vals, result);
+    }
+    return Value();
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::checkBrowseMode() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::edit() {
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (view_.empty()) {
+        append();
+        return;
+    }
+    buffer_ = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].values;
+    modifiedFields_.assign(fields_.size(), 0);
+    modified_ = false;
+    setState(State::Edit);
+}
+
+void DataSet::insert() {
+    startInsert(false);
+}
+
+void DataSet::append() {
+    startInsert(true);
+}
+
+void DataSet::startInsert(bool atEnd) {
+    requireActive();
+    checkBrowseMode();
+    buffer_.assign(fields_.size(), Value());
+    calculate(buffer_);
+    modifiedFields_.assign(fields_.size(), 0);
+    modified_ = false;
+    appending_ = atEnd || view_.empty();
+    insertPosition_ = appending_ ? recordCount() : cur_;
+    setState(State::Insert);
+    notify(DataChange::DataSetChanged);
+}
+
+RowValues DataSet::changedDataValues(bool inserting) const {
+    RowValues out;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef &f = fields_[i];
+        if (f.kind != FieldKind::Data || f.type == FieldType::AutoNumber || !modifiedFields_[i])
+            continue;
+        if (inserting && buffer_[i].isNull())
+            continue; // let the column's default apply
+        out.emplace_back(f.name, buffer_[i]);
+    }
+    return out;
+}
+
+void DataSet::takeStoredRow(Row &row, const ResultSet &stored) {
+    if (stored.rows.empty())
+        return;
+    const auto &values = stored.rows.front();
+    for (std::size_t c = 0; c < stored.columns.size() && c < values.size(); ++c) {
+        const int f = fieldIndex(stored.columns[c].name);
+        if (f >= 0 && fields_[static_cast<std::size_t>(f)].kind == FieldKind::Data)
+            row.values[static_cast<std::size_t>(f)] = values[c];
+    }
+    if (!stored.locators.empty())
+        row.locator = stored.locators.front();
+}
+
+void DataSet::post() {
+    requireActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    const bool inserting = state_ == State::Insert;
+    Row stored;
+    stored.values = buffer_;
+    if (!isInMemory()) {
+        const RowValues changes = changedDataValues(inserting);
+        if (inserting || !changes.empty()) {
+            const QString table = !tableName_.isEmpty() ? tableName_ : updateTable_;
+            if (table.isEmpty())
+                throw DataSetError(u"Набор данных %1 доступен только для чтения"_s.arg(objectName_));
+            // Any DatabaseError leaves the record in edit or insert state with
+            // the typed values.
+            if (inserting) {
+                takeStoredRow(stored, db_->insertRow(table, changes));
+            } else {
+                const Row &old = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])];
+                stored.locator = old.locator;
+                takeStoredRow(stored, db_->updateRow(table, old.locator, changes));
+            }
+        } else {
+            stored.locator = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].locator;
+        }
+    } else if (inserting) {
+        // In memory an AutoNumber field numbers itself.
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            if (fields_[f].type != FieldType::AutoNumber || fields_[f].kind != FieldKind::Data)
+                continue;
+            std::int64_t max = 0;
+            for (const Row &r : rows_) {
+                if (!r.deleted)
+                    max = std::max(max, r.values[f].toInt());
+            }
+            stored.values[f] = Value(max + 1);
+        }
+    }
+    prepareRow(stored);
+
+    int row = -1;
+    int orderHint = -1;
+    if (inserting) {
+        if (!appending_ && insertPosition_ >= 0 && insertPosition_ < recordCount()) {
+            const int before = view_[static_cast<std::size_t>(insertPosition_)];
+            orderHint = static_cast<int>(std::find(order_.begin(), order_.end(), before) - order_.begin());
+        }
+        rows_.push_back(std::move(stored));
+        passes_.push_back(1);
+        row = static_cast<int>(rows_.size()) - 1;
+    } else {
+        row = view_[static_cast<std::size_t>(cur_)];
+        rows_[static_cast<std::size_t>(row)] = std::move(stored);
+        passes_[static_cast<std::size_t>(row)] = 1; // a posted row stays in view until the next refilter
+    }
+    buffer_.clear();
+    modified_ = false;
+    ++changeCount_;
+    updateSortKeys(row);
+    placeRow(row, orderHint);
+    rebuildView();
+    restoreCurrent(row, cur_);
+    setState(State::Browse);
+    notify(DataChange::DataSetChanged);
+}
+
+void DataSet::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    const bool inserting = state_ == State::Insert;
+    buffer_.clear();
+    modified_ = false;
+    normalizeFlags();
+    setState(State::Browse);
+    notify(inserting ? DataChange::DataSetChanged : DataChange::RecordChanged);
+}
+
+void DataSet::deleteRecord() {
+    requireActive();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (view_.empty())
+        throw DataSetError(u"Операция невозможна: набор данных %1 пуст"_s.arg(objectName_));
+    const bool wasEditing = state_ == State::Edit;
+    const int row = view_[static_cast<std::size_t>(cur_)];
+    Row &r = rows_[static_cast<std::size_t>(row)];
+    if (!isInMemory()) {
+        const QString table = !tableName_.isEmpty() ? tableName_ : updateTable_;
+        if (table.isEmpty())
+            throw DataSetError(u"Набор данных %1 доступен только для чтения"_s.arg(objectName_));
+        db_->deleteRow(table, r.locator);
+    }
+    if (wasEditing) {
+        buffer_.clear();
+        modified_ = false;
+    }
+    r.deleted = true;
+    r.values = {};
+    r.locator = Value();
+    ++deletedRows_;
+    passes_[static_cast<std::size_t>(row)] = 0;
+    std::erase(order_, row);
+    view_.erase(view_.begin() + cur_);
+    if (cur_ >= recordCount())
+        cur_ = recordCount() - 1;
+    normalizeFlags();
+    ++changeCount_;
+    setState(State::Browse);
+    notify(DataChange::DataSetChanged);
+}
+
+} // namespace mv

@@ -1,0 +1,202 @@
+#include "platform/storage/Database.h"
+
+#include "platform/storage/PostgresDatabase.h"
+#include "platform/storage/SqlCipherDatabase.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+DatabaseError::DatabaseError(Kind kind, const QString &message)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+
+int ResultSet::columnIndex(const QString &name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool isServerTarget(const QString &target) {
+    return target.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
+           target.startsWith(u"postgres://"_s, Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Database> openDatabase(const QString &target, const QString &password, OpenMode mode) {
+    if (isServerTarget(target))
+        return openPostgresDatabase(target, mode);
+    return openSqlCipherDatabase(target, password, mode);
+}
+
+namespace {
+
+// "символа" after 1, 21, 31...; "символов" otherwise (genitive after "длиннее").
+QString charactersWord(int n) {
+    return n % 10 == 1 && n % 100 != 11 ? u"символа"_s : u"символов"_s;
+}
+
+// Characters as the engines count them: code points, not UTF-16 units.
+qsizetype characterCount(const QString &s) {
+    qsizetype n = s.size();
+    for (QChar c : s)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
+std::optional<std::int64_t> integerOf(const Value &v) {
+    const Value::Storage &s = v.storage();
+    if (const auto *i = std::get_if<std::int64_t>(&s))
+        return *i;
+    if (const auto *b = std::get_if<bool>(&s))
+        return *b ? 1 : 0;
+    if (const auto *d = std::get_if<double>(&s)) {
+        if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.0e18)
+            return static_cast<std::int64_t>(*d);
+        return std::nullopt;
+    }
+    if (const auto *m = std::get_if<Money>(&s)) {
+        if (m->raw() % Money::Scale == 0)
+            return m->wholeUnits();
+        return std::nullopt;
+    }
+    if (const auto *t = std::get_if<QString>(&s)) {
+        bool ok = false;
+        const qlonglong n = t->trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+// The value converted to the column's type, or nullopt when the column
+// cannot hold it.
+std::optional<Value> coerce(const ColumnDef &column, const Value &v) {
+    if (v.isNull())
+        return Value();
+    const Value::Storage &s = v.storage();
+    switch (column.type) {
+    case FieldType::Text: {
+        QString text = v.isText() ? std::get<QString>(s) : v.toString();
+        if (column.size > 0 && characterCount(text) > column.size)
+            return std::nullopt;
+        return Value(std::move(text));
+    }
+    case FieldType::AutoNumber:
+    case FieldType::Long:
+    case FieldType::Byte: {
+        const auto n = integerOf(v);
+        const std::int64_t lo = column.type == FieldType::Byte ? 0 : std::numeric_limits<std::int32_t>::min();
+        const std::int64_t hi = column.type == FieldType::Byte ? 255 : std::numeric_limits<std::int32_t>::max();
+        if (!n || *n < lo || *n > hi)
+            return std::nullopt;
+        return Value(*n);
+    }
+    case FieldType::Bool: {
+        if (v.isBool())
+            return v;
+        if (const auto n = integerOf(v); n && !v.isText())
+            return Value(*n != 0); // Jet stores True as -1; any non-zero is Yes
+        if (v.isText()) {
+            const QString t = std::get<QString>(s).trimmed();
+            if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s || t == u"-1"_s)
+                return Value(true);
+            if (t.compare(u"false"_s, Qt::CaseInsensitive) == 0 || t == u"0"_s)
+                return Value(false);
+        }
+        return std::nullopt;
+    }
+    case FieldType::Money: {
+        constexpr double limit = 922337203685477.0;
+        if (v.isMoney())
+            return v;
+        if (const auto *i = std::get_if<std::int64_t>(&s)) {
+            if (std::fabs(static_cast<double>(*i)) > limit)
+                return std::nullopt;
+            return Value(Money::fromUnits(*i));
+        }
+        if (const auto *d = std::get_if<double>(&s)) {
+            if (!std::isfinite(*d) || std::fabs(*d) > limit)
+                return std::nullopt;
+            return Value(Money::fromDouble(*d));
+        }
+        if (const auto *t = std::get_if<QString>(&s)) {
+            if (const auto m = Money::parse(*t))
+                return Value(*m);
+        }
+        return std::nullopt;
+    }
+    case FieldType::DateTime: {
+        if (v.isDateTime())
+            return v;
+        if (const auto *t = std::get_if<QString>(&s)) {
+            if (auto d = DateTime::fromIso(t->trimmed()))
+                return Value(*d);
+            if (auto d = DateTime::fromRussian(t->trimmed()))
+                return Value(*d);
+        }
+        return std::nullopt;
+    }
+    case FieldType::Double: {
+        if (const auto *d = std::get_if<double>(&s))
+            return std::isfinite(*d) ? std::optional<Value>(v) : std::nullopt;
+        if (const auto *i = std::get_if<std::int64_t>(&s))
+            return Value(static_cast<double>(*i));
+        if (const auto *m = std::get_if<Money>(&s))
+            return Value(m->toDouble());
+        if (const auto *t = std::get_if<QString>(&s)) {
+            bool ok = false;
+            const double d = QString(*t).replace(u',', u'.').trimmed().toDouble(&ok);
+            if (ok && std::isfinite(d))
+                return Value(d);
+        }
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString columnValueError(const ColumnDef &column) {
+    const QString prefix = u"Поле «%1»: "_s.arg(column.name);
+    switch (column.type) {
+    case FieldType::Text:
+        return prefix + u"текст длиннее %1 %2"_s.arg(column.size).arg(charactersWord(column.size));
+    case FieldType::AutoNumber:
+    case FieldType::Long:
+        return prefix + u"ожидается целое число от -2147483648 до 2147483647"_s;
+    case FieldType::Byte:
+        return prefix + u"ожидается целое число от 0 до 255"_s;
+    case FieldType::Bool:
+        return prefix + u"ожидается значение Да или Нет"_s;
+    case FieldType::Money:
+        return prefix + u"ожидается денежная сумма"_s;
+    case FieldType::DateTime:
+        return prefix + u"ожидается дата"_s;
+    case FieldType::Double:
+        return prefix + u"ожидается число"_s;
+    }
+    return prefix + u"недопустимое значение"_s;
+}
+
+RowValues checkRowValues(const TableDef &table, const RowValues &values) {
+    RowValues out;
+    out.reserve(values.size());
+    for (const auto &[name, value] : values) {
+        const ColumnDef *column = table.column(name);
+        if (!column)
+            throw DatabaseError(DatabaseError::Kind::General,
+                                u"Поле «%1» не найдено в таблице «%2»"_s.arg(name, table.name));
+        std::optional<Value> converted = coerce(*column, value);
+        if (!converted)
+            throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(*column));
+        out.emplace_back(column->name, std::move(*converted));
+    }
+    return out;
+}
+
+} // namespace mv

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/storage/Database.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace mv {
+
+struct DdlStatement;
+
+// Opens the database in the current schema of the PostgreSQL server named by
+// `uri` ("postgresql://user@host:port/db?..."). Credentials come by libpq's
+// own conventions (~/.pgpass, PG* environment variables, the URI); the
+// engine keeps no password. CreateNew refuses a schema that already holds
+// tables. Connection failures raise DatabaseError with libpq's message.
+std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode);
+
+// The URI with any password (user information or "password" query item)
+// taken out; safe to show or store.
+QString postgresUriWithoutPassword(const QString &uri);
+
+// The PostgreSQL engine: one libpq connection, tables in the connection's
+// current schema under lower-case names. Table objects address rows by a
+// locator made of the row version's physical address and creating
+// transaction, so a row changed, deleted or replaced by another workstation
+// since it was read is refused instead of overwritten.
+class PostgresDatabase final : public Database {
+public:
+    PostgresDatabase(pg_conn *conn, QString target);
+    ~PostgresDatabase() override;
+    PostgresDatabase(const PostgresDatabase &) = delete;
+    PostgresDatabase &operator=(const PostgresDatabase &) = delete;
+
+    QString engineName() const override;
+    QString target() const override { return target_; }
+
+    ResultSet query(const QString &jetSql, const Params &params = {}) override;
+    std::int64_t execute(const QString &jetSql, const Params &params = {}) override;
+
+    std::vector<QString> userTables() override;
+    TableDef tableDef(const QString &table) override;
+    void createTable(const TableDef &def) override;
+
+    ResultSet readTable(const QString &table) override;
+    ResultSet insertRow(const QString &table, const RowValues &values) override;
+    ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) override;
+    void deleteRow(const QString &table, const Value &locator) override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+    // Prepares the connection for use: session settings, and the
+    // case-insensitive collation the translated statements refer to.
+    void prepareSession();
+    // True when the current schema holds no tables.
+    bool schemaIsEmpty();
+
+private:
+    struct ResultDeleter {
+        void operator()(pg_result *res) const;
+    };
+    using Result = std::unique_ptr<pg_result, ResultDeleter>;
+    class Bindings;
+
+    Result run(const QByteArray &sql, const Bindings &bindings);
+    Result run(const QByteArray &sql);
+    ResultSet convert(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases);
+    bool isIdentityColumn(unsigned tableOid, int column);
+    void runDdl(const DdlStatement &ddl);
+    const TableDef &cachedTableDef(const QString &table);
+    void forgetSchema();
+    QString canonicalName(const QString &folded) const;
+    void loadSpellings();
+    std::optional<ColumnDef> checkedColumn(const QString &table, const QString &constraint);
+    ResultSet rowResult(pg_result *res, const QString &table);
+
+    pg_conn *conn_;
+    QString target_;
+    QHash<QString, TableDef> tableDefs_;               // by folded table name
+    QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
+    QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
+};
+
+} // namespace mv

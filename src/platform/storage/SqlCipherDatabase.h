@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/storage/Database.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mv {
+
+struct DdlStatement;
+
+// Opens (or creates empty) the encrypted database file at `path`, keyed with
+// `password`. OpenExisting: a missing file gives NotFound; a file that does
+// not open with this password (wrong password, damaged, empty, not a
+// database) gives NotADatabase and is left exactly as it was. CreateNew
+// refuses an existing file (AlreadyExists). EngineMissing when the SQLite
+// library in the process does not encrypt.
+std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QString &password, OpenMode mode);
+
+// The default engine: one encrypted file through the SQLCipher C API.
+// Tables are stored with declared types that stock SQLite tools read back
+// (INT, TINYINT, BIT, CURRENCY, DATETIME, VARCHAR(n), DOUBLE, and INTEGER
+// PRIMARY KEY AUTOINCREMENT for AutoNumber), each column guarded by a CHECK
+// constraint named after it; currency columns are rounded to four decimals
+// by triggers after every write. Rows are located by their rowid.
+class SqlCipherDatabase final : public Database {
+public:
+    SqlCipherDatabase(sqlite3 *db, QString path);
+    ~SqlCipherDatabase() override;
+    SqlCipherDatabase(const SqlCipherDatabase &) = delete;
+    SqlCipherDatabase &operator=(const SqlCipherDatabase &) = delete;
+
+    QString engineName() const override;
+    QString target() const override { return path_; }
+
+    ResultSet query(const QString &jetSql, const Params &params = {}) override;
+    std::int64_t execute(const QString &jetSql, const Params &params = {}) override;
+
+    std::vector<QString> userTables() override;
+    TableDef tableDef(const QString &table) override;
+    void createTable(const TableDef &def) override;
+
+    ResultSet readTable(const QString &table) override;
+    ResultSet insertRow(const QString &table, const RowValues &values) override;
+    ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) override;
+    void deleteRow(const QString &table, const Value &locator) override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+private:
+    class Statement;
+
+    void exec(const QString &sql);
+    ResultSet readRows(Statement &st, bool withLocator, const TableDef *table);
+    ResultSet readRow(const QString &table, std::int64_t rowid);
+    void runDdl(const DdlStatement &ddl);
+    // Replaces the table by one with `newDef`'s columns; each new column is
+    // filled from the source expression at the same index ("" = empty).
+    void rebuildTable(const TableDef &oldDef, const TableDef &newDef, const std::vector<QString> &sources);
+    void createMoneyTriggers(const TableDef &def);
+    std::optional<TableDef> findTable(const QString &table);
+    [[noreturn]] void fail(int rc, const QString &sql, const TableDef *context = nullptr);
+
+    sqlite3 *db_;
+    QString path_;
+};
+
+} // namespace mv

@@ -1,0 +1,126 @@
+#include "tool/ToolCommands.h"
+
+#include "platform/data/Value.h"
+#include "support/TestDatabases.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &args) {
+    ToolRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.code = runToolCommand(args, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+TEST(ToolParameters, BindsByTheShapeOfTheText) {
+    struct Case {
+        QString text;
+        Value expected;
+    };
+    const Case cases[] = {
+        {u"25.12.2007"_s, Value(QDate(2007, 12, 25))},
+        {u"31.02.2007"_s, Value(u"31.02.2007"_s)}, // no such date: text
+        {u"42"_s, Value(std::int64_t{42})},
+        {u"-7"_s, Value(std::int64_t{-7})},
+        {u"1000.5"_s, Value(Money::fromRaw(10005000))},
+        {u"1000,5"_s, Value(u"1000,5"_s)},
+        {u"O'Brien"_s, Value(u"O'Brien"_s)},
+        {u""_s, Value(u""_s)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toolParameterValue(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(ToolWords, WritesAmountsAndDates) {
+    struct Case {
+        QStringList args;
+        QString out;
+    };
+    const Case cases[] = {
+        {{u"words"_s, u"1234,56"_s}, u"Одна тысяча двести тридцать четыре рубля 56 копеек\n"_s},
+        {{u"words"_s, u"1234.56"_s}, u"Одна тысяча двести тридцать четыре рубля 56 копеек\n"_s},
+        {{u"date-words"_s, u"25.12.2007"_s}, u"Двадцать пятое декабря две тысячи седьмого года\n"_s},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST(ToolWords, RefusesBadInputAndBadUsage) {
+    EXPECT_EQ(runTool({u"words"_s, u"abc"_s}).code, 1);
+    EXPECT_EQ(runTool({u"date-words"_s, u"2007-12-25"_s}).code, 1);
+    EXPECT_EQ(runTool({}).code, 2);
+    EXPECT_EQ(runTool({u"words"_s}).code, 2);
+    EXPECT_EQ(runTool({u"frobnicate"_s}).code, 2);
+}
+
+class ToolDatabase : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void SetUp() override {
+        // The tool reads the shared password setting; point it at a file of
+        // this test so the developer's own setting does not matter.
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("MORVALIS_PASSWORD_FILE", dir_.filePath(u"no-such-password-file"_s).toUtf8());
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_P(ToolDatabase, CreatesDatabaseOnceAndRunsStatements) {
+    test::ScratchDatabase scratch(GetParam());
+    const QString target = scratch.target();
+
+    ToolRun run = runTool({u"create-db"_s, target});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = runTool({u"create-db"_s, target});
+    EXPECT_EQ(run.code, 1) << "must refuse to overwrite";
+    EXPECT_FALSE(run.err.isEmpty());
+
+    run = runTool({u"sql"_s, target, u"UPDATE Config SET TopSchetPage1=:T"_s, u"T=12.5"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = runTool({u"sql"_s, target, u"INSERT INTO SprUE (UEDate, Dollar, Tec) VALUES (:D, :R, True)"_s,
+                   u"D=01.02.2026"_s, u"R=76.5432"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = runTool({u"sql"_s, target, u"INSERT INTO SprText (Name, Info) VALUES (:N, :I)"_s,
+                   u"N=O'Brien\tтаб"_s, u"I=12"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    run = runTool({u"sql"_s, target, u"SELECT UEDate, Dollar, EURO, Tec FROM SprUE WHERE Tec=True"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"UEDate\tDollar\tEURO\tTec\n01.02.2026\t76.5432\t\tTrue\n"_s);
+
+    run = runTool({u"sql"_s, target, u"SELECT Name FROM SprText"_s});
+    EXPECT_EQ(run.out, u"Name\nO'Brien\\tтаб\n"_s);
+
+    run = runTool({u"sql"_s, target, u"SELECT TopSchetPage1 FROM Config"_s});
+    EXPECT_EQ(run.out, u"TopSchetPage1\n12.5000\n"_s);
+
+    run = runTool({u"sql"_s, target, u"SELECT * FROM NoSuchTable"_s});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(run.err.isEmpty());
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ToolDatabase,
+                         ::testing::Values(test::Engine::SQLCipher, test::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineLabel(info.param); });
+
+} // namespace
+} // namespace mv
