@@ -32,6 +32,19 @@ void cancelRowBeyondEnd(DataSet &dataSet) {
         dataSet.cancel();
 }
 
+// A table object carries every column of its table; a database of an older
+// version that lacks one cannot be opened until it is upgraded.
+void requireSchemaColumns(Database &db, const DataSet &dataSet) {
+    const TableDef *expected = schemaTable(dataSet.tableName());
+    if (expected == nullptr)
+        return;
+    const TableDef stored = db.tableDef(expected->name);
+    for (const ColumnDef &column : expected->columns)
+        if (stored.column(column.name) == nullptr)
+            throw DatabaseError(DatabaseError::Kind::General,
+                                u"%1: поле «%2» не найдено"_s.arg(dataSet.objectName(), column.name));
+}
+
 } // namespace
 
 TDMA::TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject *parent)
@@ -239,6 +252,8 @@ void TDMA::OpenDataSets() {
     for (DataSet *dataSet : order) {
         if (dataSet != &MemRealDoc)
             dataSet->setDatabase(db);
+        if (!dataSet->tableName().isEmpty())
+            requireSchemaColumns(*db, *dataSet);
         dataSet->open();
     }
 }

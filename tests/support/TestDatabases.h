@@ -15,7 +15,9 @@ enum class Engine { SQLCipher, PostgreSQL };
 
 // Name for parameterised test instances: "SQLCipher" or "PostgreSQL".
 std::string engineLabel(Engine engine);
-inline void PrintTo(Engine engine, std::ostream *os) { *os << engineLabel(engine); }
+inline void PrintTo(Engine engine, std::ostream *os) {
+    *os << engineLabel(engine);
+}
 
 inline constexpr auto TestPassword = u"test-password";
 

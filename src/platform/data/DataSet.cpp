@@ -265,8 +265,8 @@ void DataSet::requireActive() const {
 
 void DataSet::requireEditing(const char *what) const {
     if (state_ != State::Edit && state_ != State::Insert)
-        throw DataSetError(u"Набор данных %1 не в режиме редактирования или вставки (%2)"_s.arg(objectName_,
-                                                                                              QLatin1StringView(what)));
+        throw DataSetError(u"Набор данных %1 не в режиме редактирования или вставки (%2)"_s.arg(
+            objectName_, QLatin1StringView(what)));
 }
 
 int DataSet::fieldIndex(const QString &name) const {
@@ -654,12 +654,20 @@ void DataSet::rebuildSortKeys() {
         if (!c.text)
             continue;
         c.keys.resize(rows_.size());
+        // Columns repeat their texts (series, names, groups): one collation
+        // key per distinct text.
+        QHash<QString, QCollatorSortKey> known;
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             if (rows_[r].deleted)
                 continue;
             const Value v = fieldValue(rows_[r].values, c.field);
-            if (!v.isNull())
-                c.keys[r].emplace(collator.sortKey(v.toString()));
+            if (v.isNull())
+                continue;
+            const QString text = v.toString();
+            auto it = known.find(text);
+            if (it == known.end())
+                it = known.insert(text, collator.sortKey(text));
+            c.keys[r].emplace(*it);
         }
     }
 }
@@ -799,7 +807,7 @@ void DataSet::refilter() {
     passes_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         passes_[i] = !rows_[i].deleted && (!filtered_ || !filterHandler_ ||
-                                            filterHandler_(RecordRef(*this, rows_[i].values)))
+                                           filterHandler_(RecordRef(*this, rows_[i].values)))
                          ? 1
                          : 0;
     }
@@ -971,7 +979,8 @@ bool DataSet::locate(const QString &fieldNames, const std::vector<Value> &values
     return false;
 }
 
-Value DataSet::lookup(const QString &fieldNames, const std::vector<Value> &values, const QString &resultField) const {
+Value DataSet::lookup(const QString &fieldNames, const std::vector<Value> &values,
+                      const QString &resultField) const {
     requireActive();
     const std::vector<int> fields = resolveFields(fieldNames);
     const int result = requireField(resultField);

@@ -34,7 +34,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 // are resolved on access.
 class RecordRef {
 public:
-    RecordRef(const DataSet &dataSet, const std::vector<Value> &values) : dataSet_(&dataSet), values_(&values) {}
+    RecordRef(const DataSet &dataSet, const std::vector<Value> &values)
+        : dataSet_(&dataSet), values_(&values) {}
     const DataSet &dataSet() const { return *dataSet_; }
     Value value(int field) const;
     Value value(const QString &fieldName) const; // throws DataSetError for an unknown name
@@ -48,7 +49,8 @@ protected:
 // (only those).
 class CalcRecord : public RecordRef {
 public:
-    CalcRecord(const DataSet &dataSet, std::vector<Value> &values) : RecordRef(dataSet, values), mutable_(&values) {}
+    CalcRecord(const DataSet &dataSet, std::vector<Value> &values)
+        : RecordRef(dataSet, values), mutable_(&values) {}
     void setValue(int field, const Value &value);
     void setValue(const QString &fieldName, const Value &value);
 
@@ -133,7 +135,7 @@ public:
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     const std::vector<FieldDef> &fields() const { return fields_; }
     const FieldDef &field(int index) const { return fields_.at(static_cast<std::size_t>(index)); }
-    int fieldIndex(const QString &name) const; // any case; −1 when absent
+    int fieldIndex(const QString &name) const;              // any case; −1 when absent
     const FieldDef &fieldByName(const QString &name) const; // throws DataSetError
 
     // --- The current record (the edit buffer while editing or inserting) ---
@@ -205,7 +207,8 @@ public:
     bool locate(const QString &fieldNames, const std::vector<Value> &values, LocateOptions options = {});
     // The value of `resultField` in the first such row, without moving;
     // null when none matches.
-    Value lookup(const QString &fieldNames, const std::vector<Value> &values, const QString &resultField) const;
+    Value lookup(const QString &fieldNames, const std::vector<Value> &values,
+                 const QString &resultField) const;
 
     // --- Notifications ---
     // Nesting; while disabled no data source is notified. Re-enabling the
@@ -292,10 +295,10 @@ private:
 
     std::vector<Row> rows_;
     int deletedRows_ = 0;
-    std::vector<int> order_; // live rows in sort order
+    std::vector<int> order_;   // live rows in sort order
     std::vector<char> passes_; // by row index: passes the filter
-    std::vector<int> view_;  // rows shown, in order
-    int cur_ = -1;           // position in view_
+    std::vector<int> view_;    // rows shown, in order
+    int cur_ = -1;             // position in view_
     bool eof_ = true;
     bool bof_ = true;
 

@@ -41,7 +41,8 @@ struct FieldDef {
     FieldKind kind = FieldKind::Data;
     LookupSpec lookup; // only for FieldKind::Lookup
 
-    static FieldDef data(const QString &name, FieldType type, int size = 0, const QString &displayFormat = {});
+    static FieldDef data(const QString &name, FieldType type, int size = 0,
+                         const QString &displayFormat = {});
     static FieldDef calculated(const QString &name, FieldType type, const QString &displayFormat = {});
     static FieldDef lookupField(const QString &name, FieldType type, int size, const LookupSpec &spec,
                                 const QString &displayFormat = {});

@@ -59,8 +59,7 @@ constexpr unsigned daysInMonth(std::int64_t y, unsigned m) {
 }
 
 // Reads exactly `count` decimal digits.
-template <typename Ch>
-bool digits(const Ch *&p, const Ch *end, int count, int &out) {
+template <typename Ch> bool digits(const Ch *&p, const Ch *end, int count, int &out) {
     if (end - p < count)
         return false;
     int v = 0;
@@ -75,8 +74,7 @@ bool digits(const Ch *&p, const Ch *end, int count, int &out) {
 }
 
 // Reads one or two decimal digits.
-template <typename Ch>
-bool shortNumber(const Ch *&p, const Ch *end, int &out) {
+template <typename Ch> bool shortNumber(const Ch *&p, const Ch *end, int &out) {
     if (p == end || p[0] < '0' || p[0] > '9')
         return false;
     if (end - p >= 2 && p[1] >= '0' && p[1] <= '9')
@@ -85,8 +83,8 @@ bool shortNumber(const Ch *&p, const Ch *end, int &out) {
 }
 
 std::optional<DateTime> make(int y, int m, int d, int hh, int mm, int ss) {
-    if (m < 1 || m > 12 || d < 1 || d > static_cast<int>(daysInMonth(y, static_cast<unsigned>(m))) || hh > 23 ||
-        mm > 59 || ss > 59)
+    if (m < 1 || m > 12 || d < 1 || d > static_cast<int>(daysInMonth(y, static_cast<unsigned>(m))) ||
+        hh > 23 || mm > 59 || ss > 59)
         return std::nullopt;
     const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
     return DateTime::fromSecondsSinceEpoch(days * SecsPerDay + hh * 3600 + mm * 60 + ss);
@@ -120,8 +118,7 @@ bool timeOfDay(const Ch *&p, const Ch *end, int &hh, int &mm, int &ss, bool seco
     return true;
 }
 
-template <typename Ch>
-std::optional<DateTime> parseIso(const Ch *p, const Ch *end) {
+template <typename Ch> std::optional<DateTime> parseIso(const Ch *p, const Ch *end) {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
     if (!digits(p, end, 4, y) || p == end || *p != '-')
         return std::nullopt;
@@ -169,8 +166,7 @@ int kindRank(const Value::Storage &s) {
     }
 }
 
-template <typename T>
-int sign(T a, T b) {
+template <typename T> int sign(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -216,7 +212,8 @@ QString fieldTypeName(FieldType type) {
 DateTime::DateTime(QDate date, QTime time) {
     if (!date.isValid())
         return;
-    secs_ = (date.toJulianDay() - JulianDayOfEpoch) * SecsPerDay + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
+    secs_ = (date.toJulianDay() - JulianDayOfEpoch) * SecsPerDay +
+            (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
 std::optional<DateTime> DateTime::fromIso(const QString &text) {
@@ -309,7 +306,8 @@ bool Value::toBool() const {
                 return v.secondsSinceEpoch() != 0;
             else if constexpr (std::is_same_v<T, QString>) {
                 const QString t = v.trimmed();
-                if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t.compare(u"yes"_s, Qt::CaseInsensitive) == 0 ||
+                if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 ||
+                    t.compare(u"yes"_s, Qt::CaseInsensitive) == 0 ||
                     t.compare(u"да"_s, Qt::CaseInsensitive) == 0)
                     return true;
                 bool ok = false;
@@ -470,7 +468,8 @@ int compareValues(const Value &a, const Value &b, bool caseInsensitive) {
     case 2:
         return sign(std::get<DateTime>(a.storage()), std::get<DateTime>(b.storage()));
     default: {
-        const int r = russianCollator(caseInsensitive).compare(std::get<QString>(a.storage()), std::get<QString>(b.storage()));
+        const int r = russianCollator(caseInsensitive)
+                          .compare(std::get<QString>(a.storage()), std::get<QString>(b.storage()));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     }

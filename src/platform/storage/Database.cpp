@@ -90,7 +90,8 @@ std::optional<Value> coerce(const ColumnDef &column, const Value &v) {
     case FieldType::Byte: {
         const auto n = integerOf(v);
         const std::int64_t lo = column.type == FieldType::Byte ? 0 : std::numeric_limits<std::int32_t>::min();
-        const std::int64_t hi = column.type == FieldType::Byte ? 255 : std::numeric_limits<std::int32_t>::max();
+        const std::int64_t hi =
+            column.type == FieldType::Byte ? 255 : std::numeric_limits<std::int32_t>::max();
         if (!n || *n < lo || *n > hi)
             return std::nullopt;
         return Value(*n);

@@ -58,7 +58,9 @@ std::vector<Token> tokenize(const QString &sql) {
     std::vector<Token> out;
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto push = [&](Tok kind, qsizetype from, qsizetype to) { out.push_back({kind, sql.mid(from, to - from)}); };
+    auto push = [&](Tok kind, qsizetype from, qsizetype to) {
+        out.push_back({kind, sql.mid(from, to - from)});
+    };
     while (i < n) {
         const QChar c = sql[i];
         const qsizetype start = i;
@@ -191,9 +193,9 @@ QString catalogueSubquery(Dialect dialect) {
 
 // Words after a table name that start the next clause, so they are no alias.
 bool isClauseWord(const Token &t) {
-    static const QStringList words = {u"WHERE"_s, u"ORDER"_s,  u"GROUP"_s, u"HAVING"_s, u"UNION"_s,
-                                      u"INNER"_s, u"LEFT"_s,   u"RIGHT"_s, u"JOIN"_s,   u"ON"_s,
-                                      u"LIMIT"_s, u"FULL"_s,   u"CROSS"_s, u"OUTER"_s,  u"EXCEPT"_s,
+    static const QStringList words = {u"WHERE"_s,     u"ORDER"_s, u"GROUP"_s, u"HAVING"_s, u"UNION"_s,
+                                      u"INNER"_s,     u"LEFT"_s,  u"RIGHT"_s, u"JOIN"_s,   u"ON"_s,
+                                      u"LIMIT"_s,     u"FULL"_s,  u"CROSS"_s, u"OUTER"_s,  u"EXCEPT"_s,
                                       u"INTERSECT"_s, u"SET"_s};
     return t.kind == Tok::Word && words.contains(t.text, Qt::CaseInsensitive);
 }
@@ -253,13 +255,14 @@ EngineSql translateDml(const std::vector<Token> &tokens, Dialect dialect, const 
         case Tok::Word:
             if (!afterDot && (isWord(t, u"TRUE") || isWord(t, u"FALSE"))) {
                 const bool value = isWord(t, u"TRUE");
-                out += dialect == Dialect::SQLite ? (value ? u"1"_s : u"0"_s)
-                                                  : (value ? u"TRUE"_s : u"FALSE"_s);
+                out +=
+                    dialect == Dialect::SQLite ? (value ? u"1"_s : u"0"_s) : (value ? u"TRUE"_s : u"FALSE"_s);
             } else if (!afterDot && isWord(t, u"MSYSOBJECTS")) {
                 out += catalogueSubquery(dialect);
                 const qsizetype next = nextSignificant(i + 1);
-                const bool hasAlias = next >= 0 && (tokens[next].kind == Tok::QuotedIdent ||
-                                                    (tokens[next].kind == Tok::Word && !isClauseWord(tokens[next])));
+                const bool hasAlias =
+                    next >= 0 && (tokens[next].kind == Tok::QuotedIdent ||
+                                  (tokens[next].kind == Tok::Word && !isClauseWord(tokens[next])));
                 if (!hasAlias)
                     out += u" AS MSYSObjects"_s;
             } else {
@@ -317,6 +320,11 @@ EngineSql translateDml(const std::vector<Token> &tokens, Dialect dialect, const 
                 if (nextSignificant(i + 1) >= 0)
                     syntaxError(u"В запросе может быть только один оператор"_s);
                 continue; // a trailing semicolon is dropped
+            } else if (t.text == u"/") {
+                // Jet's "/" always divides as real numbers; the engines divide
+                // integers as integers. "*" and "/" bind equally and to the
+                // left, so the factor applies to exactly the left operand.
+                out += u"*1.0"_s;
             } else if (t.text == u"?") {
                 syntaxError(u"Параметры без имени не поддерживаются"_s);
             }
@@ -390,7 +398,9 @@ public:
         if (!atEnd())
             fail();
     }
-    [[noreturn]] void fail() const { syntaxError(u"Не удалось разобрать оператор: %1"_s.arg(sql_.simplified())); }
+    [[noreturn]] void fail() const {
+        syntaxError(u"Не удалось разобрать оператор: %1"_s.arg(sql_.simplified()));
+    }
 
 private:
     std::vector<Token> t_;
@@ -455,11 +465,14 @@ TranslatedStatement translateJetSql(const QString &jetSql, Dialect dialect, cons
 
 ColumnDef parseJetColumnDef(const QString &definition) {
     const std::vector<Token> sig = significant(tokenize(definition));
-    auto fail = [&]() -> void { syntaxError(u"Неизвестный тип поля: «%1»"_s.arg(definition.simplified())); };
+    auto fail = [&]() -> void {
+        syntaxError(u"Неизвестный тип поля: «%1»"_s.arg(definition.simplified()));
+    };
     size_t pos = 0;
     ColumnDef def;
     // "Name Type(n)" as well as just "Type(n)".
-    if (sig.size() >= 2 && (sig[0].kind == Tok::Word || sig[0].kind == Tok::QuotedIdent) && sig[1].kind == Tok::Word) {
+    if (sig.size() >= 2 && (sig[0].kind == Tok::Word || sig[0].kind == Tok::QuotedIdent) &&
+        sig[1].kind == Tok::Word) {
         def.name = sig[0].text;
         pos = 1;
     }

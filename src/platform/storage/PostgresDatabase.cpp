@@ -3,6 +3,8 @@
 #include "platform/storage/JetSql.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
@@ -202,7 +204,8 @@ QByteArray dateTimeText(const DateTime &dt) {
 
 QByteArray moneyText(Money m) {
     const std::int64_t raw = m.raw();
-    const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    const std::uint64_t magnitude =
+        raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
     QByteArray out;
     appendChars(out, "%s%llu.%04llu", raw < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),
                 static_cast<unsigned long long>(magnitude % 10000));
@@ -285,8 +288,8 @@ std::optional<DateTime> parseTimestamp(const char *p, const char *end) {
     for (; p != end && *p >= '0' && *p <= '9'; ++p, ++yearDigits)
         year = year * 10 + (*p - '0');
     int month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (yearDigits < 4 || p == end || *p++ != '-' || !readDigits(p, end, 2, month) || p == end || *p++ != '-' ||
-        !readDigits(p, end, 2, day))
+    if (yearDigits < 4 || p == end || *p++ != '-' || !readDigits(p, end, 2, month) || p == end ||
+        *p++ != '-' || !readDigits(p, end, 2, day))
         return std::nullopt;
     if (p != end && *p == ' ' && end - p > 3 && p[1] >= '0' && p[1] <= '9') {
         ++p;
@@ -358,8 +361,8 @@ std::vector<QString> aliasesOf(const QString &sql) {
             continue;
         }
         const bool boundaryBefore = i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_');
-        if (!boundaryBefore || (sql[i] != u'a' && sql[i] != u'A') || (sql[i + 1] != u's' && sql[i + 1] != u'S') ||
-            !sql[i + 2].isSpace())
+        if (!boundaryBefore || (sql[i] != u'a' && sql[i] != u'A') ||
+            (sql[i + 1] != u's' && sql[i + 1] != u'S') || !sql[i + 2].isSpace())
             continue;
         qsizetype j = i + 2;
         while (j < n && sql[j].isSpace())
@@ -521,7 +524,8 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
     const std::array<const char *, 5> keywords{"connect_timeout", "dbname", "client_encoding",
                                                "fallback_application_name", nullptr};
     const QByteArray appName = QCoreApplication::applicationName().toUtf8();
-    const std::array<const char *, 5> values{"15", conninfo.constData(), "UTF8", appName.constData(), nullptr};
+    const std::array<const char *, 5> values{"15", conninfo.constData(), "UTF8", appName.constData(),
+                                             nullptr};
     PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (conn == nullptr)
         throw DatabaseError(DatabaseError::Kind::General, u"Не хватает памяти для подключения к серверу"_s);
@@ -530,8 +534,9 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
         const bool authentication = PQconnectionNeedsPassword(conn) || PQconnectionUsedPassword(conn) ||
                                     message.contains(u"authentication"_s, Qt::CaseInsensitive);
         PQfinish(conn);
-        throw DatabaseError(authentication ? DatabaseError::Kind::General : DatabaseError::Kind::NotFound,
-                            u"Не удалось подключиться к серверу базы данных «%1»: %2"_s.arg(parts.redacted, message));
+        throw DatabaseError(
+            authentication ? DatabaseError::Kind::General : DatabaseError::Kind::NotFound,
+            u"Не удалось подключиться к серверу базы данных «%1»: %2"_s.arg(parts.redacted, message));
     }
     auto db = std::make_unique<PostgresDatabase>(conn, parts.redacted);
     try {
@@ -546,10 +551,11 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
 }
 
 PostgresDatabase::PostgresDatabase(pg_conn *conn, QString target) : conn_(conn), target_(std::move(target)) {
-    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr); // notices are not for the user
+    PQsetNoticeProcessor(
+        conn_, [](void *, const char *) {}, nullptr); // notices are not for the user
     // ISO dates are what the readers parse; literals never treat backslashes
     // as escapes, whatever the server's defaults are.
-    run("SET DateStyle = ISO, YMD; SET standard_conforming_strings = on; SET IntervalStyle = postgres");
+    runScript("SET DateStyle = ISO, YMD; SET standard_conforming_strings = on; SET IntervalStyle = postgres");
     // Now() and Date() mean the workstation's clock.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
@@ -599,7 +605,8 @@ void PostgresDatabase::prepareSession() {
         // Another workstation may have created it at the same moment.
         Result again = run("SELECT to_regcollation('mv_nocase') IS NOT NULL");
         if (PQgetvalue(again.get(), 0, 0)[0] != 't')
-            throw DatabaseError(e.kind(), u"Не удалось создать правило сравнения «mv_nocase»: %1"_s.arg(e.message()));
+            throw DatabaseError(e.kind(),
+                                u"Не удалось создать правило сравнения «mv_nocase»: %1"_s.arg(e.message()));
     }
 }
 
@@ -610,15 +617,21 @@ PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql) {
     return run(sql, Bindings());
 }
 
+// Statements of the engine's own, several in one string; the server runs
+// them as one transaction unless one is open already.
+PostgresDatabase::Result PostgresDatabase::runScript(const QByteArray &sql) {
+    return check(Result(PQexec(conn_, sql.constData())), sql);
+}
+
+// One statement: the extended protocol refuses a second one smuggled in.
 PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql, const Bindings &bindings) {
-    Result res;
-    if (bindings.count() == 0 && sql.contains(';')) {
-        res.reset(PQexec(conn_, sql.constData()));
-    } else {
-        const std::vector<const char *> values = bindings.values();
-        res.reset(PQexecParams(conn_, sql.constData(), bindings.count(), bindings.types(), values.data(), nullptr,
-                               nullptr, 0));
-    }
+    const std::vector<const char *> values = bindings.values();
+    return check(Result(PQexecParams(conn_, sql.constData(), bindings.count(), bindings.types(),
+                                     values.data(), nullptr, nullptr, 0)),
+                 sql);
+}
+
+PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &sql) {
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return res;
@@ -649,23 +662,91 @@ PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql, const Bind
                 throw DatabaseError(kind, columnValueError(*column));
         }
     }
+    if (kind == DatabaseError::Kind::Constraint && code.startsWith("22")) {
+        if (const std::optional<ColumnDef> column = refusedColumn(code, message, sql))
+            throw DatabaseError(kind, columnValueError(*column));
+    }
     if (kind == DatabaseError::Kind::Constraint)
         throw DatabaseError(kind, u"Нарушено ограничение базы данных: %1"_s.arg(message));
     throw DatabaseError(kind, u"Ошибка базы данных: %1"_s.arg(message));
 }
 
-std::optional<ColumnDef> PostgresDatabase::checkedColumn(const QString &table, const QString &constraint) {
-    const TableDef *def = nullptr;
-    auto cached = tableDefs_.constFind(table);
-    if (cached != tableDefs_.constEnd()) {
-        def = &*cached;
-    } else if (PQtransactionStatus(conn_) == PQTRANS_IDLE) { // an aborted transaction answers nothing
-        try {
-            def = &cachedTableDef(table);
-        } catch (const DatabaseError &) {
-            return std::nullopt;
+const TableDef *PostgresDatabase::knownTableDef(const QString &table) {
+    auto cached = tableDefs_.constFind(foldName(table));
+    if (cached != tableDefs_.constEnd())
+        return &*cached;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // an aborted transaction answers nothing
+        return nullptr;
+    try {
+        return &cachedTableDef(table);
+    } catch (const DatabaseError &) {
+        return nullptr;
+    }
+}
+
+std::optional<ColumnDef> PostgresDatabase::refusedColumn(const QByteArray &code, const QString &message,
+                                                         const QByteArray &sql) {
+    // The server names the type but not the column of a value it cannot
+    // convert. Take the table the statement writes to and, among the columns
+    // the statement names, the one column of that type.
+    static const QRegularExpression target(
+        uR"re(^\s*(?:UPDATE|INSERT\s+INTO)\s+(?:"((?:[^"]|"")+)"|(\w+)))re"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(sql);
+    const QRegularExpressionMatch m = target.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString table = m.captured(1).replace(u"\"\""_s, u"\""_s);
+    if (table.isEmpty())
+        table = m.captured(2);
+    const TableDef *def = knownTableDef(table);
+    if (def == nullptr)
+        return std::nullopt;
+
+    // Names written in the statement, outside its literals.
+    QSet<QString> named;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c == u'\'') {
+            for (++i; i < text.size() && text[i] != u'\''; ++i) {
+            }
+            ++i;
+        } else if (c.isLetterOrNumber() || c == u'_') {
+            const qsizetype start = i;
+            while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
+                ++i;
+            named.insert(foldName(text.mid(start, i - start)));
+        } else {
+            ++i;
         }
     }
+    static const QRegularExpression varyingSize(uR"(varying\((\d+)\))"_s);
+    const QRegularExpressionMatch size = varyingSize.match(message);
+    auto fits = [&](const ColumnDef &c) {
+        if (code == "22001")
+            return c.type == FieldType::Text && (!size.hasMatch() || size.captured(1).toInt() == c.size);
+        if (code == "22007" || code == "22008")
+            return c.type == FieldType::DateTime;
+        if (code == "22003")
+            return c.type == FieldType::Long || c.type == FieldType::AutoNumber ||
+                   c.type == FieldType::Byte || c.type == FieldType::Money || c.type == FieldType::Double;
+        if (code == "22P02")
+            return c.type != FieldType::Text;
+        return false;
+    };
+    std::optional<ColumnDef> found;
+    for (const ColumnDef &c : def->columns) {
+        if (!fits(c) || !named.contains(foldName(c.name)))
+            continue;
+        if (found)
+            return std::nullopt; // more than one could be meant
+        found = c;
+    }
+    return found;
+}
+
+std::optional<ColumnDef> PostgresDatabase::checkedColumn(const QString &table, const QString &constraint) {
+    const TableDef *def = knownTableDef(table);
     if (def == nullptr)
         return std::nullopt;
     // The names the server gives column checks of its own accord.
@@ -676,7 +757,8 @@ std::optional<ColumnDef> PostgresDatabase::checkedColumn(const QString &table, c
     return std::nullopt;
 }
 
-ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases) {
+ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
+                                    const std::vector<QString> &aliases) {
     ResultSet out;
     const int fieldCount = PQnfields(res);
     const int rowCount = PQntuples(res);
@@ -769,7 +851,8 @@ bool PostgresDatabase::isIdentityColumn(unsigned tableOid, int column) {
     if (it == identityColumns_.end()) {
         Bindings b;
         b.addText(int64Text(tableOid), 26 /* oid */);
-        Result res = run("SELECT attnum FROM pg_catalog.pg_attribute WHERE attrelid = $1 AND attidentity <> ''", b);
+        Result res =
+            run("SELECT attnum FROM pg_catalog.pg_attribute WHERE attrelid = $1 AND attidentity <> ''", b);
         std::vector<int> attnums;
         for (int r = 0; r < PQntuples(res.get()); ++r)
             attnums.push_back(std::atoi(PQgetvalue(res.get(), r, 0)));
@@ -789,7 +872,8 @@ ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
     for (const QString &name : sql->placeholders) {
         const Value *value = findParam(params, name);
         if (value == nullptr)
-            throw DatabaseError(DatabaseError::Kind::Syntax, u"Не задано значение параметра «%1»"_s.arg(name));
+            throw DatabaseError(DatabaseError::Kind::Syntax,
+                                u"Не задано значение параметра «%1»"_s.arg(name));
         b.add(*value, true);
     }
     Result res = run(sql->sql.toUtf8(), b);
@@ -813,7 +897,8 @@ std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &para
     for (const QString &name : sql->placeholders) {
         const Value *value = findParam(params, name);
         if (value == nullptr)
-            throw DatabaseError(DatabaseError::Kind::Syntax, u"Не задано значение параметра «%1»"_s.arg(name));
+            throw DatabaseError(DatabaseError::Kind::Syntax,
+                                u"Не задано значение параметра «%1»"_s.arg(name));
         b.add(*value, true);
     }
     Result res = run(sql->sql.toUtf8(), b);
@@ -859,9 +944,10 @@ TableDef PostgresDatabase::tableDef(const QString &table) {
         def.name = table;
     def.columns.reserve(n);
     for (int r = 0; r < n; ++r) {
-        ColumnDef col = describeColumn(static_cast<Oid>(std::strtoul(PQgetvalue(res.get(), r, 1), nullptr, 10)),
-                                       std::atoi(PQgetvalue(res.get(), r, 2)))
-                            .def;
+        ColumnDef col =
+            describeColumn(static_cast<Oid>(std::strtoul(PQgetvalue(res.get(), r, 1), nullptr, 10)),
+                           std::atoi(PQgetvalue(res.get(), r, 2)))
+                .def;
         col.name = canonicalName(QString::fromUtf8(PQgetvalue(res.get(), r, 0)));
         if (PQgetvalue(res.get(), r, 3)[0] == 't')
             col.type = FieldType::AutoNumber;
@@ -958,7 +1044,9 @@ void PostgresDatabase::runDdl(const DdlStatement &ddl) {
     // goes into their comments, so that every connection shows it. Sent as
     // one string, the statements succeed or fail together.
     std::vector<std::pair<QString, QString>> spelled;
-    auto literal = [](QString text) { return u'\'' + text.replace(u'\'', u"''"_s) + u'\''; };
+    auto literal = [](QString text) {
+        return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
+    };
     if (ddl.kind == DdlStatement::Kind::CreateTable && foldName(ddl.table) != ddl.table) {
         sql += u"; COMMENT ON TABLE %1 IS %2"_s.arg(table, literal(ddl.table));
         spelled.emplace_back(foldName(ddl.table), ddl.table);
@@ -971,7 +1059,18 @@ void PostgresDatabase::runDdl(const DdlStatement &ddl) {
             spelled.emplace_back(foldName(c.name), c.name);
         }
     }
-    run(sql.toUtf8());
+    try {
+        runScript(sql.toUtf8());
+    } catch (const DatabaseError &e) {
+        // Rows that do not fit the changed column: say which column.
+        if (ddl.kind != DdlStatement::Kind::AlterColumn || e.kind() != DatabaseError::Kind::Constraint)
+            throw;
+        ColumnDef named = ddl.columns.front();
+        const QString known = canonicalName(foldName(named.name));
+        if (known != foldName(named.name))
+            named.name = known;
+        throw DatabaseError(e.kind(), columnValueError(named));
+    }
     for (auto &[folded, spelling] : spelled)
         spellings_.insert(folded, spelling);
 }
@@ -985,12 +1084,13 @@ QString PostgresDatabase::canonicalName(const QString &folded) const {
 
 void PostgresDatabase::loadSpellings() {
     // Only comments that are the object's own name in another case count.
-    Result res = run("SELECT d.description FROM pg_catalog.pg_description d "
-                     "JOIN pg_catalog.pg_class c ON c.oid = d.objoid "
-                     "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.objsubid "
-                     "WHERE d.classoid = 'pg_catalog.pg_class'::regclass AND n.nspname = current_schema() "
-                     "AND lower(d.description) = CASE WHEN d.objsubid = 0 THEN c.relname ELSE a.attname::text END");
+    Result res =
+        run("SELECT d.description FROM pg_catalog.pg_description d "
+            "JOIN pg_catalog.pg_class c ON c.oid = d.objoid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.objsubid "
+            "WHERE d.classoid = 'pg_catalog.pg_class'::regclass AND n.nspname = current_schema() "
+            "AND lower(d.description) = CASE WHEN d.objsubid = 0 THEN c.relname ELSE a.attname::text END");
     for (int r = 0; r < PQntuples(res.get()); ++r) {
         const QString spelling = QString::fromUtf8(PQgetvalue(res.get(), r, 0));
         spellings_.insert(foldName(spelling), spelling);
@@ -1014,10 +1114,9 @@ ResultSet PostgresDatabase::readTable(const QString &table) {
     return convert(res.get(), 2, {});
 }
 
-ResultSet PostgresDatabase::rowResult(pg_result *res, const QString &table) {
+ResultSet PostgresDatabase::rowResult(pg_result *res) {
     if (PQntuples(res) == 0)
         throw DatabaseError(DatabaseError::Kind::General, RowChangedMessage);
-    Q_UNUSED(table);
     return convert(res, 2, {});
 }
 
@@ -1039,11 +1138,10 @@ ResultSet PostgresDatabase::insertRow(const QString &table, const RowValues &val
         b.add(value, false);
         placeholders << u'$' + QString::number(b.count());
     }
-    const QString sql =
-        columns.isEmpty()
-            ? u"INSERT INTO %1 DEFAULT VALUES RETURNING ctid, xmin, *"_s.arg(quoteName(table))
-            : u"INSERT INTO %1 (%2) VALUES (%3) RETURNING ctid, xmin, *"_s.arg(
-                  quoteName(table), columns.join(u", "_s), placeholders.join(u", "_s));
+    const QString sql = columns.isEmpty()
+                            ? u"INSERT INTO %1 DEFAULT VALUES RETURNING ctid, xmin, *"_s.arg(quoteName(table))
+                            : u"INSERT INTO %1 (%2) VALUES (%3) RETURNING ctid, xmin, *"_s.arg(
+                                  quoteName(table), columns.join(u", "_s), placeholders.join(u", "_s));
     Result res = run(sql.toUtf8(), b);
     if (!explicitIdentity.isEmpty()) {
         // A row copied with its identity: later rows must not be given it again.
@@ -1055,7 +1153,7 @@ ResultSet PostgresDatabase::insertRow(const QString &table, const RowValues &val
                 .toUtf8(),
             names);
     }
-    return rowResult(res.get(), table);
+    return rowResult(res.get());
 }
 
 ResultSet PostgresDatabase::updateRow(const QString &table, const Value &locator, const RowValues &values) {
@@ -1070,13 +1168,15 @@ ResultSet PostgresDatabase::updateRow(const QString &table, const Value &locator
     }
     b.addText(ctid, 27 /* tid */);
     b.addText(xmin, 28 /* xid */);
-    const QString where = u"WHERE ctid = $%1 AND xmin = $%2 RETURNING ctid, xmin, *"_s.arg(b.count() - 1).arg(b.count());
+    const QString where =
+        u"WHERE ctid = $%1 AND xmin = $%2 RETURNING ctid, xmin, *"_s.arg(b.count() - 1).arg(b.count());
     // Nothing to change still re-reads the row, refusing it when it is gone.
-    const QString sql = assignments.isEmpty()
-                            ? u"SELECT ctid, xmin, * FROM %1 WHERE ctid = $1 AND xmin = $2"_s.arg(quoteName(table))
-                            : u"UPDATE %1 SET %2 %3"_s.arg(quoteName(table), assignments.join(u", "_s), where);
+    const QString sql =
+        assignments.isEmpty()
+            ? u"SELECT ctid, xmin, * FROM %1 WHERE ctid = $1 AND xmin = $2"_s.arg(quoteName(table))
+            : u"UPDATE %1 SET %2 %3"_s.arg(quoteName(table), assignments.join(u", "_s), where);
     Result res = run(sql.toUtf8(), b);
-    return rowResult(res.get(), table);
+    return rowResult(res.get());
 }
 
 void PostgresDatabase::deleteRow(const QString &table, const Value &locator) {

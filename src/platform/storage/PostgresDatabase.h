@@ -75,6 +75,8 @@ private:
 
     Result run(const QByteArray &sql, const Bindings &bindings);
     Result run(const QByteArray &sql);
+    Result runScript(const QByteArray &sql);
+    Result check(Result res, const QByteArray &sql);
     ResultSet convert(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases);
     bool isIdentityColumn(unsigned tableOid, int column);
     void runDdl(const DdlStatement &ddl);
@@ -82,12 +84,15 @@ private:
     void forgetSchema();
     QString canonicalName(const QString &folded) const;
     void loadSpellings();
+    const TableDef *knownTableDef(const QString &table);
     std::optional<ColumnDef> checkedColumn(const QString &table, const QString &constraint);
-    ResultSet rowResult(pg_result *res, const QString &table);
+    std::optional<ColumnDef> refusedColumn(const QByteArray &code, const QString &message,
+                                           const QByteArray &sql);
+    ResultSet rowResult(pg_result *res);
 
     pg_conn *conn_;
     QString target_;
-    QHash<QString, TableDef> tableDefs_;               // by folded table name
+    QHash<QString, TableDef> tableDefs_;                // by folded table name
     QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
     QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
 };

@@ -84,16 +84,18 @@ QString checkCondition(const ColumnDef &c, const QString &q) {
     case FieldType::Text:
         return u"length(%1) <= %2"_s.arg(q).arg(c.size);
     case FieldType::Long:
-        return u"typeof(%1) IN ('integer','real') AND %1 = CAST(%1 AS INTEGER) AND %1 BETWEEN -2147483648 AND "
+        return u"typeof(%1) IN ('integer','real') AND %1 = CAST(%1 AS INTEGER) AND %1 BETWEEN -2147483648 "
+               u"AND "
                u"2147483647"_s.arg(q);
     case FieldType::Byte:
-        return u"typeof(%1) IN ('integer','real') AND %1 = CAST(%1 AS INTEGER) AND %1 BETWEEN 0 AND 255"_s.arg(q);
+        return u"typeof(%1) IN ('integer','real') AND %1 = CAST(%1 AS INTEGER) AND %1 BETWEEN 0 AND 255"_s
+            .arg(q);
     case FieldType::Bool:
         return u"%1 IN (0, 1)"_s.arg(q);
     case FieldType::Money:
         return u"typeof(%1) IN ('integer','real') AND abs(%1) <= 922337203685477"_s.arg(q);
     case FieldType::DateTime:
-        return u"typeof(%1) = 'text' AND datetime(%1) = %1"_s.arg(q);
+        return u"typeof(%1) = 'text' AND datetime(%1) IS %1"_s.arg(q); // datetime() of a non-date is NULL
     case FieldType::Double:
         return u"typeof(%1) IN ('integer','real')"_s.arg(q);
     case FieldType::AutoNumber:
@@ -140,7 +142,8 @@ void validateColumns(const TableDef &def) {
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const ColumnDef &c = def.columns[i];
         if (c.name.isEmpty())
-            throw DatabaseError(DatabaseError::Kind::Syntax, u"Поле без имени в таблице «%1»"_s.arg(def.name));
+            throw DatabaseError(DatabaseError::Kind::Syntax,
+                                u"Поле без имени в таблице «%1»"_s.arg(def.name));
         if (c.type == FieldType::Text && (c.size < 1 || c.size > 255))
             throw DatabaseError(DatabaseError::Kind::Syntax,
                                 u"Поле «%1»: недопустимая длина текста %2"_s.arg(c.name).arg(c.size));
@@ -243,7 +246,8 @@ inline Value readCell(sqlite3_stmt *st, int c, Reader reader) {
         break;
     case Reader::Money:
         if (storage == SQLITE_INTEGER)
-            return Value(Money::fromRaw(static_cast<std::int64_t>(sqlite3_column_int64(st, c)) * Money::Scale));
+            return Value(
+                Money::fromRaw(static_cast<std::int64_t>(sqlite3_column_int64(st, c)) * Money::Scale));
         if (storage == SQLITE_FLOAT)
             return Value(Money::fromDouble(sqlite3_column_double(st, c)));
         break;
@@ -314,7 +318,8 @@ public:
         : owner_(owner), sql_(sql), context_(context) {
         const QByteArray utf8 = sql.toUtf8();
         const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v2(owner.db_, utf8.constData(), static_cast<int>(utf8.size()), &st_, &tail);
+        const int rc =
+            sqlite3_prepare_v2(owner.db_, utf8.constData(), static_cast<int>(utf8.size()), &st_, &tail);
         if (rc != SQLITE_OK)
             owner.fail(rc, sql_);
         if (!st_)
@@ -322,7 +327,8 @@ public:
         for (; tail && *tail; ++tail) {
             if (!std::strchr(" \t\r\n;", *tail)) {
                 sqlite3_finalize(st_);
-                throw DatabaseError(DatabaseError::Kind::Syntax, u"В запросе может быть только один оператор"_s);
+                throw DatabaseError(DatabaseError::Kind::Syntax,
+                                    u"В запросе может быть только один оператор"_s);
             }
         }
     }
@@ -388,7 +394,8 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
     // A plain SQLite library loaded before ours would ignore the key and
     // write the file in the clear; only the encrypting one knows this pragma.
     QByteArray cipherVersion;
-    if (runSimple(db.get(), "PRAGMA cipher_version", &cipherVersion) != SQLITE_OK || cipherVersion.isEmpty()) {
+    if (runSimple(db.get(), "PRAGMA cipher_version", &cipherVersion) != SQLITE_OK ||
+        cipherVersion.isEmpty()) {
         db.reset();
         removeCreated();
         throw DatabaseError(Kind::EngineMissing,
@@ -407,12 +414,14 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             throw DatabaseError(Kind::Locked, u"База данных «%1» занята другим процессом"_s.arg(shown));
         if (create)
-            throw DatabaseError(Kind::General, u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, message));
+            throw DatabaseError(Kind::General,
+                                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, message));
         throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path));
     }
 
     sqlite3_busy_timeout(db.get(), 5000);
-    sqlite3_create_collation_v2(db.get(), "MV_NOCASE", SQLITE_UTF16_ALIGNED, nullptr, &noCaseCompare, nullptr);
+    sqlite3_create_collation_v2(db.get(), "MV_NOCASE", SQLITE_UTF16_ALIGNED, nullptr, &noCaseCompare,
+                                nullptr);
     return std::make_unique<SqlCipherDatabase>(db.release(), path);
 }
 
@@ -440,7 +449,8 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
                 // The table a failing INSERT or UPDATE writes to.
                 static const QRegularExpression target(
                     uR"RX(^\s*(?:UPDATE|INSERT\s+(?:OR\s+\w+\s+)?INTO)\s+(?:"((?:[^"]|"")+)"|\[([^\]]+)\]|(\w+)))RX"_s,
-                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                    QRegularExpression::CaseInsensitiveOption |
+                        QRegularExpression::UseUnicodePropertiesOption);
                 const QRegularExpressionMatch m = target.match(sql);
                 if (m.hasMatch()) {
                     QString table = m.captured(1).replace(u"\"\""_s, u"\""_s);
@@ -463,8 +473,8 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
     }
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw DatabaseError(Kind::Locked,
-                            u"База данных «%1» занята другим процессом"_s.arg(QDir::toNativeSeparators(path_)));
+        throw DatabaseError(
+            Kind::Locked, u"База данных «%1» занята другим процессом"_s.arg(QDir::toNativeSeparators(path_)));
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path_));
@@ -483,9 +493,10 @@ namespace {
 
 // Runs `work` so that it stands or falls as a whole, inside or outside a
 // transaction of the caller.
-template <typename Work>
-void inSavepoint(sqlite3 *db, Work &&work) {
-    auto run = [db](const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+template <typename Work> void inSavepoint(sqlite3 *db, Work &&work) {
+    auto run = [db](const char *sql) {
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    };
     if (sqlite3_exec(db, "SAVEPOINT mv_ddl", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(DatabaseError::Kind::General,
                             u"Ошибка базы данных: %1"_s.arg(QString::fromUtf8(sqlite3_errmsg(db))));
@@ -504,7 +515,8 @@ void inSavepoint(sqlite3 *db, Work &&work) {
 std::optional<TableDef> SqlCipherDatabase::findTable(const QString &table) {
     QString stored;
     {
-        Statement st(*this, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s);
+        Statement st(*this,
+                     u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s);
         st.bind(1, Value(table));
         if (!st.step())
             return std::nullopt;
@@ -542,8 +554,8 @@ std::vector<QString> SqlCipherDatabase::userTables() {
     Statement st(*this, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
                         u"ESCAPE '\\' ORDER BY rowid"_s);
     while (st.step())
-        out.push_back(
-            names_.canonical(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)))));
+        out.push_back(names_.canonical(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)))));
     return out;
 }
 
@@ -570,13 +582,14 @@ void SqlCipherDatabase::createMoneyTriggers(const TableDef &def) {
         when.join(u" OR "_s), quoteId(def.name), sets.join(u", "_s));
     exec(u"CREATE TRIGGER %1 AFTER INSERT ON %2 %3"_s.arg(insertTrigger, quoteId(def.name), body));
     exec(u"CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 %4"_s.arg(updateTrigger, columns.join(u", "_s),
-                                                                  quoteId(def.name), body));
+                                                                quoteId(def.name), body));
 }
 
 void SqlCipherDatabase::createTable(const TableDef &def) {
     validateColumns(def);
     if (findTable(def.name))
-        throw DatabaseError(DatabaseError::Kind::AlreadyExists, u"Таблица «%1» уже существует"_s.arg(def.name));
+        throw DatabaseError(DatabaseError::Kind::AlreadyExists,
+                            u"Таблица «%1» уже существует"_s.arg(def.name));
     inSavepoint(db_, [&] {
         exec(createTableSql(def.name, def));
         createMoneyTriggers(def);
@@ -605,7 +618,8 @@ void SqlCipherDatabase::rebuildTable(const TableDef &oldDef, const TableDef &new
                                 u"AND sql IS NOT NULL"_s);
             st.bind(1, Value(table));
             while (st.step())
-                indexes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+                indexes << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
         }
 
         const QString temp = table + u"__mv_rebuild"_s;
@@ -630,8 +644,9 @@ void SqlCipherDatabase::rebuildTable(const TableDef &oldDef, const TableDef &new
         exec(u"DROP TABLE "_s + quoteId(table));
         exec(u"ALTER TABLE %1 RENAME TO %2"_s.arg(quoteId(temp), quoteId(table)));
 
-        const bool autoNumber = std::any_of(newDef.columns.begin(), newDef.columns.end(),
-                                            [](const ColumnDef &c) { return c.type == FieldType::AutoNumber; });
+        const bool autoNumber =
+            std::any_of(newDef.columns.begin(), newDef.columns.end(),
+                        [](const ColumnDef &c) { return c.type == FieldType::AutoNumber; });
         if (autoNumber) {
             // Keep the counter where it was: numbers of deleted rows are not
             // handed out again.
@@ -654,7 +669,8 @@ void SqlCipherDatabase::rebuildTable(const TableDef &oldDef, const TableDef &new
         QStringList rounding;
         for (const ColumnDef &c : newDef.columns)
             if (c.type == FieldType::Money)
-                rounding << u"%1 = CASE WHEN typeof(%1) = 'real' THEN round(%1, 4) ELSE %1 END"_s.arg(quoteId(c.name));
+                rounding << u"%1 = CASE WHEN typeof(%1) = 'real' THEN round(%1, 4) ELSE %1 END"_s.arg(
+                    quoteId(c.name));
         if (!rounding.isEmpty())
             exec(u"UPDATE %1 SET %2"_s.arg(quoteId(table), rounding.join(u", "_s)));
         TableDef stored = newDef;
@@ -862,10 +878,10 @@ ResultSet SqlCipherDatabase::insertRow(const QString &table, const RowValues &va
         bound.push_back(&value);
         placeholders << u"?%1"_s.arg(bound.size());
     }
-    const QString sql = columns.isEmpty()
-                            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteId(def.name))
-                            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteId(def.name), columns.join(u", "_s),
-                                                                       placeholders.join(u", "_s));
+    const QString sql =
+        columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteId(def.name))
+                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteId(def.name), columns.join(u", "_s),
+                                                                     placeholders.join(u", "_s));
     {
         Statement st(*this, sql, &def);
         for (size_t i = 0; i < bound.size(); ++i)

@@ -25,6 +25,8 @@ struct TableDef {
     std::vector<ColumnDef> columns;
 
     const ColumnDef *column(const QString &columnName) const; // case-insensitive
+
+    bool operator==(const TableDef &) const = default;
 };
 
 // Maps names coming back from an engine (which may fold case) to the

@@ -1,5 +1,5 @@
-#include "platform/data/DataChangeGuard.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataChangeGuard.h"
 
 #include "FakeDatabase.h"
 
@@ -17,7 +17,8 @@ using test::FakeDatabase;
 // An in-memory table of the shape the goods document uses.
 std::unique_ptr<DataSet> memTable() {
     auto ds = std::make_unique<DataSet>(u"MemRealDoc"_s);
-    ds->setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 150), FieldDef::data(u"KolVo"_s, FieldType::Money, 0, u"0"_s),
+    ds->setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 150),
+                      FieldDef::data(u"KolVo"_s, FieldType::Money, 0, u"0"_s),
                       FieldDef::data(u"Price"_s, FieldType::Money), FieldDef::data(u"ID"_s, FieldType::Long),
                       FieldDef::calculated(u"Summa"_s, FieldType::Money, u"0.00"_s)});
     ds->setCalcFieldsHandler([](CalcRecord &r) {
@@ -61,15 +62,33 @@ TEST_P(DataSetMoves, SetEndFlagsClassically) {
     ds->first();
     for (const char *m = GetParam().moves; *m; ++m) {
         switch (*m) {
-        case 'f': ds->first(); break;
-        case 'l': ds->last(); break;
-        case 'n': ds->next(); break;
-        case 'p': ds->prior(); break;
-        case 'r': ds->setRecNo(2); break;
-        case '+': ds->moveBy(*++m - '0'); break;
-        case '-': ds->moveBy(-(*++m - '0')); break;
-        case 'a': ds->append(); break;
-        case 'i': ds->insert(); break;
+        case 'f':
+            ds->first();
+            break;
+        case 'l':
+            ds->last();
+            break;
+        case 'n':
+            ds->next();
+            break;
+        case 'p':
+            ds->prior();
+            break;
+        case 'r':
+            ds->setRecNo(2);
+            break;
+        case '+':
+            ds->moveBy(*++m - '0');
+            break;
+        case '-':
+            ds->moveBy(-(*++m - '0'));
+            break;
+        case 'a':
+            ds->append();
+            break;
+        case 'i':
+            ds->insert();
+            break;
         }
     }
     EXPECT_EQ(ds->recNo(), GetParam().recNo) << GetParam().moves;
@@ -77,18 +96,19 @@ TEST_P(DataSetMoves, SetEndFlagsClassically) {
     EXPECT_EQ(ds->bof(), GetParam().bof) << GetParam().moves;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DataSetMoves,
-                         ::testing::Values(MoveCase{"", 1, false, true}, MoveCase{"n", 2, false, false},
-                                           MoveCase{"nn", 3, false, false}, // arriving at the last row by next()
-                                           MoveCase{"nnn", 3, true, false}, // trying to move past it
-                                           MoveCase{"l", 3, true, false}, MoveCase{"lp", 2, false, false},
-                                           MoveCase{"lf", 1, false, true}, MoveCase{"p", 1, false, true},
-                                           MoveCase{"np", 1, false, false}, MoveCase{"+5", 3, true, false},
-                                           MoveCase{"l-9", 1, false, true}, MoveCase{"+1", 2, false, false},
-                                           MoveCase{"lr", 2, false, false}, MoveCase{"la", -1, true, false},
-                                           MoveCase{"li", -1, true, false}, MoveCase{"fa", -1, false, true},
-                                           MoveCase{"laf", 1, false, true}, // leaving an untouched new row cancels it
-                                           MoveCase{"lan", 3, true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetMoves,
+    ::testing::Values(MoveCase{"", 1, false, true}, MoveCase{"n", 2, false, false},
+                      MoveCase{"nn", 3, false, false}, // arriving at the last row by next()
+                      MoveCase{"nnn", 3, true, false}, // trying to move past it
+                      MoveCase{"l", 3, true, false}, MoveCase{"lp", 2, false, false},
+                      MoveCase{"lf", 1, false, true}, MoveCase{"p", 1, false, true},
+                      MoveCase{"np", 1, false, false}, MoveCase{"+5", 3, true, false},
+                      MoveCase{"l-9", 1, false, true}, MoveCase{"+1", 2, false, false},
+                      MoveCase{"lr", 2, false, false}, MoveCase{"la", -1, true, false},
+                      MoveCase{"li", -1, true, false}, MoveCase{"fa", -1, false, true},
+                      MoveCase{"laf", 1, false, true}, // leaving an untouched new row cancels it
+                      MoveCase{"lan", 3, true, false}));
 
 TEST(DataSet, EmptySetHasBothFlagsAndNoRecord) {
     auto ds = memTable();
@@ -123,7 +143,7 @@ struct GuardFixture : ::testing::Test {
 TEST_F(GuardFixture, CancelsARowBegunPastTheEnd) {
     source.setDataSet(ds.get());
     ds->last();
-    ds->next(); // the grid's move below the last row...
+    ds->next();   // the grid's move below the last row...
     ds->append(); // ...begins a new row
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(ds->state(), DataSetState::Browse);
@@ -239,8 +259,8 @@ TEST(DataSet, SortsTheWayARussianReaderExpects) {
     for (const char16_t *n : {u"жук", u"Ёж", u"ель", u"абрикос", u"Ежевика", u"яблоко", u"Арбуз"})
         addRow(*ds, QString::fromUtf16(n));
     ds->setSort(u"Name"_s);
-    EXPECT_EQ(column(*ds, u"Name"_s),
-              (QStringList{u"абрикос"_s, u"Арбуз"_s, u"Ёж"_s, u"Ежевика"_s, u"ель"_s, u"жук"_s, u"яблоко"_s}));
+    EXPECT_EQ(column(*ds, u"Name"_s), (QStringList{u"абрикос"_s, u"Арбуз"_s, u"Ёж"_s, u"Ежевика"_s, u"ель"_s,
+                                                   u"жук"_s, u"яблоко"_s}));
     ds->setSort(u"Name DESC"_s);
     EXPECT_EQ(column(*ds, u"Name"_s).first(), u"яблоко"_s);
 }
@@ -259,7 +279,8 @@ TEST(DataSet, SortAcceptsBothListSpellingsKeepsTiesAndTheCurrentRecord) {
     ds->locate(u"ID"_s, {3});
     for (const QString &spelling : {u"Price; Name"_s, u"Price, Name"_s, u" price ;name "_s}) {
         ds->setSort(spelling);
-        EXPECT_EQ(column(*ds, u"ID"_s), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"5"_s, u"1"_s})) << spelling.toStdString();
+        EXPECT_EQ(column(*ds, u"ID"_s), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"5"_s, u"1"_s}))
+            << spelling.toStdString();
         EXPECT_EQ(ds->value(u"ID"_s).toInt(), 3);
         EXPECT_EQ(ds->recNo(), 2);
     }
@@ -321,7 +342,8 @@ class DataSetLocate : public ::testing::TestWithParam<LocateCase> {};
 
 TEST_P(DataSetLocate, FindsTheFirstMatch) {
     auto ds = std::make_unique<DataSet>();
-    ds->setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 50), FieldDef::data(u"DateDoc"_s, FieldType::DateTime),
+    ds->setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 50),
+                      FieldDef::data(u"DateDoc"_s, FieldType::DateTime),
                       FieldDef::data(u"NoSprav"_s, FieldType::Long)});
     ds->open();
     const std::vector<std::tuple<const char16_t *, QDate, int>> rows = {{u"Петров", QDate(2024, 3, 1), 10},
@@ -343,11 +365,13 @@ TEST_P(DataSetLocate, FindsTheFirstMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSetLocate,
-    ::testing::Values(LocateCase{u"Name", Value(u"Иванов"_s), {}, 3}, LocateCase{u"Name", Value(u"иванов"_s), {}, -1},
+    ::testing::Values(LocateCase{u"Name", Value(u"Иванов"_s), {}, 3},
+                      LocateCase{u"Name", Value(u"иванов"_s), {}, -1},
                       LocateCase{u"Name", Value(u"иванов"_s), LocateOption::CaseInsensitive, 3},
                       LocateCase{u"Name", Value(u"Иван"_s), LocateOption::PartialKey, 2},
                       LocateCase{u"Name", Value(u"иван"_s), LocateOption::PartialKey, -1},
-                      LocateCase{u"Name", Value(u"иван"_s), LocateOption::PartialKey | LocateOption::CaseInsensitive, 2},
+                      LocateCase{u"Name", Value(u"иван"_s),
+                                 LocateOption::PartialKey | LocateOption::CaseInsensitive, 2},
                       LocateCase{u"Name", Value(u"Сидоров"_s), LocateOption::PartialKey, -1},
                       LocateCase{u"NoSprav", Value(12), {}, 3}, LocateCase{u"NoSprav", Value(u"11"_s), {}, 2},
                       LocateCase{u"DateDoc", Value(QDate(2024, 4, 15)), {}, 3},
@@ -371,7 +395,8 @@ TEST(DataSet, LocatesBySeveralFields) {
 
 TEST(DataSet, LookupFieldsFollowChangesOfTheLookedUpSet) {
     DataSet groups(u"SprGroup"_s);
-    groups.setFieldDefs({FieldDef::data(u"IDGroup"_s, FieldType::AutoNumber), FieldDef::data(u"NameGroup"_s, FieldType::Text, 50)});
+    groups.setFieldDefs({FieldDef::data(u"IDGroup"_s, FieldType::AutoNumber),
+                         FieldDef::data(u"NameGroup"_s, FieldType::Text, 50)});
     groups.open();
     for (const char16_t *n : {u"Шины", u"Диски"}) {
         groups.append();
@@ -379,7 +404,8 @@ TEST(DataSet, LookupFieldsFollowChangesOfTheLookedUpSet) {
         groups.post();
     }
     DataSet goods(u"Mat"_s);
-    goods.setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 50), FieldDef::data(u"IDGroup"_s, FieldType::Long),
+    goods.setFieldDefs({FieldDef::data(u"Name"_s, FieldType::Text, 50),
+                        FieldDef::data(u"IDGroup"_s, FieldType::Long),
                         FieldDef::lookupField(u"NewGroup"_s, FieldType::Text, 50,
                                               {u"IDGroup"_s, &groups, u"IDGroup"_s, u"NameGroup"_s})});
     goods.open();
@@ -414,7 +440,8 @@ TEST(DataSet, LookupFieldsFollowChangesOfTheLookedUpSet) {
 struct Recorder {
     explicit Recorder(DataSource &s) {
         QObject::connect(&s, &DataSource::stateChanged, [this] { log.append(u"state"_s); });
-        QObject::connect(&s, &DataSource::fieldChanged, [this](const QString &f) { log.append(u"field:"_s + f); });
+        QObject::connect(&s, &DataSource::fieldChanged,
+                         [this](const QString &f) { log.append(u"field:"_s + f); });
         QObject::connect(&s, &DataSource::recordChanged, [this] { log.append(u"record"_s); });
         QObject::connect(&s, &DataSource::dataSetChanged, [this] { log.append(u"dataset"_s); });
         QObject::connect(&s, &DataSource::scrolled, [this] { log.append(u"scroll"_s); });
@@ -443,7 +470,8 @@ TEST(DataSet, NotifiesInOrder) {
     EXPECT_EQ(rec.take(), (QStringList{u"scroll"_s, u"state"_s, u"state"_s, u"record"_s}));
     ds->close();
     ds->open();
-    EXPECT_EQ(rec.take(), (QStringList{u"state"_s, u"closed"_s, u"dataset"_s, u"state"_s, u"opened"_s, u"dataset"_s}));
+    EXPECT_EQ(rec.take(),
+              (QStringList{u"state"_s, u"closed"_s, u"dataset"_s, u"state"_s, u"opened"_s, u"dataset"_s}));
     EXPECT_EQ(rec.dataChanges, 7); // field, record, data set and scroll notifications, not state ones
 }
 
@@ -501,7 +529,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"", u"1234,57"},
                       FormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"0.0000", u"1234,5678"},
                       FormatCase{Value(Money::fromRaw(25000)), FieldType::Money, u"0", u"2"},
-                      FormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.00", u"-1\u00A0234\u00A0567,89"},
+                      FormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.00",
+                                 u"-1\u00A0234\u00A0567,89"},
                       FormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"", u"05.03.2024"},
                       FormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"dd.MM.yy", u"05.03.24"},
                       FormatCase{Value(), FieldType::Money, u"0.00", u""},
@@ -520,7 +549,9 @@ struct FakeFixture : ::testing::Test {
         ds.setDatabase(&db);
         ds.setTableName(u"SprText"_s);
         ds.addField(FieldDef::calculated(u"Len"_s, FieldType::Long));
-        ds.setCalcFieldsHandler([](CalcRecord &r) { r.setValue(u"Len"_s, static_cast<int>(r.value(u"Name"_s).toString().size())); });
+        ds.setCalcFieldsHandler([](CalcRecord &r) {
+            r.setValue(u"Len"_s, static_cast<int>(r.value(u"Name"_s).toString().size()));
+        });
         ds.open();
     }
     FakeDatabase db;
@@ -610,7 +641,8 @@ TEST(DataSet, QueryBindsNamedParametersAndIsReadOnly) {
 
 TEST(DataSet, InMemoryTableEmptiesAndNumbersItself) {
     DataSet mem;
-    mem.setFieldDefs({FieldDef::data(u"ID"_s, FieldType::AutoNumber), FieldDef::data(u"Name"_s, FieldType::Text, 10)});
+    mem.setFieldDefs(
+        {FieldDef::data(u"ID"_s, FieldType::AutoNumber), FieldDef::data(u"Name"_s, FieldType::Text, 10)});
     mem.open();
     addRow(mem, u"a"_s);
     addRow(mem, u"b"_s);

@@ -60,7 +60,8 @@ void FakeDatabase::apply(Table &t, std::vector<Value> &row, const RowValues &val
         if (c.type == FieldType::AutoNumber)
             throw DatabaseError(DatabaseError::Kind::Constraint, u"Поле %1 не изменяется"_s.arg(name));
         if (c.type == FieldType::Text && value.toString().size() > c.size)
-            throw DatabaseError(DatabaseError::Kind::Constraint, u"Слишком длинное значение поля %1"_s.arg(name));
+            throw DatabaseError(DatabaseError::Kind::Constraint,
+                                u"Слишком длинное значение поля %1"_s.arg(name));
         row[i] = value;
     }
 }

@@ -29,18 +29,18 @@ TEST_P(MoneyParse, ParsesOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoneyParse,
     ::testing::Values(ParseCase{u"0", 0}, ParseCase{u"12", 120000}, ParseCase{u"12.5", 125000},
-                      ParseCase{u"12,5", 125000}, ParseCase{u"  -3,25 ", -32500}, ParseCase{u"+1.0001", 10001},
-                      ParseCase{u".5", 5000}, ParseCase{u"7.", 70000},
+                      ParseCase{u"12,5", 125000}, ParseCase{u"  -3,25 ", -32500},
+                      ParseCase{u"+1.0001", 10001}, ParseCase{u".5", 5000}, ParseCase{u"7.", 70000},
                       // fifth decimal rounds, halves to even
                       ParseCase{u"0.00005", 0}, ParseCase{u"0.00015", 2}, ParseCase{u"0.00025", 2},
                       ParseCase{u"0.000250001", 3}, ParseCase{u"0.00004999", 0}, ParseCase{u"-0.00015", -2},
                       ParseCase{u"1.99995", 20000}, ParseCase{u"922337203685477.5807", INT64_MAX},
                       ParseCase{u"-922337203685477.5808", INT64_MIN},
                       // refused
-                      ParseCase{u"", std::nullopt}, ParseCase{u"-", std::nullopt}, ParseCase{u".", std::nullopt},
-                      ParseCase{u"1.2.3", std::nullopt}, ParseCase{u"1 000", std::nullopt},
-                      ParseCase{u"12a", std::nullopt}, ParseCase{u"1e3", std::nullopt},
-                      ParseCase{u"922337203685477.5808", std::nullopt},
+                      ParseCase{u"", std::nullopt}, ParseCase{u"-", std::nullopt},
+                      ParseCase{u".", std::nullopt}, ParseCase{u"1.2.3", std::nullopt},
+                      ParseCase{u"1 000", std::nullopt}, ParseCase{u"12a", std::nullopt},
+                      ParseCase{u"1e3", std::nullopt}, ParseCase{u"922337203685477.5808", std::nullopt},
                       ParseCase{u"99999999999999999999999", std::nullopt}));
 
 struct FormatCase {
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoneyFormat,
                                            FormatCase{12250, 2, u"1,22"}, FormatCase{12251, 2, u"1,23"},
                                            FormatCase{-12250, 2, u"-1,22"}, FormatCase{-49, 2, u"0,00"},
                                            FormatCase{-51, 2, u"-0,01"}, FormatCase{25000, 0, u"2"},
-                                           FormatCase{35000, 0, u"4"}, FormatCase{INT64_MIN, 4, u"-922337203685477,5808"},
+                                           FormatCase{35000, 0, u"4"},
+                                           FormatCase{INT64_MIN, 4, u"-922337203685477,5808"},
                                            FormatCase{INT64_MAX, 4, u"922337203685477,5807"}));
 
 TEST(Money, DefaultSeparatorIsPointWithFourDecimals) {
@@ -91,8 +92,10 @@ TEST_P(MoneyArithmetic, RoundsHalvesToEvenAtFourDecimals) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoneyArithmetic,
     ::testing::Values(ArithCase{u"3", '*', u"1.5", u"4.5"}, ArithCase{u"0.0001", '*', u"0.5", u"0"},
-                      ArithCase{u"0.0003", '*', u"0.5", u"0.0002"}, ArithCase{u"0.0005", '*', u"0.5", u"0.0002"},
-                      ArithCase{u"0.0007", '*', u"0.5", u"0.0004"}, ArithCase{u"-0.0003", '*', u"0.5", u"-0.0002"},
+                      ArithCase{u"0.0003", '*', u"0.5", u"0.0002"},
+                      ArithCase{u"0.0005", '*', u"0.5", u"0.0002"},
+                      ArithCase{u"0.0007", '*', u"0.5", u"0.0004"},
+                      ArithCase{u"-0.0003", '*', u"0.5", u"-0.0002"},
                       ArithCase{u"1.2345", '*', u"1.2345", u"1.524"}, // 1.52399025
                       ArithCase{u"1000", '/', u"30", u"33.3333"}, ArithCase{u"1000", '/', u"40", u"25"},
                       ArithCase{u"27.4567", '/', u"100", u"0.2746"}, ArithCase{u"0.0001", '/', u"2", u"0"},

@@ -32,13 +32,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeIso,
     ::testing::Values(IsoCase{"1970-01-01", 0}, IsoCase{"1970-01-01 00:00:01", 1},
                       IsoCase{"1969-12-31 23:59:59", -1}, IsoCase{"2000-02-29", 951782400},
-                      IsoCase{"2024-03-15T10:20:30", 1710498030}, IsoCase{"2024-03-15 10:20:30.750", 1710498030},
-                      IsoCase{"2024-03-15 10:20", 1710498000}, IsoCase{"1899-12-30", -2209161600},
-                      IsoCase{"1900-02-29", std::nullopt}, IsoCase{"2023-02-29", std::nullopt},
-                      IsoCase{"2024-13-01", std::nullopt}, IsoCase{"2024-04-31", std::nullopt},
-                      IsoCase{"2024-01-01 24:00:00", std::nullopt}, IsoCase{"2024-1-01", std::nullopt},
-                      IsoCase{"2024-01-01x", std::nullopt}, IsoCase{"", std::nullopt},
-                      IsoCase{"15.03.2024", std::nullopt}));
+                      IsoCase{"2024-03-15T10:20:30", 1710498030},
+                      IsoCase{"2024-03-15 10:20:30.750", 1710498030}, IsoCase{"2024-03-15 10:20", 1710498000},
+                      IsoCase{"1899-12-30", -2209161600}, IsoCase{"1900-02-29", std::nullopt},
+                      IsoCase{"2023-02-29", std::nullopt}, IsoCase{"2024-13-01", std::nullopt},
+                      IsoCase{"2024-04-31", std::nullopt}, IsoCase{"2024-01-01 24:00:00", std::nullopt},
+                      IsoCase{"2024-1-01", std::nullopt}, IsoCase{"2024-01-01x", std::nullopt},
+                      IsoCase{"", std::nullopt}, IsoCase{"15.03.2024", std::nullopt}));
 
 struct RussianCase {
     const char16_t *text;
@@ -61,9 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateTimeRussian,
                                            RussianCase{u" 5.3.2024 ", "2024-03-05 00:00:00"},
                                            RussianCase{u"29.02.2024 13:05", "2024-02-29 13:05:00"},
                                            RussianCase{u"31.12.1999 23:59:59", "1999-12-31 23:59:59"},
-                                           RussianCase{u"29.02.2023", nullptr}, RussianCase{u"15.03.24", nullptr},
-                                           RussianCase{u"15/03/2024", nullptr}, RussianCase{u"  .  .    ", nullptr},
-                                           RussianCase{u"", nullptr}));
+                                           RussianCase{u"29.02.2023", nullptr},
+                                           RussianCase{u"15.03.24", nullptr},
+                                           RussianCase{u"15/03/2024", nullptr},
+                                           RussianCase{u"  .  .    ", nullptr}, RussianCase{u"", nullptr}));
 
 TEST(DateTime, FormatsAndRoundTripsThroughQDate) {
     const DateTime d(QDate(1965, 7, 4), QTime(8, 9, 10));
@@ -108,17 +109,20 @@ class CompareValues : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(CompareValues, OrdersAsARussianReaderExpects) {
     const auto &c = GetParam();
-    EXPECT_EQ(compareValues(c.a, c.b), c.expected) << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
+    EXPECT_EQ(compareValues(c.a, c.b), c.expected)
+        << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
     EXPECT_EQ(compareValues(c.b, c.a), -c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareValues,
-    ::testing::Values(CompareCase{Value(), Value(u""_s), -1}, CompareCase{Value(), Value(std::int64_t{-5}), -1},
-                      CompareCase{Value(), Value(), 0}, CompareCase{Value(u"иванов"_s), Value(u"Иванов"_s), 0},
+    ::testing::Values(CompareCase{Value(), Value(u""_s), -1},
+                      CompareCase{Value(), Value(std::int64_t{-5}), -1}, CompareCase{Value(), Value(), 0},
+                      CompareCase{Value(u"иванов"_s), Value(u"Иванов"_s), 0},
                       CompareCase{Value(u"ёлка"_s), Value(u"жук"_s), -1}, // ё sorts with е, before ж
                       CompareCase{Value(u"елка"_s), Value(u"ёлка"_s), -1},
-                      CompareCase{Value(u"Ёж"_s), Value(u"ежи"_s), -1}, CompareCase{Value(u"яблоко"_s), Value(u"Ящик"_s), -1},
+                      CompareCase{Value(u"Ёж"_s), Value(u"ежи"_s), -1},
+                      CompareCase{Value(u"яблоко"_s), Value(u"Ящик"_s), -1},
                       CompareCase{Value(u"абак"_s), Value(u"Zebra"_s), -1}, // Russian order: Cyrillic first
                       CompareCase{Value(u"абв"_s), Value(u"абвг"_s), -1},
                       CompareCase{Value(std::int64_t{2}), Value(Money::fromRaw(20001)), -1},

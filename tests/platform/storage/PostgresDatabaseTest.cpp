@@ -35,7 +35,8 @@ TEST(PostgresUri, PasswordIsTakenOutOfTheTarget) {
     };
     const Case cases[] = {
         {u"postgresql://ivan:s3cret@db.local:5432/auto"_s, u"postgresql://ivan@db.local:5432/auto"_s},
-        {u"postgres://ivan:p%40ss@db.local/auto?sslmode=require"_s, u"postgres://ivan@db.local/auto?sslmode=require"_s},
+        {u"postgres://ivan:p%40ss@db.local/auto?sslmode=require"_s,
+         u"postgres://ivan@db.local/auto?sslmode=require"_s},
         {u"postgresql://db.local/auto?user=ivan&password=s3cret&port=5433"_s,
          u"postgresql://db.local/auto?user=ivan&port=5433"_s},
         {u"postgresql://db.local/auto?PASSWORD=s3cret"_s, u"postgresql://db.local/auto"_s},
@@ -123,7 +124,8 @@ TEST(PostgresDatabase, IdentityIsAssignedAndKeptAheadOfCopiedRows) {
     // A row copied with its identity (a transfer from another database)
     // moves the counter past it; a null identity means "assign one".
     db->insertRow(u"SprKlient"_s, {{u"IDKlient"_s, 10}, {u"NameKlient"_s, u"Петров"_s}});
-    const ResultSet next = db->insertRow(u"SprKlient"_s, {{u"IDKlient"_s, Value()}, {u"NameKlient"_s, u"Сидоров"_s}});
+    const ResultSet next =
+        db->insertRow(u"SprKlient"_s, {{u"IDKlient"_s, Value()}, {u"NameKlient"_s, u"Сидоров"_s}});
     EXPECT_EQ(next.rows[0][0], Value(11));
 
     const ResultSet all = db->readTable(u"SprKlient"_s);
@@ -189,6 +191,48 @@ TEST(PostgresDatabase, RowsKeepTheirIdentityOrder) {
     ASSERT_EQ(all.rows.size(), 3u);
     EXPECT_EQ(all.rows[0][1], Value(u"Аа"_s));
     EXPECT_EQ(all.rows[2][1], Value(u"В"_s));
+}
+
+TEST(PostgresDatabase, ReadsExpressionResultsByTheirType) {
+    ScratchDatabase scratch(Engine::PostgreSQL);
+    const auto db = scratch.open();
+    struct Case {
+        QString expression;
+        FieldType type;
+        Value expected;
+    };
+    const Case cases[] = {
+        // Exact decimals come back as money, rounded to four places halves to even.
+        {u"0.00005"_s, FieldType::Money, Value(Money::fromRaw(0))},
+        {u"0.00015"_s, FieldType::Money, Value(Money::fromRaw(2))},
+        {u"-0.000150001"_s, FieldType::Money, Value(Money::fromRaw(-2))},
+        {u"CAST(10 AS NUMERIC(19,4)) / 3"_s, FieldType::Money, Value(Money::fromRaw(33333))},
+        {u"CAST(2.5 AS DOUBLE PRECISION)"_s, FieldType::Double, Value(2.5)},
+        {u"CAST(7 AS SMALLINT)"_s, FieldType::Byte, Value(7)},
+        {u"CAST(5000000000 AS BIGINT)"_s, FieldType::Long, Value(std::int64_t{5000000000})},
+        {u"TIMESTAMP '2024-02-29 23:59:59.75'"_s, FieldType::DateTime,
+         Value(DateTime(QDate(2024, 2, 29), QTime(23, 59, 59)))},
+        {u"DATE '1900-03-01'"_s, FieldType::DateTime, Value(QDate(1900, 3, 1))},
+        {u"1 = 1"_s, FieldType::Bool, Value(true)},
+        {u"'Ёлка'"_s, FieldType::Text, Value(u"Ёлка"_s)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression.toStdString());
+        const ResultSet rs = db->query(u"SELECT "_s + c.expression + u" AS Result"_s);
+        ASSERT_EQ(rs.rows.size(), 1u);
+        EXPECT_EQ(rs.columns[0].name, u"Result"_s);
+        EXPECT_EQ(rs.columns[0].type, c.type);
+        EXPECT_EQ(rs.rows[0][0], c.expected);
+    }
+    // Parameters travel in the same forms and come back unchanged.
+    const Params params = {{u"M"_s, Value(Money::fromRaw(-12345678))},
+                           {u"D"_s, Value(DateTime(QDate(1812, 9, 7), QTime(6, 5, 4)))},
+                           {u"B"_s, Value(false)},
+                           {u"R"_s, Value(0.1)}};
+    const ResultSet rs = db->query(u"SELECT :M AS M, :D AS D, :B AS B, :R AS R"_s, params);
+    ASSERT_EQ(rs.rows.size(), 1u);
+    for (size_t i = 0; i < params.size(); ++i)
+        EXPECT_EQ(rs.rows[0][i], params[i].second) << params[i].first.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+#include "platform/data/DataSet.h"
+
+#include "support/TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+using test::Engine;
+using test::ScratchDatabase;
+
+TableDef docsTable() {
+    return {u"Baza"_s,
+            {{u"IDBaza"_s, FieldType::AutoNumber, 0},
+             {u"DateDoc"_s, FieldType::DateTime, 0},
+             {u"SerSprav"_s, FieldType::Text, 4},
+             {u"NoSprav"_s, FieldType::Text, 10},
+             {u"FIOProd"_s, FieldType::Text, 50},
+             {u"Price"_s, FieldType::Money, 0}}};
+}
+
+// Table objects over the real engines: post and re-read, failing writes,
+// two cursors over one table, queries with parameters.
+class DataSetOnEngine : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        scratch_ = std::make_unique<ScratchDatabase>(GetParam());
+        db_ = scratch_->open();
+        db_->setNames(NameRegistry({docsTable()}));
+        db_->createTable(docsTable());
+        const struct {
+            int day;
+            const char16_t *ser, *no, *fio;
+        } docs[] = {{2, u"АБ", u"2", u"Петров"},
+                    {1, u"АБ", u"9", u"иванов"},
+                    {2, u"АА", u"5", u"Яковлев"},
+                    {2, u"АБ", u"1", u"Ёлкин"}};
+        for (const auto &d : docs)
+            db_->insertRow(u"Baza"_s, {{u"DateDoc"_s, Value(QDate(2024, 3, d.day))},
+                                       {u"SerSprav"_s, Value(d.ser)},
+                                       {u"NoSprav"_s, Value(d.no)},
+                                       {u"FIOProd"_s, Value(d.fio)},
+                                       {u"Price"_s, Value(Money::fromUnits(100))}});
+        baza_.setDatabase(db_.get());
+        baza_.setTableName(u"Baza"_s);
+        baza_.setSort(u"DateDoc; SerSprav; NoSprav"_s);
+        baza_.open();
+    }
+
+    QStringList column(DataSet &ds, const QString &field) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out.append(ds.displayTextAt(r, ds.fieldIndex(field)));
+        return out;
+    }
+
+    std::unique_ptr<ScratchDatabase> scratch_;
+    std::unique_ptr<Database> db_;
+    DataSet baza_{u"ADOTBaza"_s};
+};
+
+TEST_P(DataSetOnEngine, OpensSortedWithCanonicalFieldsAndFormats) {
+    EXPECT_EQ(baza_.recordCount(), 4);
+    EXPECT_EQ(baza_.field(baza_.fieldIndex(u"sersprav"_s)).name, u"SerSprav"_s);
+    EXPECT_EQ(baza_.fieldByName(u"FIOProd"_s).size, 50);
+    EXPECT_EQ(column(baza_, u"NoSprav"_s), (QStringList{u"9"_s, u"5"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(baza_.displayText(u"DateDoc"_s), u"01.03.2024"_s);
+    EXPECT_EQ(baza_.displayText(u"Price"_s), u"100,00"_s);
+    baza_.setSort(u"FIOProd"_s);
+    EXPECT_EQ(column(baza_, u"FIOProd"_s), (QStringList{u"Ёлкин"_s, u"иванов"_s, u"Петров"_s, u"Яковлев"_s}));
+}
+
+TEST_P(DataSetOnEngine, PostShowsTheStoredRowWithItsIdentity) {
+    baza_.append();
+    baza_.setValue(u"DateDoc"_s, QDate(2024, 3, 1));
+    baza_.setValue(u"SerSprav"_s, u"АА"_s);
+    baza_.setValue(u"NoSprav"_s, u"7"_s);
+    baza_.setValue(u"Price"_s, u"1234,5678"_s);
+    baza_.post();
+    EXPECT_EQ(baza_.value(u"IDBaza"_s).toInt(), 5);
+    EXPECT_EQ(baza_.recNo(), 1); // sorted into place, and current
+    EXPECT_EQ(baza_.value(u"Price"_s).toMoney(), Money::fromRaw(12345678));
+    EXPECT_TRUE(baza_.value(u"FIOProd"_s).isNull());
+
+    baza_.edit();
+    baza_.setValue(u"FIOProd"_s, u"Сидоров"_s);
+    baza_.post();
+    const ResultSet stored = db_->readTable(u"Baza"_s);
+    const int fio = stored.columnIndex(u"FIOProd"_s);
+    const int id = stored.columnIndex(u"IDBaza"_s);
+    bool found = false;
+    for (const auto &row : stored.rows)
+        found = found || (row[id].toInt() == 5 && row[fio].toString() == u"Сидоров"_s);
+    EXPECT_TRUE(found);
+}
+
+TEST_P(DataSetOnEngine, AFailingPostKeepsTheRecordBeingEdited) {
+    baza_.first();
+    baza_.edit();
+    baza_.setValue(u"SerSprav"_s, u"ДЛИННАЯ"_s);
+    EXPECT_THROW(baza_.post(), DatabaseError);
+    EXPECT_EQ(baza_.state(), DataSetState::Edit);
+    EXPECT_EQ(baza_.value(u"SerSprav"_s).toString(), u"ДЛИННАЯ"_s);
+    baza_.cancel();
+    baza_.refresh();
+    EXPECT_EQ(baza_.value(u"SerSprav"_s).toString(), u"АБ"_s);
+
+    baza_.append();
+    baza_.setValue(u"NoSprav"_s, u"12345678901"_s);
+    EXPECT_THROW(baza_.post(), DatabaseError);
+    EXPECT_EQ(baza_.state(), DataSetState::Insert);
+    EXPECT_EQ(baza_.recNo(), -1);
+}
+
+TEST_P(DataSetOnEngine, TwoCursorsOnOneTableMeetAfterRefresh) {
+    DataSet other(u"second"_s);
+    other.setDatabase(db_.get());
+    other.setTableName(u"Baza"_s);
+    other.open();
+    baza_.append();
+    baza_.setValue(u"NoSprav"_s, u"100"_s);
+    baza_.post();
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {u"9"_s}));
+    baza_.deleteRecord();
+    EXPECT_EQ(other.recordCount(), 4);
+    other.refresh();
+    EXPECT_EQ(other.recordCount(), 4);
+    EXPECT_TRUE(other.locate(u"NoSprav"_s, {u"100"_s}));
+    EXPECT_FALSE(other.locate(u"NoSprav"_s, {u"9"_s}));
+}
+
+TEST_P(DataSetOnEngine, QueryTakesNamedParameters) {
+    DataSet q(u"ADOQ"_s);
+    q.setDatabase(db_.get());
+    q.setSql(u"SELECT * FROM Baza WHERE DateDoc>=:S and FIOProd=:F"_s);
+    q.setParam(u"S"_s, QDate(2024, 3, 2));
+    q.setParam(u"F"_s, u"ПЕТРОВ"_s); // Jet compares text without regard to case
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.value(u"NoSprav"_s).toString(), u"2"_s);
+    q.close();
+    q.setParam(u"S"_s, QDate(2024, 3, 3));
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataSetOnEngine, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineLabel(info.param); });
+
+} // namespace
+} // namespace mv
