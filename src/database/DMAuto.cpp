@@ -1,6 +1,7 @@
 #include "database/DMAuto.h"
 
 #include "database/Schema.h"
+#include "platform/data/DataChangeGuard.h"
 #include "platform/system/IniFile.h"
 
 #include <QDir>
@@ -21,15 +22,6 @@ FieldDef moneyCalc(const QString &name) {
 // quantity × price as the grids show it: four decimals, halves to even.
 Value product(const CalcRecord &record, const QString &quantity, const QString &price) {
     return Value(record.value(quantity).toMoney() * record.value(price).toMoney());
-}
-
-// Cancels a pending insert or edit that a grid started by moving down past
-// the last row, so that no blank row is left behind.
-void cancelRowBeyondEnd(DataSet &dataSet) {
-    if (dataSet.state() != DataSetState::Edit && dataSet.state() != DataSetState::Insert)
-        return;
-    if (dataSet.eof() && dataSet.recordCount() > 0 && dataSet.recNo() != dataSet.recordCount())
-        dataSet.cancel();
 }
 
 // A table object carries every column of its table; a database of an older
@@ -155,11 +147,11 @@ void TDMA::MemRealDocCalcFields(CalcRecord &record) {
 }
 
 void TDMA::DSBazaDataChange() {
-    cancelRowBeyondEnd(ADOTBaza);
+    cancelBlankRowAtEnd(ADOTBaza);
 }
 
 void TDMA::DSMatDataChange() {
-    cancelRowBeyondEnd(ADOTMat);
+    cancelBlankRowAtEnd(ADOTMat);
 }
 
 QString TDMA::dataIniPath() const {

@@ -235,9 +235,12 @@ protected:
         dm_->DataModuleCreate();
         ASSERT_TRUE(dm_->isConnected());
     }
+    // Rows are started away from the end: the guard cancels any row begun
+    // while the end-of-data flag is set, as a grid's move past the end does.
     void addDocuments(int count) {
         DataSet &baza = dm_->ADOTBaza;
         for (int i = 1; i <= count; ++i) {
+            baza.first();
             baza.append();
             baza.setValue(u"DateDoc"_s, Value(QDate(2026, 1, i)));
             baza.setValue(u"NoSprav"_s, Value(QString::number(100 + i)));
@@ -309,6 +312,7 @@ TEST_F(OpenDataModule, GoodsSumsAndLookupsFollowTheirRows) {
     };
     DataSet &mat = dm_->ADOTMat;
     for (const Case &c : cases) {
+        mat.first();
         mat.append();
         mat.setValue(u"Name"_s, Value(QString::fromLatin1(c.kolvo)));
         mat.setValue(u"IDGroup"_s, Value(7));

@@ -65,9 +65,9 @@ FieldDef FieldDef::calculated(const QString &name, FieldType type, const QString
     return FieldDef{name, type, 0, displayFormat, FieldKind::Calculated, {}};
 }
 
-FieldDef FieldDef::lookupField(const QString &name, FieldType type, int size, const LookupSpec &spec,
+FieldDef FieldDef::lookupField(const QString &name, FieldType type, int size, const LookupSpec &lookup,
                                const QString &displayFormat) {
-    return FieldDef{name, type, size, displayFormat, FieldKind::Lookup, spec};
+    return FieldDef{name, type, size, displayFormat, FieldKind::Lookup, lookup};
 }
 
 QString defaultDisplayFormat(FieldType type) {

@@ -44,7 +44,7 @@ struct FieldDef {
     static FieldDef data(const QString &name, FieldType type, int size = 0,
                          const QString &displayFormat = {});
     static FieldDef calculated(const QString &name, FieldType type, const QString &displayFormat = {});
-    static FieldDef lookupField(const QString &name, FieldType type, int size, const LookupSpec &spec,
+    static FieldDef lookupField(const QString &name, FieldType type, int size, const LookupSpec &lookup,
                                 const QString &displayFormat = {});
 };
 
