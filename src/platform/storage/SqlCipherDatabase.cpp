@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -213,65 +214,89 @@ Reader readerFor(FieldType type) {
     return Reader::Generic;
 }
 
+// The text cells of one result column. A cell equal to the one just read
+// in the same column shares that cell's string instead of decoding and
+// storing another copy: table columns repeat values a lot (categories,
+// units, towns, empty texts), and a shared string costs no memory per row.
+class TextColumn {
+public:
+    QString read(sqlite3_value *cell) {
+        // Text before bytes: the length is that of the converted text.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int bytes = sqlite3_value_bytes(cell);
+        const auto size = static_cast<std::size_t>(bytes);
+        if (!hasLast_ || size != last_.size() || std::memcmp(text, last_.data(), size) != 0) {
+            last_.assign(text, size);
+            text_ = QString::fromUtf8(text, bytes);
+            hasLast_ = true;
+        }
+        return text_;
+    }
+
+private:
+    std::string last_; // the UTF-8 bytes behind text_
+    QString text_;
+    bool hasLast_ = false;
+};
+
 // A cell as stored, whatever the column's declared type.
-Value genericCell(sqlite3_stmt *st, int c, int storage) {
+Value genericCell(sqlite3_value *cell, int storage, TextColumn &texts) {
     switch (storage) {
     case SQLITE_INTEGER:
-        return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+        return Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(st, c));
+        return Value(sqlite3_value_double(cell));
     case SQLITE_NULL:
         return Value();
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-        return Value(QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
-    }
+    default:
+        return Value(texts.read(cell));
     }
 }
 
-inline Value readCell(sqlite3_stmt *st, int c, Reader reader) {
-    const int storage = sqlite3_column_type(st, c);
+// The statement's connection is used by one thread at a time, which is what
+// sqlite3_value_* on a column's value requires; one column call per cell
+// instead of one per accessor.
+inline Value readCell(sqlite3_stmt *st, int c, Reader reader, TextColumn &texts) {
+    sqlite3_value *cell = sqlite3_column_value(st, c);
+    const int storage = sqlite3_value_type(cell);
     if (storage == SQLITE_NULL)
         return Value();
     switch (reader) {
     case Reader::Integer:
         if (storage == SQLITE_INTEGER)
-            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+            return Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
         break;
     case Reader::Text:
-        if (storage == SQLITE_TEXT) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            return Value(QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
-        }
+        if (storage == SQLITE_TEXT)
+            return Value(texts.read(cell));
         break;
     case Reader::Money:
         if (storage == SQLITE_INTEGER)
-            return Value(
-                Money::fromRaw(static_cast<std::int64_t>(sqlite3_column_int64(st, c)) * Money::Scale));
+            return Value(Money::fromRaw(static_cast<std::int64_t>(sqlite3_value_int64(cell)) * Money::Scale));
         if (storage == SQLITE_FLOAT)
-            return Value(Money::fromDouble(sqlite3_column_double(st, c)));
+            return Value(Money::fromDouble(sqlite3_value_double(cell)));
         break;
     case Reader::Date:
         if (storage == SQLITE_TEXT) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            if (auto d = DateTime::fromIso(text, sqlite3_column_bytes(st, c)))
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+            if (auto d = DateTime::fromIso(text, sqlite3_value_bytes(cell)))
                 return Value(*d);
         }
         break;
     case Reader::Bool:
         if (storage == SQLITE_INTEGER)
-            return Value(sqlite3_column_int64(st, c) != 0);
+            return Value(sqlite3_value_int64(cell) != 0);
         break;
     case Reader::Double:
         if (storage == SQLITE_FLOAT)
-            return Value(sqlite3_column_double(st, c));
+            return Value(sqlite3_value_double(cell));
         if (storage == SQLITE_INTEGER)
-            return Value(static_cast<double>(sqlite3_column_int64(st, c)));
+            return Value(static_cast<double>(sqlite3_value_int64(cell)));
         break;
     case Reader::Generic:
         break;
     }
-    return genericCell(st, c, storage);
+    return genericCell(cell, storage, texts);
 }
 
 FieldType typeOfValue(const Value &v) {
@@ -377,7 +402,9 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
             QFile::remove(path);
     };
     sqlite3 *raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection belongs to one engine object, which is used by one thread
+    // at a time; without the connection's own lock every cell read is cheaper.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc != SQLITE_OK) {
@@ -793,14 +820,14 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
         }
         rs.columns.push_back(std::move(def));
     }
+    std::vector<TextColumn> texts(width);
     while (st.step()) {
         if (withLocator)
             rs.locators.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, 0)));
-        std::vector<Value> row;
+        std::vector<Value> &row = rs.rows.emplace_back();
         row.reserve(width);
         for (int c = 0; c < width; ++c)
-            row.push_back(readCell(s, c + first, readers[c]));
-        rs.rows.push_back(std::move(row));
+            row.push_back(readCell(s, c + first, readers[c], texts[c]));
     }
     // Expressions have no declared type: the first value tells.
     for (int c = 0; c < width; ++c) {
