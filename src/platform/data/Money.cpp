@@ -72,6 +72,21 @@ std::optional<Money> parseAscii(const char16_t *p, const char16_t *end) {
 std::int64_t divideRoundHalfEven(__int128 numerator, __int128 denominator) {
     if (denominator == 0)
         throw std::domain_error("division by zero");
+    // The usual case, amounts times amounts of everyday size, in 64 bits:
+    // 128-bit division is a library call and several times slower.
+    if (numerator >= Int64Min && numerator <= Int64Max && denominator > 0 && denominator <= Int64Max) {
+        const auto n = static_cast<std::int64_t>(numerator);
+        const auto d = static_cast<std::int64_t>(denominator);
+        std::int64_t q = n / d; // |q| <= |n|; when d >= 2 there is room for the step below
+        const std::int64_t r = n % d;
+        if (r != 0) {
+            const std::uint64_t twiceR = 2 * static_cast<std::uint64_t>(r < 0 ? -r : r);
+            const auto absD = static_cast<std::uint64_t>(d);
+            if (twiceR > absD || (twiceR == absD && (q & 1) != 0))
+                q += n < 0 ? -1 : 1;
+        }
+        return q;
+    }
     __int128 q = numerator / denominator;
     const __int128 r = numerator % denominator;
     if (r != 0) {
@@ -89,6 +104,16 @@ Money Money::fromDouble(double value) {
         throw std::overflow_error("amount out of range");
     if (std::fabs(value) < 1e-5) // rounds to zero; keeps the text below short
         return Money();
+    // value * Scale lies within a few units in its last place of the exact
+    // product of the shortest decimal; unless that is close to a half, both
+    // round to the same amount and the text is not needed.
+    const double scaled = value * Scale;
+    if (std::fabs(scaled) < 0x1p44) {
+        const double nearest = std::round(scaled);
+        const double margin = std::fabs(scaled) * 0x1p-48;
+        if (std::fabs(std::fabs(scaled - nearest) - 0.5) > margin)
+            return fromRaw(static_cast<std::int64_t>(nearest));
+    }
     // The shortest decimal that reads back as `value` is what the user typed
     // or what a calculation meant; rounding that text avoids binary noise.
     char buf[64];

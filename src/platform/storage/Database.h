@@ -18,13 +18,13 @@ class DatabaseError : public std::runtime_error {
 public:
     enum class Kind {
         General,
-        NotFound,       // no database at the target
-        NotADatabase,   // wrong password, damaged, empty or foreign file
-        AlreadyExists,  // create refused to overwrite
-        Constraint,     // a value the column refuses (length, type, range)
-        Syntax,         // a statement the translation cannot handle
-        Locked,         // in use by another process
-        EngineMissing,  // the encrypting engine is not the one that answers
+        NotFound,      // no database at the target
+        NotADatabase,  // wrong password, damaged, empty or foreign file
+        AlreadyExists, // create refused to overwrite
+        Constraint,    // a value the column refuses (length, type, range)
+        Syntax,        // a statement the translation cannot handle
+        Locked,        // in use by another process
+        EngineMissing, // the encrypting engine is not the one that answers
     };
     DatabaseError(Kind kind, const QString &message);
     Kind kind() const { return kind_; }

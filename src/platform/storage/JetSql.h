@@ -17,7 +17,7 @@ struct DdlStatement {
     enum class Kind { CreateTable, DropTable, AddColumns, AlterColumn, DropColumns };
     Kind kind = Kind::CreateTable;
     QString table;
-    std::vector<ColumnDef> columns; // CreateTable, AddColumns, AlterColumn (one)
+    std::vector<ColumnDef> columns;   // CreateTable, AddColumns, AlterColumn (one)
     std::vector<QString> columnNames; // DropColumns
 };
 
