@@ -11,7 +11,8 @@
 namespace {
 
 // Prints the usual console table, then for every benchmark that names a
-// baseline (label "vs:<name>") the ratio of their mean real times.
+// baseline (label "vs:<name>") the ratio of their CPU times: the machines
+// the benchmarks run on are shared, and wall time follows their load.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -20,7 +21,7 @@ public:
             if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean")
                 continue;
             const std::string name = run.run_name.function_name;
-            times_[name] = run.GetAdjustedRealTime();
+            times_[name] = run.GetAdjustedCPUTime();
             labels_[name] = run.report_label;
         }
     }

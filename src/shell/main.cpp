@@ -1,33 +1,56 @@
-#include "database/DMAuto.h"
 #include "database/DatabasePassword.h"
+#include "platform/ui/QtDialogService.h"
+#include "shell/Startup.h"
+#include "shell/ZastavU.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <QSocketNotifier>
 
-#include <exception>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
-// Start-up of Morvalis. Until the main window exists the program opens its
-// data folder and database, reports the outcome and ends.
+namespace {
+
+// SIGTERM and SIGINT end the program as a closed desktop session would: the
+// main window closes without its question and keeps its settings.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void endOnSignals(mv::TZastav &zastav) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &zastav);
+    QObject::connect(notifier, &QSocketNotifier::activated, &zastav, [&zastav] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        zastav.closeWithoutQuestion();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QTextStream out(stdout);
-    mv::TDMA::Ui ui;
-    ui.setStatusText = [&out](const QString &text) {
-        out << text << Qt::endl;
-    };
-    ui.askYesNo = [&out](const QString &question) {
-        out << question << Qt::endl;
-        return false;
-    };
-    ui.showDatabaseSettings = [] {
-    };
-    mv::TDMA dataModule(QCoreApplication::applicationDirPath(), ui, &mv::databasePassword);
-    try {
-        dataModule.DataModuleCreate();
-    } catch (const mv::DatabaseError &e) {
-        QTextStream(stderr) << e.message() << Qt::endl;
-    } catch (const std::exception &e) {
-        QTextStream(stderr) << QString::fromUtf8(e.what()) << Qt::endl;
-    }
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Morvalis"));
+    mv::QtDialogService dialogs;
+    mv::Startup::Settings settings;
+    settings.programDir = QCoreApplication::applicationDirPath();
+    settings.password = &mv::databasePassword;
+    mv::Startup startup(dialogs, settings);
+    if (!startup.create())
+        return 0;
+    endOnSignals(startup.zastav());
+    startup.showMain();
+    return QApplication::exec();
 }

@@ -168,14 +168,17 @@ void DataSet::buildFields(const std::vector<ColumnDef> &columns) {
         }
     }
     fieldByName_.clear();
+    fieldByExactName_.clear();
     hasCalcFields_ = false;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         FieldDef &f = fields_[i];
         const auto fmt = displayFormats_.constFind(folded(f.name));
         if (fmt != displayFormats_.constEnd())
             f.displayFormat = *fmt;
-        if (!fieldByName_.contains(folded(f.name)))
+        if (!fieldByName_.contains(folded(f.name))) {
             fieldByName_.insert(folded(f.name), static_cast<int>(i));
+            fieldByExactName_.insert(f.name, static_cast<int>(i));
+        }
         if (f.kind == FieldKind::Calculated)
             hasCalcFields_ = true;
     }
@@ -270,6 +273,11 @@ void DataSet::requireEditing(const char *what) const {
 }
 
 int DataSet::fieldIndex(const QString &name) const {
+    // Code names fields in their canonical spelling: look that up first,
+    // without folding (which allocates) on every call of a per-row handler.
+    const auto exact = fieldByExactName_.constFind(name);
+    if (exact != fieldByExactName_.constEnd())
+        return *exact;
     return fieldByName_.value(folded(name), -1);
 }
 

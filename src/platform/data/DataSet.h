@@ -288,7 +288,8 @@ private:
     std::vector<FieldDef> declared_;
     QHash<QString, QString> displayFormats_; // folded field name → format
     std::vector<FieldDef> fields_;
-    QHash<QString, int> fieldByName_; // folded name → index
+    QHash<QString, int> fieldByName_;      // folded name → index
+    QHash<QString, int> fieldByExactName_; // name as defined → index
     CalcFieldsHandler calcHandler_;
     bool hasCalcFields_ = false;
     mutable std::vector<LookupIndex> lookups_; // by field index (empty entries for other fields)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +115,35 @@ TEST_F(SqlCipherFile, RefusesForeignFilesAndLeavesThemUnchanged) {
         }
         EXPECT_EQ(QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256), before);
         EXPECT_FALSE(QFile::exists(file + u"-journal"_s));
+    }
+}
+
+// Equal texts in consecutive rows share one string when read; every cell
+// must still come back as stored, including empty texts beside nulls and
+// texts that are prefixes of their neighbours.
+TEST_F(SqlCipherFile, ReadsRunsOfEqualTextsAsStored) {
+    auto db = openSqlCipherDatabase(path(), password, OpenMode::CreateNew);
+    db->execute(u"Create Table Firm (IDFirm Counter, Name String(200))"_s);
+    const std::vector<std::optional<QString>> names = {
+        u"ab"_s,        u"ab"_s,      u"a"_s,    u"abc"_s,  QString(u""_s), QString(u""_s), std::nullopt,
+        QString(u""_s), std::nullopt, u"Ёлка"_s, u"Ёлка"_s, u"Елка"_s,      u"ab"_s};
+    for (const auto &name : names)
+        db->insertRow(u"Firm"_s, {{u"Name"_s, name ? Value(*name) : Value()}});
+    for (const ResultSet &rs :
+         {db->readTable(u"Firm"_s), db->query(u"SELECT Name || '' AS Name FROM Firm ORDER BY IDFirm"_s)}) {
+        const int c = rs.columnIndex(u"Name"_s);
+        ASSERT_GE(c, 0);
+        ASSERT_EQ(rs.rows.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Value &v = rs.rows[i][c];
+            if (!names[i]) {
+                EXPECT_TRUE(v.isNull());
+            } else {
+                EXPECT_TRUE(v.isText());
+                EXPECT_EQ(v.toString(), *names[i]);
+            }
+        }
     }
 }
 

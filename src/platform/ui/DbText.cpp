@@ -1,0 +1,17 @@
+#include "platform/ui/DbText.h"
+
+#include "platform/ui/DbFieldLink.h"
+
+namespace mv {
+
+DbText::DbText(QWidget *parent)
+    : QLabel(parent), link_(new DbFieldLink(
+                          nullptr, [this] { setText(link_->displayText()); }, this)) {
+    setTextFormat(Qt::PlainText);
+}
+
+void DbText::setDataField(DataSource *source, const QString &fieldName) {
+    link_->bind(source, fieldName);
+}
+
+} // namespace mv

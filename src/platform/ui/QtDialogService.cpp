@@ -1,0 +1,120 @@
+#include "platform/ui/QtDialogService.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QMessageBox::Icon iconOf(DialogService::Kind kind) {
+    switch (kind) {
+    case DialogService::Kind::Information:
+        return QMessageBox::Information;
+    case DialogService::Kind::Confirmation:
+        return QMessageBox::Question;
+    case DialogService::Kind::Warning:
+        return QMessageBox::Warning;
+    case DialogService::Kind::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::vector<DialogService::Answer> answersOf(DialogService::Buttons buttons) {
+    using A = DialogService::Answer;
+    switch (buttons) {
+    case DialogService::Buttons::Yes:
+        return {A::Yes};
+    case DialogService::Buttons::YesNo:
+        return {A::Yes, A::No};
+    case DialogService::Buttons::YesNoCancel:
+        return {A::Yes, A::No, A::Cancel};
+    case DialogService::Buttons::Ok:
+        return {A::Ok};
+    case DialogService::Buttons::OkCancel:
+        return {A::Ok, A::Cancel};
+    }
+    return {A::Ok};
+}
+
+} // namespace
+
+DialogService::Answer QtDialogService::message(Kind kind, const QString &text, Buttons buttons,
+                                               QWidget *parent) {
+    QMessageBox box(iconOf(kind), QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    parent);
+    std::vector<std::pair<QAbstractButton *, Answer>> shown;
+    for (const Answer answer : answersOf(buttons)) {
+        QPushButton *button = nullptr;
+        switch (answer) {
+        case Answer::Yes:
+            button = box.addButton(u"Да"_s, QMessageBox::YesRole);
+            break;
+        case Answer::No:
+            button = box.addButton(u"Нет"_s, QMessageBox::NoRole);
+            break;
+        case Answer::Cancel:
+            button = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
+            break;
+        case Answer::Ok:
+            button = box.addButton(u"ОК"_s, QMessageBox::AcceptRole);
+            break;
+        case Answer::Closed:
+            break;
+        }
+        if (button)
+            shown.emplace_back(button, answer);
+    }
+    box.setDefaultButton(static_cast<QPushButton *>(shown.front().first));
+    // Escape and the close box answer the mildest choice: Cancel, else No,
+    // else the only button there is.
+    QAbstractButton *escape = shown.back().first;
+    for (const auto &[button, answer] : shown)
+        if (answer == Answer::Cancel || (answer == Answer::No && buttons != Buttons::YesNoCancel))
+            escape = button;
+    box.setEscapeButton(escape);
+    box.exec();
+    for (const auto &[button, answer] : shown)
+        if (box.clickedButton() == button)
+            return answer;
+    return Answer::Closed;
+}
+
+QString QtDialogService::openFileName(const QString &title, const QString &directory, const QString &filter,
+                                      QWidget *parent) {
+    return QFileDialog::getOpenFileName(parent, title, directory, toQtFilter(filter));
+}
+
+QString QtDialogService::saveFileName(const QString &title, const QString &suggestedPath,
+                                      const QString &filter, QWidget *parent) {
+    return QFileDialog::getSaveFileName(parent, title, suggestedPath, toQtFilter(filter));
+}
+
+QColor QtDialogService::chooseColour(const QColor &initial, QWidget *parent) {
+    return QColorDialog::getColor(initial, parent);
+}
+
+QString QtDialogService::toQtFilter(const QString &filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &mask : masks)
+            mask = mask.trimmed();
+        result << parts[i].trimmed() + u" ("_s + masks.join(u' ') + u')';
+    }
+    // A lone description without masks stands as it is.
+    if (parts.size() % 2 == 1 && !parts.back().trimmed().isEmpty())
+        result << parts.back().trimmed();
+    return result.join(u";;"_s);
+}
+
+} // namespace mv

@@ -1,0 +1,131 @@
+#include "shell/Options.h"
+
+#include "database/NewDatabase.h"
+#include "platform/system/IniFile.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+const QString DatabaseFilter = u"Файлы данных (mde)|*.mde"_s;
+}
+
+TFOptions::TFOptions(DialogService &dialogs, Context context, QWidget *parent)
+    : QDialog(parent), dialogs_(dialogs), context_(std::move(context)) {
+    setObjectName(u"FOptions"_s);
+    setWindowTitle(u"Настройки программы"_s);
+    auto *layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    databasePage_ = buildDatabasePage();
+    pages_->addTab(databasePage_, u"База данных"_s);
+    layout->addWidget(pages_);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(560, 260);
+}
+
+QWidget *TFOptions::buildDatabasePage() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *group = new QGroupBox(u"Путь к базе данных"_s, page);
+    auto *row = new QHBoxLayout(group);
+    path_ = new QLineEdit(group);
+    path_->setObjectName(u"FilenameEdit1"_s);
+    auto *browseButton = new QToolButton(group);
+    browseButton->setObjectName(u"BrowseButton"_s);
+    browseButton->setText(u"…"_s);
+    browseButton->setToolTip(u"Выбрать файл базы данных"_s);
+    connect(browseButton, &QToolButton::clicked, this, &TFOptions::browse);
+    auto *remember = new QToolButton(group);
+    remember->setObjectName(u"SpeedButton1"_s);
+    remember->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    remember->setToolTip(u"Запомнить путь"_s);
+    connect(remember, &QToolButton::clicked, this, [this] {
+        try {
+            rememberPath();
+        } catch (const std::exception &e) {
+            dialogs_.showError(QString::fromUtf8(e.what()), this);
+        }
+    });
+    row->addWidget(path_, 1);
+    row->addWidget(browseButton);
+    row->addWidget(remember);
+    layout->addWidget(group);
+
+    auto *create = new QPushButton(u"Создать новую базу данных…"_s, page);
+    create->setObjectName(u"CreateDatabase"_s);
+    create->setToolTip(u"Создать новую пустую базу данных и подставить ее путь"_s);
+    connect(create, &QPushButton::clicked, this, [this] {
+        try {
+            createDatabase();
+        } catch (const std::exception &e) {
+            dialogs_.showError(QString::fromUtf8(e.what()), this);
+        }
+    });
+    auto *createRow = new QHBoxLayout;
+    createRow->addWidget(create);
+    createRow->addStretch(1);
+    layout->addLayout(createRow);
+    layout->addStretch(1);
+    return page;
+}
+
+void TFOptions::showEvent(QShowEvent *event) {
+    path_->setText(context_.dbPath());
+    QDialog::showEvent(event);
+}
+
+void TFOptions::showDatabasePageOnly() {
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->setTabEnabled(i, pages_->widget(i) == databasePage_);
+    pages_->setCurrentWidget(databasePage_);
+    exec();
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->setTabEnabled(i, true);
+}
+
+void TFOptions::rememberPath() {
+    IniFile(context_.dataIniPath()).writeString(u"path"_s, u"baza"_s, path_->text());
+}
+
+void TFOptions::browse() {
+    const QString start = QFileInfo(path_->text()).path();
+    const QString chosen = dialogs_.openFileName(u"Путь к базе данных"_s, start, DatabaseFilter, this);
+    if (!chosen.isEmpty())
+        path_->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TFOptions::createDatabase() {
+    const QString suggested = QFileInfo(context_.dataIniPath()).dir().filePath(u"Morvalis.mde"_s);
+    const QString target = dialogs_.saveFileName(u"Новая база данных"_s, suggested, DatabaseFilter, this);
+    if (target.isEmpty())
+        return;
+    createNewDatabase(target, context_.password());
+    path_->setText(QDir::toNativeSeparators(target));
+    dialogs_.message(
+        DialogService::Kind::Information,
+        u"Создана новая база данных:\n%1\n\nНажмите «Запомнить путь», чтобы программа открывала ее."_s.arg(
+            QDir::toNativeSeparators(target)),
+        DialogService::Buttons::Ok, this);
+}
+
+} // namespace mv

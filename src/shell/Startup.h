@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace mv {
+
+class DialogService;
+class SingleInstanceGuard;
+class TDMA;
+class TFAbout;
+class TFVerInfo;
+class TFCalendar;
+class TFOptions;
+class TFStart;
+class TZastav;
+
+// The start-up object of Morvalis: creates every window once, in the fixed
+// order, and the data module among them, and owns them until the program
+// ends. Windows are only shown and hidden afterwards.
+class Startup {
+public:
+    struct Settings {
+        QString programDir; // the folder holding the program
+        std::function<QString()> password;
+        long long pauseSteps = 999'999'999; // the busy pause while the splash shows
+        QString instanceName = QStringLiteral("Morvalis");
+    };
+    Startup(DialogService &dialogs, Settings settings);
+    ~Startup();
+
+    // Steps 2–5 of the start-up. False when another instance is running:
+    // the process must then end at once, silently, with exit code 0.
+    bool create();
+    // Shows the main window maximised (its show step runs).
+    void showMain();
+
+    TZastav &zastav() const { return *zastav_; }
+    TDMA &dataModule() const { return *dma_; }
+    TFOptions &options() const { return *options_; }
+    TFStart &splash() const { return *start_; }
+
+private:
+    // Runs one creation step; an error is shown with the standard error
+    // message and start-up goes on.
+    void step(const std::function<void()> &create);
+    void connectCommands();
+
+    DialogService &dialogs_;
+    Settings settings_;
+    std::unique_ptr<SingleInstanceGuard> guard_;
+    std::unique_ptr<TZastav> zastav_;
+    std::unique_ptr<TFStart> start_;
+    std::unique_ptr<TFVerInfo> verInfo_;
+    std::unique_ptr<TFAbout> about_;
+    std::unique_ptr<TFOptions> options_;
+    std::unique_ptr<TDMA> dma_;
+    std::unique_ptr<TFCalendar> calendar_;
+};
+
+} // namespace mv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "shell/ZastavRules.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace mv {
+
+class DialogService;
+
+// The main window: the buttons and menus that reach every function, today's
+// date in words, a live clock, the time since start-up and the status line.
+//
+// Commands are the components of the window by name ("LMDButton1", "N16",
+// ...). A command does nothing and stays disabled until the start-up code
+// connects it to its target with setCommand().
+class TZastav : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dataIniPath` tells where Data.ini is (it follows the data folder the
+    // data module finds).
+    TZastav(DialogService &dialogs, std::function<QString()> dataIniPath, QWidget *parent = nullptr);
+    ~TZastav() override;
+
+    void setCommand(const QString &component, std::function<void()> action);
+    bool isCommandEnabled(const QString &component) const;
+    // Runs a command as a click on its button or menu item would.
+    void trigger(const QString &component);
+    // Every command component name, buttons first, in window order.
+    QStringList commandNames() const;
+
+    void setStatusText(const QString &text);
+    QString statusText() const;
+    QString dateLineText() const;
+    QString elapsedText() const;
+
+    QColor backgroundColour() const { return background_; }
+    void setBackgroundColour(const QColor &colour);
+
+    // The show step: colour from Data.ini, date line, elapsed counter.
+    void FormShow();
+    // One tick of the elapsed-time timer.
+    void ElapsedTimerTimer();
+
+    // Ends the program without the exit question (the desktop session or
+    // the system is ending it); the colour is still saved.
+    void closeWithoutQuestion();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    QWidget *buildLeftBlock();
+    QWidget *buildButtonColumn();
+    QAbstractButton *addButton(const QString &component, const QString &caption, const QString &hint,
+                               bool large = false);
+    QAction *addMenuAction(QMenu *menu, const QString &component, const QString &caption);
+    void saveColour();
+    void runCommand(const QString &component);
+
+    DialogService &dialogs_;
+    std::function<QString()> dataIniPath_;
+    QHash<QString, QAbstractButton *> buttons_;
+    QHash<QString, QList<QAction *>> actions_;
+    QHash<QString, std::function<void()>> commands_;
+    QStringList order_;
+    QMenu *contextMenu_ = nullptr;
+    QLabel *dateLine_ = nullptr;
+    QLabel *clock_ = nullptr;
+    QLabel *elapsed_ = nullptr;
+    QLabel *status_ = nullptr;
+    QTimer *clockTimer_ = nullptr;
+    QTimer *elapsedTimer_ = nullptr;
+    ElapsedCounter counter_;
+    QColor background_;
+    bool closingConfirmed_ = false;
+};
+
+} // namespace mv

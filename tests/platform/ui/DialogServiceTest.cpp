@@ -1,0 +1,170 @@
+#include "platform/ui/QtDialogService.h"
+#include "support/ScriptedDialogService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+using Kind = DialogService::Kind;
+using Buttons = DialogService::Buttons;
+using Answer = DialogService::Answer;
+
+TEST(QtDialogService, ConvertsFiltersToQtForm) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {u"Файлы данных (mde)|*.mde"_s, u"Файлы данных (mde) (*.mde)"_s},
+        {u"Архивы|*.zip;*.ZIP|Все файлы|*.*"_s, u"Архивы (*.zip *.ZIP);;Все файлы (*.*)"_s},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtDialogService::toQtFilter(c.in), c.out) << c.in.toStdString();
+}
+
+// Runs `act` on the message box once it is up.
+void whenBoxShows(const std::function<void(QMessageBox &)> &act) {
+    QTimer::singleShot(0, qApp, [act] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(*box);
+    });
+}
+
+QStringList captions(const QMessageBox &box) {
+    QStringList texts;
+    for (const QAbstractButton *b : box.buttons())
+        texts << b->text();
+    texts.sort();
+    return texts;
+}
+
+TEST(QtDialogService, ShowsRussianButtonsAndReturnsTheOnePressed) {
+    const struct {
+        Buttons buttons;
+        QStringList captions; // sorted
+        QString press;
+        Answer answer;
+        Answer onEscape;
+    } cases[] = {
+        {Buttons::Yes, {u"Да"_s}, u"Да"_s, Answer::Yes, Answer::Yes},
+        {Buttons::YesNo, {u"Да"_s, u"Нет"_s}, u"Нет"_s, Answer::No, Answer::No},
+        {Buttons::YesNoCancel, {u"Да"_s, u"Нет"_s, u"Отмена"_s}, u"Да"_s, Answer::Yes, Answer::Cancel},
+        {Buttons::Ok, {u"ОК"_s}, u"ОК"_s, Answer::Ok, Answer::Ok},
+        {Buttons::OkCancel, {u"ОК"_s, u"Отмена"_s}, u"Отмена"_s, Answer::Cancel, Answer::Cancel},
+    };
+    QtDialogService dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press.toStdString());
+        QStringList shown;
+        whenBoxShows([&](QMessageBox &box) {
+            shown = captions(box);
+            EXPECT_EQ(box.text(), u"Удалить?"_s);
+            EXPECT_EQ(box.icon(), QMessageBox::Question);
+            for (QAbstractButton *b : box.buttons())
+                if (b->text() == c.press)
+                    b->click();
+        });
+        EXPECT_EQ(dialogs.message(Kind::Confirmation, u"Удалить?"_s, c.buttons), c.answer);
+        EXPECT_EQ(shown, c.captions);
+
+        whenBoxShows([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        EXPECT_EQ(dialogs.message(Kind::Confirmation, u"Удалить?"_s, c.buttons), c.onEscape);
+    }
+}
+
+TEST(QtDialogService, IconFollowsTheKind) {
+    const struct {
+        Kind kind;
+        QMessageBox::Icon icon;
+    } cases[] = {{Kind::Information, QMessageBox::Information},
+                 {Kind::Warning, QMessageBox::Warning},
+                 {Kind::Error, QMessageBox::Critical}};
+    QtDialogService dialogs;
+    for (const auto &c : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        whenBoxShows([&](QMessageBox &box) {
+            shown = box.icon();
+            box.buttons().front()->click();
+        });
+        dialogs.message(c.kind, u"x"_s, Buttons::Ok);
+        EXPECT_EQ(shown, c.icon);
+    }
+}
+
+TEST(ScriptedDialogService, AnswersFromTheQueueAndRecordsEveryCall) {
+    ScriptedDialogService dialogs;
+    dialogs.queueAnswer(Answer::No, u"Вы хотите выйти из программы ?"_s);
+    dialogs.queueAnswer(Answer::Cancel);
+    dialogs.queueOpenFileName(u"/data/Morvalis.mde"_s);
+    dialogs.queueColour(QColor(1, 2, 3));
+
+    EXPECT_EQ(dialogs.message(Kind::Confirmation, u"Вы хотите выйти из программы ?"_s, Buttons::YesNo),
+              Answer::No);
+    EXPECT_EQ(dialogs.message(Kind::Confirmation, u"Записать?"_s, Buttons::YesNoCancel), Answer::Cancel);
+    EXPECT_EQ(dialogs.openFileName(u"Открыть"_s, u"/data"_s, u"Файлы данных (mde)|*.mde"_s),
+              u"/data/Morvalis.mde"_s);
+    EXPECT_EQ(dialogs.chooseColour(Qt::white), QColor(1, 2, 3));
+    dialogs.expectAllConsumed();
+
+    EXPECT_EQ(dialogs.messages(), (QStringList{u"Вы хотите выйти из программы ?"_s, u"Записать?"_s}));
+    ASSERT_EQ(dialogs.calls().size(), 4u);
+    const auto &open = dialogs.calls()[2];
+    EXPECT_EQ(open.type, ScriptedDialogService::CallType::OpenFile);
+    EXPECT_EQ(open.text, u"Открыть"_s);
+    EXPECT_EQ(open.filter, u"Файлы данных (mde)|*.mde"_s);
+    EXPECT_EQ(dialogs.calls()[1].buttons, Buttons::YesNoCancel);
+}
+
+TEST(ScriptedDialogService, UnscriptedCallsFailLoudlyAndAnswerHarmlessly) {
+    ScriptedDialogService dialogs;
+    Answer answer = Answer::Yes;
+    EXPECT_NONFATAL_FAILURE(answer = dialogs.message(Kind::Confirmation, u"Удалить?"_s, Buttons::YesNo),
+                            "unscripted message box");
+    EXPECT_EQ(answer, Answer::No);
+    EXPECT_NONFATAL_FAILURE(answer = dialogs.message(Kind::Confirmation, u"?"_s, Buttons::YesNoCancel),
+                            "unscripted");
+    EXPECT_EQ(answer, Answer::Cancel);
+    QString file = u"x"_s;
+    EXPECT_NONFATAL_FAILURE(file = dialogs.saveFileName(u"Сохранить"_s, {}, {}), "unscripted save-file");
+    EXPECT_TRUE(file.isEmpty());
+    QColor colour = Qt::red;
+    EXPECT_NONFATAL_FAILURE(colour = dialogs.chooseColour(Qt::white), "unscripted colour");
+    EXPECT_FALSE(colour.isValid());
+}
+
+TEST(ScriptedDialogService, CatchesAWrongTextAButtonTheBoxLacksAndLeftovers) {
+    ScriptedDialogService dialogs;
+    dialogs.queueAnswer(Answer::Yes, u"Удалить?"_s);
+    EXPECT_NONFATAL_FAILURE(dialogs.message(Kind::Confirmation, u"Выйти?"_s, Buttons::YesNo), "was expected");
+    dialogs.queueAnswer(Answer::Cancel);
+    Answer answer = Answer::Yes;
+    EXPECT_NONFATAL_FAILURE(answer = dialogs.message(Kind::Confirmation, u"Выйти?"_s, Buttons::YesNo),
+                            "not a button");
+    EXPECT_EQ(answer, Answer::No);
+    dialogs.queueAnswer(Answer::Yes, u"Никогда"_s);
+    EXPECT_NONFATAL_FAILURE(dialogs.expectAllConsumed(), "never asked for");
+}
+
+TEST(ScriptedDialogService, SingleButtonBoxesMayBeAcknowledgedWithoutAScript) {
+    ScriptedDialogService dialogs;
+    dialogs.setAcknowledgeSingleButtonBoxes(true);
+    dialogs.queueAnswer(Answer::No);
+    EXPECT_EQ(dialogs.message(Kind::Information, u"Готово"_s, Buttons::Yes), Answer::Yes);
+    EXPECT_EQ(dialogs.message(Kind::Confirmation, u"Удалить?"_s, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(dialogs.messages(), (QStringList{u"Готово"_s, u"Удалить?"_s}));
+}
+
+} // namespace
+} // namespace mv

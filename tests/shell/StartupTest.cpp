@@ -1,0 +1,211 @@
+#include "shell/Startup.h"
+
+#include "database/DMAuto.h"
+#include "platform/system/IniFile.h"
+#include "shell/Options.h"
+#include "shell/ZastavU.h"
+#include "support/ProgramFolder.h"
+#include "support/ScriptedDialogService.h"
+#include "support/TestDatabases.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+using test::ProgramFolder;
+
+const QString NotFoundQuestion = u"База данных не найдена.\n\r\n\rХотите найти ее самостоятельно?"_s;
+
+class StartupFlow : public ::testing::Test {
+protected:
+    void TearDown() override { QDir::setCurrent(startDir_); }
+
+    std::unique_ptr<Startup> makeStartup(const ProgramFolder &folder) {
+        static int counter = 0;
+        Startup::Settings settings;
+        settings.programDir = folder.path();
+        settings.password = [] {
+            return QString::fromUtf16(test::TestPassword);
+        };
+        settings.pauseSteps = 1000;
+        settings.instanceName =
+            u"MorvalisTest-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
+        return std::make_unique<Startup>(dialogs_, settings);
+    }
+
+    ScriptedDialogService dialogs_;
+    QString startDir_ = QDir::currentPath();
+};
+
+TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
+    ProgramFolder folder;
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+
+    EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
+    EXPECT_TRUE(startup->dataModule().isConnected());
+    EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + startup->dataModule().DbPath());
+    for (const QString &enabled : {u"N16"_s, u"N9"_s, u"N10"_s, u"N19"_s, u"N20"_s, u"BitBtn12"_s})
+        EXPECT_TRUE(startup->zastav().isCommandEnabled(enabled)) << enabled.toStdString();
+    // Windows that do not exist yet keep their commands disabled.
+    for (const QString &disabled :
+         {u"LMDButton1"_s, u"LMDButton2"_s, u"BitBtn1"_s, u"BitBtn3"_s, u"N15"_s, u"L1"_s})
+        EXPECT_FALSE(startup->zastav().isCommandEnabled(disabled)) << disabled.toStdString();
+}
+
+TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {
+    ProgramFolder folder(ProgramFolder::Content::Empty);
+    dialogs_.queueAnswer(DialogService::Answer::No, NotFoundQuestion);
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+
+    EXPECT_FALSE(startup->dataModule().isConnected());
+    EXPECT_EQ(startup->zastav().statusText(), u"БАЗА ДАННЫХ НЕ НАЙДЕНА !"_s);
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Confirmation);
+    EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::YesNo);
+    dialogs_.expectAllConsumed();
+}
+
+// Yes, then the user types the path on the database page, stores it and
+// closes the dialog: the database opens without a restart.
+TEST_F(StartupFlow, MissingDatabaseFoundThroughTheSettingsDialog) {
+    ProgramFolder folder(ProgramFolder::Content::Empty);
+    ProgramFolder elsewhere;
+    const QString stored = elsewhere.databasePath();
+    dialogs_.queueAnswer(DialogService::Answer::Yes, NotFoundQuestion);
+
+    bool sawDialog = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *options = qobject_cast<TFOptions *>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        sawDialog = true;
+        EXPECT_EQ(options->PageControl1()->count(), 1);
+        options->FilenameEdit1()->setText(stored);
+        options->findChild<QToolButton *>(u"SpeedButton1"_s)->click();
+        options->reject();
+    });
+    driver.start();
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+    driver.stop();
+
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(startup->dataModule().isConnected());
+    EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + stored);
+    EXPECT_EQ(IniFile(folder.dataIni()).readString(u"path"_s, u"baza"_s), stored);
+}
+
+TEST_F(StartupFlow, FailuresAreShownAndStartUpGoesOn) {
+    struct Case {
+        const char *label;
+        ProgramFolder::Content content;
+        QByteArray databaseBytes;
+    };
+    const Case cases[] = {
+        {"missing data folder", ProgramFolder::Content::NoDataFolder, {}},
+        {"damaged database", ProgramFolder::Content::Empty, QByteArray(8192, '\x17')},
+    };
+    for (const Case &c : cases) {
+        ProgramFolder folder(c.content);
+        if (!c.databaseBytes.isEmpty())
+            folder.writeFile(u"Data/Morvalis.mde"_s, c.databaseBytes);
+        dialogs_.clearCalls();
+        dialogs_.setAcknowledgeSingleButtonBoxes(true);
+        auto startup = makeStartup(folder);
+        ASSERT_TRUE(startup->create()) << c.label;
+        ASSERT_EQ(dialogs_.calls().size(), 1u) << c.label;
+        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error) << c.label;
+        EXPECT_FALSE(startup->dataModule().isConnected()) << c.label;
+        // The main window and the windows after the data module exist all the same.
+        EXPECT_TRUE(startup->zastav().isCommandEnabled(u"N10"_s)) << c.label;
+    }
+}
+
+TEST_F(StartupFlow, ASecondInstanceStopsBeforeAnyWindow) {
+    ProgramFolder folder;
+    Startup::Settings settings;
+    settings.programDir = folder.path();
+    settings.password = [] {
+        return QString::fromUtf16(test::TestPassword);
+    };
+    settings.pauseSteps = 10;
+    settings.instanceName = u"MorvalisTest-%1-second"_s.arg(QCoreApplication::applicationPid());
+    Startup first(dialogs_, settings);
+    ASSERT_TRUE(first.create());
+    Startup second(dialogs_, settings);
+    EXPECT_FALSE(second.create());
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    ProgramFolder folder_{ProgramFolder::Content::Empty};
+    ScriptedDialogService dialogs_;
+    TZastav zastav_{dialogs_, [this] {
+                        return folder_.dataIni();
+                    }};
+};
+
+TEST_F(MainWindow, TakesTheDefaultColourWithoutSettings) {
+    for (const QByteArray &ini : {QByteArray(), QByteArray("[Other]\nColor=1\n")}) {
+        if (!ini.isEmpty())
+            folder_.writeFile(u"Data/Data.ini"_s, ini);
+        zastav_.FormShow();
+        EXPECT_EQ(colourReference(zastav_.backgroundColour()), DefaultZastavColour);
+        EXPECT_TRUE(zastav_.dateLineText().startsWith(u"Сегодня "_s));
+        EXPECT_EQ(zastav_.elapsedText(), u"00:00:00"_s);
+    }
+}
+
+TEST_F(MainWindow, ANonIntegerColourSkipsTheRestOfTheShowStep) {
+    folder_.writeFile(u"Data/Data.ini"_s, "[Zastav]\nColor=cream\n");
+    dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    zastav_.show();
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
+    EXPECT_TRUE(dialogs_.calls()[0].text.contains(u"cream"_s));
+    EXPECT_EQ(zastav_.dateLineText(), u"Date"_s);
+    zastav_.closeWithoutQuestion();
+}
+
+TEST_F(MainWindow, ClosingAsksAndOnlyYesSavesTheColour) {
+    folder_.writeFile(u"Data/Data.ini"_s, "[Zastav]\nColor=255\n");
+    zastav_.show();
+    EXPECT_EQ(zastav_.backgroundColour(), QColor(255, 0, 0));
+    zastav_.setBackgroundColour(QColor(0, 0, 255));
+
+    dialogs_.queueAnswer(DialogService::Answer::No, u"Вы хотите выйти из программы ?"_s);
+    EXPECT_FALSE(zastav_.close());
+    EXPECT_TRUE(zastav_.isVisible());
+    EXPECT_EQ(IniFile(folder_.dataIni()).readString(u"Zastav"_s, u"Color"_s), u"255"_s);
+
+    dialogs_.queueAnswer(DialogService::Answer::Yes, u"Вы хотите выйти из программы ?"_s);
+    EXPECT_TRUE(zastav_.close());
+    EXPECT_EQ(IniFile(folder_.dataIni()).readInt(u"Zastav"_s, u"Color"_s, 0), 0xFF0000);
+    dialogs_.expectAllConsumed();
+}
+
+TEST_F(MainWindow, ElapsedTicksShowOnTheWindow) {
+    zastav_.FormShow();
+    for (int i = 0; i < 61; ++i)
+        zastav_.ElapsedTimerTimer();
+    EXPECT_EQ(zastav_.elapsedText(), u"00:01:01"_s);
+    zastav_.FormShow();
+    EXPECT_EQ(zastav_.elapsedText(), u"00:00:00"_s);
+}
+
+} // namespace
+} // namespace mv
