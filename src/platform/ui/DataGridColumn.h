@@ -17,20 +17,20 @@ struct DataGridColumn {
         Calculator, // a number editor
     };
 
-    QString field;
-    QString title;
+    QString field{};
+    QString title{};
     int width = -1; // pixels; −1 takes the grid's default width
     bool visible = true;
-    QColor color; // cell background; invalid uses the grid's own
+    QColor color{}; // cell background; invalid uses the grid's own
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool bold = false;
     bool readOnly = false;
     Editor editor = Editor::Text;
-    QStringList pickList;
+    QStringList pickList{};
     bool sortable = true;
     // What a title click sorts by ("DateDoc, SerSprav, NoSprav"); empty
     // sorts by the column's own field.
-    QString sortFields;
+    QString sortFields{};
 
     QString group() const { return title.contains(u'|') ? title.section(u'|', 0, 0) : QString(); }
     QString heading() const { return title.contains(u'|') ? title.section(u'|', 1) : title; }
