@@ -1,5 +1,7 @@
 #include "platform/data/Value.h"
 
+#include "platform/data/CivilDate.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -18,35 +20,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
-// algorithm); avoids QDate on the hot path of reading date cells.
-constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-constexpr Civil civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0), m, d};
 }
 
 constexpr bool isLeap(std::int64_t y) {
@@ -263,7 +236,7 @@ QTime DateTime::time() const {
 QString DateTime::toIso() const {
     const std::int64_t days = floorDiv(secs_, SecsPerDay);
     const auto s = static_cast<int>(secs_ - days * SecsPerDay);
-    const Civil c = civilFromDays(days);
+    const CivilDate c = civilFromDays(days);
     char16_t buf[19] = {u'0', u'0', u'0', u'0', u'-', u'0', u'0', u'-', u'0', u'0',
                         u' ', u'0', u'0', u':', u'0', u'0', u':', u'0', u'0'};
     put4(buf, c.year);
@@ -278,7 +251,7 @@ QString DateTime::toIso() const {
 QString DateTime::toRussian() const {
     const std::int64_t days = floorDiv(secs_, SecsPerDay);
     const auto s = static_cast<int>(secs_ - days * SecsPerDay);
-    const Civil c = civilFromDays(days);
+    const CivilDate c = civilFromDays(days);
     char16_t buf[19] = {u'0', u'0', u'.', u'0', u'0', u'.', u'0', u'0', u'0', u'0',
                         u' ', u'0', u'0', u':', u'0', u'0', u':', u'0', u'0'};
     put2(buf, static_cast<int>(c.day));

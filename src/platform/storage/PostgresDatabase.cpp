@@ -1,5 +1,7 @@
 #include "platform/storage/PostgresDatabase.h"
 
+#include "platform/data/CivilDate.h"
+
 #include "platform/storage/JetSql.h"
 
 #include <QCoreApplication>
@@ -151,38 +153,6 @@ template <typename... Args> void appendChars(QByteArray &out, const char *fmt, A
     out.append(buf.data(), n);
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-constexpr Civil civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {y + (m <= 2), m, d};
-}
-
-static_assert(daysFromCivil(1970, 1, 1) == 0);
-static_assert(civilFromDays(daysFromCivil(2024, 2, 29)).day == 29);
-
 QByteArray dateTimeText(const DateTime &dt) {
     const std::int64_t secs = dt.secondsSinceEpoch();
     std::int64_t days = secs / 86400;
@@ -191,7 +161,7 @@ QByteArray dateTimeText(const DateTime &dt) {
         sod += 86400;
         --days;
     }
-    const Civil c = civilFromDays(days);
+    const CivilDate c = civilFromDays(days);
     QByteArray out;
     const bool bc = c.year <= 0; // the server writes year 0 as 1 BC
     appendChars(out, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(bc ? 1 - c.year : c.year),
