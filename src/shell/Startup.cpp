@@ -1,6 +1,20 @@
 #include "shell/Startup.h"
 
 #include "database/DMAuto.h"
+#include "directories/InsertSprav.h"
+#include "directories/InsertSpravWithKod.h"
+#include "directories/SelectColShow.h"
+#include "directories/SprColor.h"
+#include "directories/SprCreator.h"
+#include "directories/SprDocUL.h"
+#include "directories/SprGrMat.h"
+#include "directories/SprKateg.h"
+#include "directories/SprMat.h"
+#include "directories/SprPodrazd.h"
+#include "directories/SprText.h"
+#include "directories/SpravEdIzm.h"
+#include "directories/SpravFirm.h"
+#include "documents/Baza.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
@@ -12,6 +26,7 @@
 #include "shell/ZastavU.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +44,8 @@ Startup::~Startup() {
     // Dialogs belong to the main window as well (for centring and modality):
     // they go first, then the main window, then the data module, which
     // closes the connection last.
+    while (!windows_.empty())
+        windows_.pop_back();
     calendar_.reset();
     options_.reset();
     about_.reset();
@@ -46,6 +63,18 @@ void Startup::step(const std::function<void()> &create) {
     } catch (const std::exception &e) {
         dialogs_.showError(QString::fromUtf8(e.what()));
     }
+}
+
+template <typename Window, typename... Args>
+Window *Startup::createWindow(const QString &name, Args &&...args) {
+    Window *window = nullptr;
+    step([&] {
+        auto created = std::make_unique<Window>(std::forward<Args>(args)...);
+        window = created.get();
+        byName_.insert(name, window);
+        windows_.push_back(std::move(created));
+    });
+    return window;
 }
 
 bool Startup::create() {
@@ -75,11 +104,35 @@ bool Startup::create() {
     QApplication::processEvents();
     busyPause(settings_.pauseSteps);
 
-    // Step 5: the settings dialog, the data module, the windows that show data.
+    // Step 5: the windows in their fixed order with the data module among
+    // them. The data module object exists from the start so that windows
+    // created before it can bind to its table objects; it finds and opens
+    // the database at its place in the order, and no window reads data
+    // before that.
+    TDMA::Ui ui;
+    ui.setStatusText = [this](const QString &text) {
+        zastav_->setStatusText(text);
+    };
+    ui.askYesNo = [this](const QString &question) {
+        return dialogs_.message(DialogService::Kind::Confirmation, question, DialogService::Buttons::YesNo,
+                                zastav_.get()) == DialogService::Answer::Yes;
+    };
+    ui.showDatabaseSettings = [this] {
+        if (options_)
+            options_->showDatabasePageOnly();
+    };
+    dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+
+    // The entry dialogs are made first: the directories that use them hold
+    // them from their creation.
+    auto *withCode = createWindow<TFInsertSpravWithKod>(u"TFInsertSpravWithKod"_s, zastav_.get());
+    auto *plainEntry = createWindow<TFInsertSprav>(u"TFInsertSprav"_s, zastav_.get());
+    createWindow<TFSprText>(u"TFSprText"_s, dialogs_, *dma_, zastav_.get());
+    createWindow<TFSprMat>(u"TFSprMat"_s, dialogs_, *dma_, *withCode, zastav_.get());
     step([this] {
         TFOptions::Context context;
         context.dbPath = [this] {
-            return dma_ ? dma_->DbPath() : QString();
+            return dma_->DbPath();
         };
         context.dataIniPath = [this] {
             return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
@@ -87,29 +140,38 @@ bool Startup::create() {
         context.password = settings_.password;
         options_ = std::make_unique<TFOptions>(dialogs_, context, zastav_.get());
     });
-    step([this] {
-        TDMA::Ui ui;
-        ui.setStatusText = [this](const QString &text) {
-            zastav_->setStatusText(text);
-        };
-        ui.askYesNo = [this](const QString &question) {
-            return dialogs_.message(DialogService::Kind::Confirmation, question,
-                                    DialogService::Buttons::YesNo,
-                                    zastav_.get()) == DialogService::Answer::Yes;
-        };
-        ui.showDatabaseSettings = [this] {
-            if (options_)
-                options_->showDatabasePageOnly();
-        };
-        dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
-        dma_->DataModuleCreate();
-    });
+    step([this] { dma_->DataModuleCreate(); });
+    createWindow<TFSprCreator>(u"TFSprCreator"_s, dialogs_, *dma_, *withCode, zastav_.get());
+    auto *chooser = createWindow<TFSelectColShow>(u"TFSelectColShow"_s, zastav_.get());
     step([this] { calendar_ = std::make_unique<TFCalendar>(zastav_.get()); });
+    if (chooser)
+        createWindow<TFBaza>(u"TFBaza"_s, *dma_, dialogs_, *chooser, settings_.programDir, nullptr);
+    createWindow<TFSprFirm>(u"TFSprFirm"_s, dialogs_, *dma_, zastav_.get());
+    createWindow<TFSprPodrazd>(u"TFSprPodrazd"_s, dialogs_, *dma_, zastav_.get());
+    if (plainEntry)
+        createWindow<TFSprGrMat>(u"TFSprGrMat"_s, dialogs_, *dma_, *plainEntry, zastav_.get());
+    createWindow<TFSpravEdIzm>(u"TFSpravEdIzm"_s, dialogs_, *dma_, zastav_.get());
+    createWindow<TFSprDocUL>(u"TFSprDocUL"_s, dialogs_, *dma_, zastav_.get());
+    createWindow<TFSprKateg>(u"TFSprKateg"_s, dialogs_, *dma_, zastav_.get());
+    createWindow<TFSprColor>(u"TFSprColor"_s, dialogs_, *dma_, zastav_.get());
     connectCommands();
     return true;
 }
 
 void Startup::connectCommands() {
+    // Directories shown modal from the main window, by its components.
+    const std::pair<const char16_t *, const char16_t *> modal[] = {
+        {u"Firm", u"TFSprFirm"},       {u"BitBtn4", u"TFSprPodrazd"}, {u"Klient", u"TFSprMat"},
+        {u"BitBtn7", u"TFSprCreator"}, {u"BitBtn2", u"TFSpravEdIzm"}, {u"BitBtn5", u"TFSprText"},
+        {u"SprDocUL", u"TFSprDocUL"},  {u"SprKateg", u"TFSprKateg"},  {u"SprColor", u"TFSprColor"},
+    };
+    for (const auto &[component, window] : modal) {
+        if (auto *dialog = qobject_cast<QDialog *>(byName_.value(QString::fromUtf16(window))))
+            zastav_->setCommand(QString::fromUtf16(component), [dialog] { dialog->exec(); });
+    }
+    if (auto *register_ = qobject_cast<TFBaza *>(byName_.value(u"TFBaza"_s)))
+        zastav_->setCommand(u"LMDButton2"_s, [register_] { register_->openFromMain(); });
+
     zastav_->setCommand(u"N5"_s, [this] { about_->exec(); });
     if (options_)
         zastav_->setCommand(u"N16"_s, [this] { options_->exec(); });

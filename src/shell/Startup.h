@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace mv {
 
@@ -46,6 +50,9 @@ private:
     // Runs one creation step; an error is shown with the standard error
     // message and start-up goes on.
     void step(const std::function<void()> &create);
+    // Creates a window of the ordered list; the list owns it.
+    template <typename Window, typename... Args> Window *createWindow(const QString &name, Args &&...args);
+    void createDataWindows();
     void connectCommands();
 
     DialogService &dialogs_;
@@ -58,6 +65,9 @@ private:
     std::unique_ptr<TFOptions> options_;
     std::unique_ptr<TDMA> dma_;
     std::unique_ptr<TFCalendar> calendar_;
+    // The other windows, in the order they were created; destroyed in reverse.
+    std::vector<std::unique_ptr<QWidget>> windows_;
+    QHash<QString, QWidget *> byName_;
 };
 
 } // namespace mv

@@ -204,6 +204,10 @@ QWidget *TZastav::buildButtonColumn() {
         {u"BitBtn7", u"Производ.", u"Справочник Производителей"},
         {u"BitBtn2", u"Ед.изм.", u"Единицы измерения"},
         {u"BitBtn5", u"Тексты", u"Подстановочные наборы (тексты)"},
+        // The code lists that documents and the reporting file refer to.
+        {u"SprDocUL", u"Документы УЛ", u"Справочник видов документов, удостоверяющих личность"},
+        {u"SprKateg", u"Категории ТС", u"Справочник категорий ТС"},
+        {u"SprColor", u"Цвета", u"Справочник цветов"},
     };
     int index = 0;
     for (const Entry &e : entries) {
@@ -350,6 +354,7 @@ void TZastav::closeEvent(QCloseEvent *event) {
     }
     saveColour();
     event->accept();
+    Q_EMIT closedForGood();
 }
 
 void TZastav::contextMenuEvent(QContextMenuEvent *event) {

@@ -55,6 +55,11 @@ public:
     // the system is ending it); the colour is still saved.
     void closeWithoutQuestion();
 
+Q_SIGNALS:
+    // The main window closed for good: the program ends, whatever other
+    // windows are still open.
+    void closedForGood();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

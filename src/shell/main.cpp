@@ -51,6 +51,10 @@ int main(int argc, char **argv) {
     if (!startup.create())
         return 0;
     endOnSignals(startup.zastav());
+    // Closing the main window ends the program even while the register or
+    // another top-level window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&startup.zastav(), &mv::TZastav::closedForGood, &app, &QCoreApplication::quit);
     startup.showMain();
     return QApplication::exec();
 }

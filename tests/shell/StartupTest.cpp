@@ -55,12 +55,18 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
     EXPECT_TRUE(startup->dataModule().isConnected());
     EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + startup->dataModule().DbPath());
-    for (const QString &enabled : {u"N16"_s, u"N9"_s, u"N10"_s, u"N19"_s, u"N20"_s, u"BitBtn12"_s})
-        EXPECT_TRUE(startup->zastav().isCommandEnabled(enabled)) << enabled.toStdString();
+    const QStringList enabled = {u"N16"_s,      u"N9"_s,       u"N10"_s,        u"N19"_s,     u"N20"_s,
+                                 u"N5"_s,       u"BitBtn12"_s, u"LMDButton2"_s, u"Firm"_s,    u"BitBtn4"_s,
+                                 u"Klient"_s,   u"BitBtn7"_s,  u"BitBtn2"_s,    u"BitBtn5"_s, u"SprDocUL"_s,
+                                 u"SprKateg"_s, u"SprColor"_s};
+    for (const QString &component : enabled)
+        EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
     // Windows that do not exist yet keep their commands disabled.
-    for (const QString &disabled :
-         {u"LMDButton1"_s, u"LMDButton2"_s, u"BitBtn1"_s, u"BitBtn3"_s, u"N15"_s, u"L1"_s})
-        EXPECT_FALSE(startup->zastav().isCommandEnabled(disabled)) << disabled.toStdString();
+    for (const QString &component : startup->zastav().commandNames()) {
+        if (!enabled.contains(component)) {
+            EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
+        }
+    }
 }
 
 TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {

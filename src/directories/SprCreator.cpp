@@ -1,0 +1,50 @@
+#include "directories/SprCreator.h"
+
+#include "database/DMAuto.h"
+#include "directories/DirectoryCode.h"
+#include "directories/InsertSpravWithKod.h"
+#include "platform/ui/DataGrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+DirectoryWindow::Design design() {
+    DirectoryWindow::Design d;
+    d.objectName = u"FSprCreator"_s;
+    d.caption = u"Справочник Производителей"_s;
+    DataGridColumn code{u"IDCreator"_s, u"Код"_s, 60};
+    code.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    code.color = DirectoryWindow::codeColour();
+    DataGridColumn name{u"NameCreator"_s, u"Наименование производителя"_s, 320};
+    d.columns = {code, name};
+    d.addItem = true;
+    d.frozenColumns = 1;
+    d.searchAsYouType = true;
+    return d;
+}
+} // namespace
+
+TFSprCreator::TFSprCreator(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry, QWidget *parent)
+    : DirectoryWindow(dialogs, dm.DSSprCreator, design(), parent), dm_(dm), entry_(entry) {}
+
+void TFSprCreator::AddClick() {
+    try {
+        Database *db = dm_.ADOConnection();
+        entry_.setWindowTitle(u"Введите производителя ТС"_s);
+        entry_.setCode(NextDirectoryCode(db, DirectoryMaxQuery::CreatorId));
+        entry_.setCodeReadOnly(true);
+        const int result = entry_.exec();
+        entry_.setCodeReadOnly(false);
+        if (result != QDialog::Accepted || entry_.text().isEmpty())
+            return;
+        const std::int64_t kod = NextDirectoryCode(db, DirectoryMaxQuery::CreatorKod);
+        appendEntry({{u"KodCreator"_s, Value(kod)}, {u"NameCreator"_s, Value(entry_.text())}});
+    } catch (const std::exception &e) {
+        // A failing maximum query or a lost connection: shown, nothing added.
+        reportError(e);
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,45 @@
+#include "directories/SprGrMat.h"
+
+#include "database/DMAuto.h"
+#include "directories/DirectoryCode.h"
+#include "directories/InsertSprav.h"
+#include "platform/ui/DataGrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+DirectoryWindow::Design design() {
+    DirectoryWindow::Design d;
+    d.objectName = u"FSprGrMat"_s;
+    d.caption = u"Справочник ГРУПП товаров"_s;
+    DataGridColumn code{u"IDGroup"_s, u"Код"_s, 60};
+    code.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    code.color = DirectoryWindow::codeColour();
+    DataGridColumn name{u"NameGroup"_s, u"Группы"_s, 300};
+    d.columns = {code, name};
+    d.addItem = true;
+    d.frozenColumns = 1;
+    d.searchAsYouType = true;
+    return d;
+}
+} // namespace
+
+TFSprGrMat::TFSprGrMat(DialogService &dialogs, TDMA &dm, TFInsertSprav &entry, QWidget *parent)
+    : DirectoryWindow(dialogs, dm.DSSprGroup, design(), parent), dm_(dm), entry_(entry) {}
+
+void TFSprGrMat::AddClick() {
+    try {
+        const std::int64_t code = NextDirectoryCode(dm_.ADOConnection(), DirectoryMaxQuery::Group);
+        entry_.setWindowTitle(u"Введите наименование группы товара"_s);
+        if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
+            return;
+        appendEntry({{u"IDGroup"_s, Value(code)}, {u"NameGroup"_s, Value(entry_.text())}});
+    } catch (const std::exception &e) {
+        // A failing maximum query or a lost connection: shown, nothing added.
+        reportError(e);
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,350 @@
+#include "documents/Baza.h"
+
+#include "database/DMAuto.h"
+#include "directories/SelectColShow.h"
+#include "platform/system/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString LayoutSection = u"BazaGrid"_s;
+const QString RowSection = u"Grid"_s;
+const QString RowKey = u"Row"_s;
+constexpr int DefaultRowHeight = 15;
+constexpr int DesignRowHeight = 20;
+
+QIcon magnifierIcon() {
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawEllipse(QRectF(2, 2, 10, 10));
+    p.setPen(QPen(QColor(120, 70, 20), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11, 11), QPointF(16, 16));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+std::vector<DataGridColumn> bazaGridColumns() {
+    const QColor document(192, 220, 192);
+    const QColor vehicle = QGuiApplication::palette().color(QPalette::ToolTipBase);
+    const QColor transit(240, 251, 255);
+    struct Design {
+        const char16_t *field;
+        const char16_t *title;
+        int width;
+        bool sortable;
+    };
+    static const Design designs[] = {
+        {u"SerSprav", u"Справка-счёт|Серия", 41, true},
+        {u"NoSprav", u"Справка-счёт|№", 41, true},
+        {u"DateDoc", u"Справка-счёт|Дата", 70, true},
+        {u"FIOProd", u"Продавец|Фамилия", 76, true},
+        {u"NameProd", u"Продавец|Имя", 103, false},
+        {u"OProd", u"Продавец|Отчество", 134, false},
+        {u"DateRProd", u"Продавец|Дата рожд", -1, false},
+        {u"AdressProd", u"Продавец|Адрес", 91, false},
+        {u"FIOPokup", u"Покупатель|Фамилия", 80, true},
+        {u"NamePokup", u"Покупатель|Имя", 80, false},
+        {u"OPokup", u"Покупатель|Отчество", 103, false},
+        {u"DateRPokup", u"Покупатель|Дата рожд", -1, false},
+        {u"AdressPokup", u"Покупатель|Адрес", 94, false},
+        {u"MarkaAuto", u"ТС|Марка модель", 90, true},
+        {u"ModelDvig", u"ТС|Модель двиг.", 46, false},
+        {u"NoDvig", u"ТС|№ Двигат.", 66, true},
+        {u"ModelKuzov", u"ТС|Модель кузов.", 50, false},
+        {u"NoKuzov", u"ТС|№ Кузова", 71, false},
+        {u"Color", u"ТС|Цвет", 50, false},
+        {u"NoShaccy", u"ТС|Шасси", 50, false},
+        {u"Rama", u"ТС|Рама", 50, false},
+        {u"VIN", u"ТС|VIN", 50, false},
+        {u"YearCreate", u"ТС|Год вып.", 50, true},
+        {u"Power", u"ТС|Мощность", -1, false},
+        {u"TranzitSer", u"Транзит|Серия", 41, false},
+        {u"TranzitNo", u"Транзит|№", 42, false},
+        {u"TranzitVidDate", u"Транзит|Дата выд.", 63, false},
+        {u"TranzitOverDate", u"Транзит|Дата окон.", 63, false},
+        {u"Price", u"Цена", 50, false},
+        {u"SumKassa", u"Сумма", 50, false},
+        {u"PrAnulir", u"Ан нулир.", 37, false},
+        {u"DateAnulir", u"Дата ан нулир.", 63, false},
+        {u"Kateg", u"Катег", -1, false},
+        {u"PTSSer", u"ПТС|Серия", -1, false},
+        {u"PTSNo", u"ПТС|№", 62, false},
+        {u"PTSDate", u"ПТС|Дата", 76, false},
+        {u"GTD", u"ГТД", 110, false},
+    };
+    std::vector<DataGridColumn> columns;
+    columns.reserve(std::size(designs));
+    for (const Design &d : designs) {
+        DataGridColumn column;
+        column.field = QString::fromUtf16(d.field);
+        column.title = QString::fromUtf16(d.title);
+        column.width = d.width;
+        column.sortable = d.sortable;
+        const int number = static_cast<int>(columns.size()) + 1;
+        if (number <= 3)
+            column.color = document;
+        else if (number >= 14 && number <= 24)
+            column.color = vehicle;
+        else if (number >= 25 && number <= 28)
+            column.color = transit;
+        columns.push_back(column);
+    }
+    columns[2].sortFields = u"DateDoc, SerSprav, NoSprav"_s;
+    // Annulment is marked in place: a yes/no choice and a date with a calendar.
+    columns[30].editor = DataGridColumn::Editor::PickList;
+    columns[30].pickList = QStringList{u"True"_s, u"False"_s};
+    columns[31].editor = DataGridColumn::Editor::Calendar;
+    columns[32].alignment = Qt::AlignCenter;
+    return columns;
+}
+
+QString bazaGridIniPath(const QString &programDir) {
+    return QDir(programDir).filePath(u"Data/BazaGrid.ini"_s);
+}
+
+TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
+               QWidget *parent)
+    : QMainWindow(parent), dma_(dma), dialogs_(dialogs), chooser_(chooser),
+      programDir_(std::move(programDir)) {
+    setObjectName(u"FBaza"_s);
+    setWindowTitle(u"Учёт справок-счетов"_s);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    buildWidgets();
+}
+
+TFBaza::~TFBaza() = default;
+
+void TFBaza::buildWidgets() {
+    N1 = menuBar()->addAction(u"Выбор"_s);
+    N2 = menuBar()->addAction(u"Удалить"_s);
+    N2->setShortcut(QKeySequence(Qt::Key_F8));
+    N2->setShortcutContext(Qt::WindowShortcut);
+    N4 = menuBar()->addAction(u"Закрыть"_s);
+    // The shortcut works from the grid even when the menu bar does not show it.
+    addAction(N2);
+
+    auto *central = new QWidget(this);
+    DBGridEh1 = new DataGrid(&dialogs_, central);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(&dma_.DSBaza);
+    DBGridEh1->setDesignRowHeight(DesignRowHeight);
+    DBGridEh1->setColumns(bazaGridColumns());
+    DBGridEh1->setFrozenColumnCount(3);
+    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Editing stays permitted, but neither the Insert key nor a mouse click
+    // may start it: only typing into a cell edits (that is how a document is
+    // annulled). A new row past the end is dropped by the data module's guard.
+    DBGridEh1->setInsertKeyInserts(false);
+    DBGridEh1->setMouseOpensEditor(false);
+    DBGridEh1->installEventFilter(this);
+    DBGridEh1->viewport()->installEventFilter(this);
+    DBGridEh1->frozenView()->viewport()->installEventFilter(this);
+
+    auto *bottom = new QWidget(central);
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(6, 4, 6, 4);
+    Label1 = new QLabel(u"Поиск по колонке, на которой установлен курсор"_s, bottom);
+    Edit1 = new QLineEdit(bottom);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setMinimumWidth(200);
+    BitBtn1 = new QPushButton(bottom);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setIcon(magnifierIcon());
+    BitBtn1->setFixedSize(28, 24);
+    bottomLayout->addWidget(Label1);
+    bottomLayout->addWidget(Edit1);
+    bottomLayout->addWidget(BitBtn1);
+    bottomLayout->addStretch(1);
+
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(bottom);
+    setCentralWidget(central);
+    resize(900, 600);
+
+    const auto guarded = [this](void (TFBaza::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception &e) {
+                dialogs_.showError(QString::fromUtf8(e.what()), this);
+            }
+        };
+    };
+    connect(N1, &QAction::triggered, this, guarded(&TFBaza::N1Click));
+    connect(N2, &QAction::triggered, this, guarded(&TFBaza::N2Click));
+    connect(N4, &QAction::triggered, this, guarded(&TFBaza::N4Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TFBaza::BitBtn1Click));
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, guarded(&TFBaza::DBGridEh1DblClick));
+    connect(DBGridEh1->frozenView(), &QAbstractItemView::doubleClicked, this,
+            guarded(&TFBaza::DBGridEh1DblClick));
+}
+
+void TFBaza::openFromMain() {
+    if (dma_.ADOTBaza.isActive())
+        dma_.ADOTBaza.requery();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void TFBaza::BitBtn1Click() {
+    DataSet *ds = DBGridEh1->dataSet();
+    const int column = DBGridEh1->currentColumn();
+    bool found = false;
+    if (ds && ds->isActive() && column >= 0) {
+        const QString field = DBGridEh1->columns().at(static_cast<std::size_t>(column)).field;
+        found =
+            ds->fieldIndex(field) >= 0 && ds->locate(field, {Value(Edit1->text())}, LocateOption::PartialKey);
+    }
+    if (found)
+        DBGridEh1->setFocus();
+    else
+        dialogs_.message(DialogService::Kind::Information, u"Не найдено"_s, DialogService::Buttons::Yes,
+                         this);
+}
+
+void TFBaza::N1Click() {
+    chooser_.setHeading(u" База докумен."_s);
+    chooser_.clearItems();
+    QStringList titles;
+    std::vector<bool> visible;
+    for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c) {
+        titles << DBGridEh1->columnTitle(c);
+        visible.push_back(DBGridEh1->isColumnVisible(c));
+        chooser_.addItem(titles.back(), visible.back());
+    }
+    chooser_.exec();
+    visible = columnVisibilityFromChecks(titles, std::move(visible), chooser_.checks());
+    for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c)
+        DBGridEh1->setColumnVisible(c, visible[static_cast<std::size_t>(c)]);
+}
+
+void TFBaza::N2Click() {
+    DBGridEh1->deleteCurrent(u"Удалить?"_s);
+}
+
+void TFBaza::N4Click() {
+    close();
+}
+
+void TFBaza::DBGridEh1DblClick() {
+    if (openForChange_)
+        openForChange_();
+}
+
+void TFBaza::DBGridEh1KeyDown(int key) {
+    if (key == Qt::Key_Insert)
+        DBGridEh1->setEditingEnabled(false);
+}
+
+void TFBaza::DBGridEh1KeyUp() {
+    DBGridEh1->setEditingEnabled(true);
+}
+
+void TFBaza::DBGridEh1MouseDown() {
+    DBGridEh1->setEditingEnabled(false);
+}
+
+void TFBaza::DBGridEh1MouseUp() {
+    DBGridEh1->setEditingEnabled(true);
+}
+
+void TFBaza::Button1Click() {
+    IniFile ini(bazaGridIniPath(programDir_));
+    DBGridEh1->saveLayout(ini, LayoutSection);
+    DBGridEh1->saveRowHeight(ini, RowSection, RowKey);
+}
+
+void TFBaza::Button2Click() {
+    // The design first, so that whatever the file lacks or holds damaged
+    // takes its designed value.
+    DBGridEh1->resetLayout();
+    const IniFile ini(bazaGridIniPath(programDir_));
+    DBGridEh1->restoreLayout(ini, LayoutSection);
+    if (DBGridEh1->restoreRowHeight(ini, RowSection, RowKey, DefaultRowHeight) ==
+        IniFile::IntStatus::NotAnInteger)
+        dialogs_.showError(
+            u"«%1» не является допустимым целым числом"_s.arg(ini.readString(RowSection, RowKey)), this);
+}
+
+void TFBaza::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    try {
+        Button2Click();
+    } catch (const std::exception &e) {
+        dialogs_.showError(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TFBaza::closeEvent(QCloseEvent *event) {
+    try {
+        Button1Click();
+    } catch (const std::exception &e) {
+        dialogs_.showError(QString::fromUtf8(e.what()), this);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFBaza::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !editorWindow_)
+        return;
+    // An open editor stays above the register.
+    if (QWidget *editor = editorWindow_(); editor && editor->isVisible())
+        editor->raise();
+}
+
+bool TFBaza::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == DBGridEh1)
+            DBGridEh1KeyDown(static_cast<QKeyEvent *>(event)->key());
+        break;
+    case QEvent::KeyRelease:
+        if (watched == DBGridEh1)
+            DBGridEh1KeyUp();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        DBGridEh1MouseDown();
+        break;
+    case QEvent::MouseButtonRelease:
+        DBGridEh1MouseUp();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace mv

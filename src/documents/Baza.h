@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/ui/DataGridColumn.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace mv {
+
+class DataGrid;
+class DialogService;
+class TDMA;
+class TFSelectColShow;
+
+// The designed columns of the document register, in their order: fields,
+// two-level titles, widths, colours, sortable titles and editors.
+std::vector<DataGridColumn> bazaGridColumns();
+// The register's layout file: "Data/BazaGrid.ini" under the program folder.
+QString bazaGridIniPath(const QString &programDir);
+
+// The register of certificate-invoices ("Учёт справок-счетов") over the
+// data module's `Baza` table object. Created once, only shown and hidden;
+// it stays on top of other windows. The column layout and row height are
+// restored from BazaGrid.ini when it is shown and saved there when it is
+// closed.
+class TFBaza : public QMainWindow {
+    Q_OBJECT
+public:
+    TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
+           QWidget *parent = nullptr);
+    ~TFBaza() override;
+
+    // The document editor window if it exists (nullptr otherwise); an open
+    // editor is brought back to the front whenever the register is activated.
+    void setEditorWindow(std::function<QWidget *()> editorWindow) { editorWindow_ = std::move(editorWindow); }
+    // Opens the current document in the editor in change mode (double-click).
+    void setOpenForChange(std::function<void()> openForChange) { openForChange_ = std::move(openForChange); }
+
+    // The main window's command: re-reads `Baza` and shows the register
+    // maximised, in front.
+    void openFromMain();
+
+    // Handlers.
+    void BitBtn1Click(); // search in the selected column
+    void N1Click();      // choose the columns shown
+    void N2Click();      // delete the current document
+    void N4Click();      // close (hide)
+    void DBGridEh1DblClick();
+    void DBGridEh1KeyDown(int key);
+    void DBGridEh1KeyUp();
+    void DBGridEh1MouseDown();
+    void DBGridEh1MouseUp();
+    void Button1Click(); // save the layout
+    void Button2Click(); // restore the layout
+
+    DataGrid *DBGridEh1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N4 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWidgets();
+
+    TDMA &dma_;
+    DialogService &dialogs_;
+    TFSelectColShow &chooser_;
+    QString programDir_;
+    std::function<QWidget *()> editorWindow_;
+    std::function<void()> openForChange_;
+};
+
+} // namespace mv
