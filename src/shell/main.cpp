@@ -5,15 +5,18 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 // SIGTERM and SIGINT end the program as a closed desktop session would: the
-// main window closes without its question and keeps its settings.
+// main window closes without its question and keeps its settings. The
+// handler only writes a byte; the event loop does the rest.
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
@@ -21,14 +24,16 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-void endOnSignals(mv::TZastav &zastav) {
+// Installed before start-up, so that a request that comes while the windows
+// are being created is kept and carried out once the main window exists.
+void catchEndSignals(QObject *owner, std::function<void()> onRequest) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &zastav);
-    QObject::connect(notifier, &QSocketNotifier::activated, &zastav, [&zastav] {
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [onRequest = std::move(onRequest)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        zastav.closeWithoutQuestion();
+        onRequest();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -43,6 +48,15 @@ void endOnSignals(mv::TZastav &zastav) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvalis"));
+
+    bool endRequested = false;
+    mv::TZastav *mainWindow = nullptr;
+    catchEndSignals(&app, [&] {
+        endRequested = true;
+        if (mainWindow)
+            mainWindow->closeWithoutQuestion();
+    });
+
     mv::QtDialogService dialogs;
     mv::Startup::Settings settings;
     settings.programDir = QCoreApplication::applicationDirPath();
@@ -50,11 +64,14 @@ int main(int argc, char **argv) {
     mv::Startup startup(dialogs, settings);
     if (!startup.create())
         return 0;
-    endOnSignals(startup.zastav());
+
+    mainWindow = &startup.zastav();
     // Closing the main window ends the program even while the register or
     // another top-level window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&startup.zastav(), &mv::TZastav::closedForGood, &app, &QCoreApplication::quit);
+    QObject::connect(mainWindow, &mv::TZastav::closedForGood, &app, &QCoreApplication::quit);
     startup.showMain();
+    if (endRequested)
+        QTimer::singleShot(0, mainWindow, &mv::TZastav::closeWithoutQuestion);
     return QApplication::exec();
 }
