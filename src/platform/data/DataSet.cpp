@@ -195,7 +195,7 @@ void DataSet::detachSource(DataSource *source) {
     std::erase(sources_, source);
 }
 
-void DataSet::notify(DataChange change, const QString &fieldName) {
+template <typename Notify> void DataSet::notifySources(Notify notifyOne) {
     if (disableCount_ > 0 || sources_.empty())
         return;
     // A listener may detach or delete sources (or cancel an edit) while we
@@ -203,41 +203,27 @@ void DataSet::notify(DataChange change, const QString &fieldName) {
     std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
     for (const auto &s : targets) {
         if (s && s->dataSet_ == this)
-            s->notify(change, fieldName);
+            notifyOne(*s);
     }
+}
+
+void DataSet::notify(DataChange change, const QString &fieldName) {
+    notifySources([&](DataSource &s) { s.notify(change, fieldName); });
 }
 
 void DataSet::setState(State state) {
     if (state_ == state)
         return;
     state_ = state;
-    if (disableCount_ > 0)
-        return;
-    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
-    for (const auto &s : targets) {
-        if (s && s->dataSet_ == this)
-            s->notifyState();
-    }
+    notifySources([](DataSource &s) { s.notifyState(); });
 }
 
 void DataSet::notifyOpened() {
-    if (disableCount_ > 0)
-        return;
-    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
-    for (const auto &s : targets) {
-        if (s && s->dataSet_ == this)
-            s->notifyOpened();
-    }
+    notifySources([](DataSource &s) { s.notifyOpened(); });
 }
 
 void DataSet::notifyClosed() {
-    if (disableCount_ > 0)
-        return;
-    std::vector<QPointer<DataSource>> targets(sources_.begin(), sources_.end());
-    for (const auto &s : targets) {
-        if (s && s->dataSet_ == this)
-            s->notifyClosed();
-    }
+    notifySources([](DataSource &s) { s.notifyClosed(); });
 }
 
 void DataSet::disableControls() {

@@ -245,6 +245,9 @@ private:
 
     void attachSource(DataSource *source);
     void detachSource(DataSource *source);
+    // Calls `notifyOne` for every source that still follows this data set,
+    // unless controls are disabled.
+    template <typename Notify> void notifySources(Notify notifyOne);
     void notify(DataChange change, const QString &fieldName = {});
     void setState(State state);
     void notifyOpened();
