@@ -1,0 +1,389 @@
+#include "documents/SprKlient.h"
+
+#include "database/DMAuto.h"
+#include "directories/SprAdress.h"
+#include "documents/Address.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/DbDateEdit.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/DbText.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+bool isEditing(const DataSet *ds) {
+    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+}
+
+} // namespace
+
+TFSprKlient::TFSprKlient(DialogService &dialogs, TDMA &dm, TFSprAdress &address, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs), dm_(dm), address_(address) {
+    setObjectName(u"FSprKlient"_s);
+    setWindowTitle(u"Справочник клиентов"_s);
+    buildWidgets();
+    bindTo(dm_.DSSprKlient, u"Справочник клиентов"_s);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFSprKlient::buildWidgets() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *menu = new QMenuBar(this);
+    menu->setObjectName(u"MainMenu1"_s);
+    menu->setNativeMenuBar(false);
+    N1 = menu->addAction(u"Добавить"_s);
+    N1->setObjectName(u"N1"_s);
+    N2 = menu->addAction(u"Удалить"_s);
+    N2->setObjectName(u"N2"_s);
+    N4 = menu->addAction(u"Закрыть"_s);
+    N4->setObjectName(u"N4"_s);
+    connect(N1, &QAction::triggered, this, &TFSprKlient::N1Click);
+    connect(N2, &QAction::triggered, this, &TFSprKlient::N2Click);
+    connect(N4, &QAction::triggered, this, &TFSprKlient::N4Click);
+    layout->setMenuBar(menu);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    DBGridEh1 = new DataGrid(&dialogs_, splitter_);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setColumns({{u"NameKlient"_s, u"Наименования клиентов|Фамилия"_s, 140},
+                           {u"NNameKlient"_s, u"Наименования клиентов|Имя"_s, 110},
+                           {u"ONameKlient"_s, u"Наименования клиентов|Отчество"_s, 130}});
+    DBGridEh1->setEditingEnabled(false);
+    DBGridEh1->setIncrementalSearch(DataGrid::IncrementalSearch::NotEditing);
+    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridEh1->installEventFilter(this);
+    DBGridEh1->viewport()->installEventFilter(this);
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            DBGridEh1DblClick();
+    });
+    splitter_->addWidget(DBGridEh1);
+
+    auto *panel = new QWidget(splitter_);
+    auto *right = new QVBoxLayout(panel);
+    right->setContentsMargins(6, 4, 6, 4);
+    DBText1 = new DbText(panel);
+    DBText1->setObjectName(u"DBText1"_s);
+    QFont heading = DBText1->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    DBText1->setFont(heading);
+    DBText1->setMinimumHeight(DBText1->fontMetrics().height() + 6);
+    right->addWidget(DBText1);
+
+    const auto edit = [this, panel](DbEdit *&box, const QString &name, int width = 0) {
+        box = new DbEdit(&dialogs_, panel);
+        box->setObjectName(name);
+        if (width > 0)
+            box->setFixedWidth(width);
+        return box;
+    };
+    auto *top = new QFormLayout;
+    auto *fio = new QHBoxLayout;
+    fio->addWidget(edit(NameKlient, u"NameKlient"_s), 3);
+    fio->addWidget(edit(NNameKlient, u"NNameKlient"_s), 2);
+    fio->addWidget(edit(ONameKlient, u"ONameKlient"_s), 3);
+    top->addRow(u"ФИО"_s, fio);
+    auto *codes = new QHBoxLayout;
+    codes->addWidget(edit(DBEINN, u"DBEINN"_s, 130));
+    codes->addSpacing(12);
+    codes->addWidget(new QLabel(u"КПП"_s, panel));
+    codes->addWidget(edit(DBEKPP, u"DBEKPP"_s, 110));
+    codes->addStretch();
+    top->addRow(u"ИНН"_s, codes);
+    BitBtnAdressProd = new QPushButton(u"Адрес..."_s, panel);
+    BitBtnAdressProd->setObjectName(u"BitBtnAdressProd"_s);
+    BitBtnAdressProd->setAutoDefault(false);
+    connect(BitBtnAdressProd, &QPushButton::clicked, this, &TFSprKlient::BitBtnAdressProdClick);
+    top->addRow(BitBtnAdressProd, edit(Adress, u"Adress"_s));
+    auto *tel = new QHBoxLayout;
+    tel->addWidget(edit(Tel, u"Tel"_s, 160));
+    tel->addSpacing(12);
+    tel->addWidget(new QLabel(u"Дата рождения"_s, panel));
+    DateR = new DbDateEdit(&dialogs_, panel);
+    DateR->setObjectName(u"DateR"_s);
+    DateR->setFixedWidth(120);
+    tel->addWidget(DateR);
+    tel->addStretch();
+    top->addRow(u"Тел"_s, tel);
+    right->addLayout(top);
+
+    auto *passport = new QGroupBox(u"Паспортные данные"_s, panel);
+    auto *pl = new QFormLayout(passport);
+    DocUL = new DbLookupCombo(&dialogs_, passport);
+    DocUL->setObjectName(u"DocUL"_s);
+    DocUL->setShowCode(true);
+    pl->addRow(u"Вид"_s, DocUL);
+    auto *serial = new QHBoxLayout;
+    serial->addWidget(edit(DBEdit1, u"DBEdit1"_s, 90));
+    serial->addSpacing(12);
+    serial->addWidget(new QLabel(u"№"_s, passport));
+    serial->addWidget(edit(DBEdit2, u"DBEdit2"_s, 110));
+    serial->addStretch();
+    pl->addRow(u"Серия"_s, serial);
+    pl->addRow(u"Выдан"_s, edit(DBEdit3, u"DBEdit3"_s));
+    right->addWidget(passport);
+
+    auto *bank = new QGroupBox(u"Банковские реквизиты"_s, panel);
+    auto *bl = new QFormLayout(bank);
+    bl->addRow(u"Р/счет"_s, edit(RS, u"RS"_s, 200));
+    bl->addRow(u"К/счет"_s, edit(KS, u"KS"_s, 200));
+    bl->addRow(u"Банк"_s, edit(NameBank, u"NameBank"_s));
+    bl->addRow(u"Бик"_s, edit(Bik, u"Bik"_s, 100));
+    right->addWidget(bank);
+
+    auto *head = new QGroupBox(u"Руководитель"_s, panel);
+    auto *hl = new QFormLayout(head);
+    hl->addRow(u"Должность"_s, edit(DBEdit4, u"DBEdit4"_s));
+    hl->addRow(u"ФИО"_s, edit(DBEdit5, u"DBEdit5"_s));
+    hl->addRow(u"На основании"_s, edit(DBEdit6, u"DBEdit6"_s));
+    right->addWidget(head);
+    right->addStretch();
+
+    splitter_->addWidget(panel);
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 3);
+    layout->addWidget(splitter_);
+    resize(1000, 620);
+    splitter_->setSizes({400, 600});
+}
+
+void TFSprKlient::bindTo(DataSource &source, const QString &caption) {
+    // Whatever is typed belongs to the row it was typed for.
+    if (source_ && source_ != &source)
+        postPending();
+    source_ = &source;
+    setWindowTitle(caption);
+    DBGridEh1->setDataSource(&source);
+    DBText1->setDataField(&source, u"NameKlient"_s);
+    const std::pair<DbEdit *, const char16_t *> boxes[] = {
+        {NameKlient, u"NameKlient"},
+        {NNameKlient, u"NNameKlient"},
+        {ONameKlient, u"ONameKlient"},
+        {DBEINN, u"INNKlient"},
+        {DBEKPP, u"KPPKlient"},
+        {Adress, u"AdressKlient"},
+        {Tel, u"TelKlient"},
+        {DBEdit1, u"PassportSer"},
+        {DBEdit2, u"PassportNom"},
+        {DBEdit3, u"PassportVidan"},
+        {RS, u"RSKlient"},
+        {KS, u"KSKlient"},
+        {NameBank, u"BankKlient"},
+        {Bik, u"BikKlient"},
+        {DBEdit4, u"RukDolgKlient"},
+        {DBEdit5, u"RukNameKlient"},
+        {DBEdit6, u"RukUstavKlient"},
+    };
+    for (const auto &[box, field] : boxes)
+        box->setDataField(&source, QString::fromUtf16(field));
+    DateR->setDataField(&source, u"DateR"_s);
+    DocUL->setDataField(&source, u"KodDocUL"_s);
+    DocUL->setListSource(&dm_.ADOTSprDocUL, u"KodDocUL"_s, u"NameDocUL"_s);
+    fitColumns(DBGridEh1->viewport()->width()); // the new binding brought the design widths back
+}
+
+DataSource *TFSprKlient::boundSource() const {
+    return source_;
+}
+
+void TFSprKlient::openFromMain() {
+    try {
+        DataSet &clients = dm_.ADOTSprKlient;
+        if (clients.isActive())
+            clients.close();
+        clients.open();
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+    bindTo(dm_.DSSprKlient, u"Справочник клиентов"_s);
+    show();
+    raise();
+    activateWindow();
+}
+
+namespace {
+
+// Writes what the focused box holds into the row, as leaving the box would.
+// Commands reached through the menu do not take the focus away from it.
+bool commitFocusedBox(QWidget *window) {
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !window->isAncestorOf(focused))
+        return true;
+    if (auto *edit = qobject_cast<DbEdit *>(focused))
+        return edit->commit();
+    if (auto *date = qobject_cast<DbDateEdit *>(focused->parentWidget() ? focused->parentWidget() : focused))
+        return date->commit();
+    if (auto *date = qobject_cast<DbDateEdit *>(focused))
+        return date->commit();
+    return true;
+}
+
+} // namespace
+
+void TFSprKlient::postPending() {
+    if (!commitFocusedBox(this))
+        return;
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (!isEditing(ds))
+        return;
+    try {
+        ds->post();
+    } catch (const std::exception &e) {
+        // The row stays in edit with what was typed, for the user to mend.
+        reportError(e);
+    }
+}
+
+void TFSprKlient::reportError(const std::exception &error) {
+    DBGridEh1->dataModel()->reportError(error);
+}
+
+void TFSprKlient::N1Click() {
+    postPending();
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (!ds || isEditing(ds))
+        return; // a refused post keeps its row; no second row is started
+    try {
+        ds->append();
+        ds->setValue(u"NameKlient"_s, Value(u"->Новый клиент"_s));
+        ds->post();
+    } catch (const std::exception &e) {
+        if (ds->state() == DataSetState::Insert)
+            ds->cancel();
+        reportError(e);
+        return;
+    }
+    NameKlient->setFocus();
+}
+
+void TFSprKlient::N2Click() {
+    commitFocusedBox(this);
+    DBGridEh1->deleteCurrent(u"Удалить?"_s);
+}
+
+void TFSprKlient::N4Click() {
+    close();
+}
+
+void TFSprKlient::DBGridEh1Enter() {
+    postPending();
+}
+
+void TFSprKlient::DBGridEh1DblClick() {
+    // Only a modal chooser ends on it; the directory opened from the main
+    // window stays open.
+    if (isModal())
+        accept();
+    else
+        setResult(QDialog::Accepted);
+}
+
+void TFSprKlient::BitBtnAdressProdClick() {
+    if (!commitFocusedBox(this))
+        return;
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (!ds || !ds->isActive())
+        return;
+    try {
+        EditClientAddress(address_, dm_, *ds);
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+}
+
+bool TFSprKlient::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == DBGridEh1) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            DBGridEh1Enter();
+            break;
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                DBGridEh1DblClick();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == DBGridEh1->viewport() && event->type() == QEvent::Resize)
+        fitColumns(static_cast<QResizeEvent *>(event)->size().width());
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFSprKlient::fitColumns(int available) {
+    // The columns share the grid's width in their current proportions.
+    QHeaderView *header = DBGridEh1->horizontalHeader();
+    int total = 0;
+    int last = -1;
+    for (int i = 0; i < header->count(); ++i) {
+        if (!header->isSectionHidden(i)) {
+            total += header->sectionSize(i);
+            last = i;
+        }
+    }
+    if (total <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || i == last)
+            continue;
+        const int width = std::max(20, header->sectionSize(i) * available / total);
+        header->resizeSection(i, width);
+        used += width;
+    }
+    header->resizeSection(last, std::max(20, available - used));
+}
+
+void TFSprKlient::done(int result) {
+    // No half-edited client outlives the window: what was typed is posted,
+    // and a row the database refuses is shown and dropped.
+    commitFocusedBox(this);
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (isEditing(ds)) {
+        try {
+            ds->checkBrowseMode();
+        } catch (const std::exception &e) {
+            reportError(e);
+            ds->cancel();
+        }
+    }
+    QDialog::done(result);
+}
+
+} // namespace mv
