@@ -4,6 +4,7 @@
 #include "directories/InsertSprav.h"
 #include "directories/InsertSpravWithKod.h"
 #include "directories/SelectColShow.h"
+#include "directories/SprAdress.h"
 #include "directories/SprColor.h"
 #include "directories/SprCreator.h"
 #include "directories/SprDocUL.h"
@@ -15,9 +16,15 @@
 #include "directories/SpravEdIzm.h"
 #include "directories/SpravFirm.h"
 #include "documents/Baza.h"
+#include "documents/DoverCard.h"
+#include "documents/InsertSchet.h"
+#include "documents/PokupCard.h"
+#include "documents/ProdCard.h"
+#include "documents/SprKlient.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/KeyboardLayoutService.h"
 #include "shell/About.h"
 #include "shell/Calendar.h"
 #include "shell/Options.h"
@@ -47,6 +54,7 @@ Startup::~Startup() {
     while (!windows_.empty())
         windows_.pop_back();
     calendar_.reset();
+    keyboard_.reset();
     options_.reset();
     about_.reset();
     zastav_.reset();
@@ -128,7 +136,9 @@ bool Startup::create() {
     auto *withCode = createWindow<TFInsertSpravWithKod>(u"TFInsertSpravWithKod"_s, zastav_.get());
     auto *plainEntry = createWindow<TFInsertSprav>(u"TFInsertSprav"_s, zastav_.get());
     createWindow<TFSprText>(u"TFSprText"_s, dialogs_, *dma_, zastav_.get());
-    createWindow<TFSprMat>(u"TFSprMat"_s, dialogs_, *dma_, *withCode, zastav_.get());
+    auto *buyerCard = createWindow<TFPokupCard>(u"TFPokupCard"_s, zastav_.get());
+    auto *sellerCard = createWindow<TFProdCard>(u"TFProdCard"_s, zastav_.get());
+    auto *models = createWindow<TFSprMat>(u"TFSprMat"_s, dialogs_, *dma_, *withCode, zastav_.get());
     step([this] {
         TFOptions::Context context;
         context.dbPath = [this] {
@@ -142,8 +152,22 @@ bool Startup::create() {
     });
     step([this] { dma_->DataModuleCreate(); });
     createWindow<TFSprCreator>(u"TFSprCreator"_s, dialogs_, *dma_, *withCode, zastav_.get());
+    TFSprAdress *addresses = nullptr;
+    if (withCode)
+        addresses = createWindow<TFSprAdress>(u"TFSprAdress"_s, dialogs_, *dma_, *withCode, zastav_.get());
     auto *chooser = createWindow<TFSelectColShow>(u"TFSelectColShow"_s, zastav_.get());
+    auto *representativeCard = createWindow<TFDoverCard>(u"TFDoverCard"_s, zastav_.get());
     step([this] { calendar_ = std::make_unique<TFCalendar>(zastav_.get()); });
+    TFSprKlient *clients = nullptr;
+    if (addresses)
+        clients = createWindow<TFSprKlient>(u"TFSprKlient"_s, dialogs_, *dma_, *addresses, zastav_.get());
+    keyboard_ = std::make_unique<KeyboardLayoutService>();
+    if (models && clients && sellerCard && representativeCard && buyerCard && addresses) {
+        // Modeless and on top of the other windows, like the register.
+        TFInsertSchet::Windows editorWindows{*models,    *clients,   *sellerCard, *representativeCard,
+                                             *buyerCard, *addresses, *keyboard_};
+        createWindow<TFInsertSchet>(u"TFInsertSchet"_s, dialogs_, *dma_, editorWindows, nullptr);
+    }
     if (chooser)
         createWindow<TFBaza>(u"TFBaza"_s, *dma_, dialogs_, *chooser, settings_.programDir, nullptr);
     createWindow<TFSprFirm>(u"TFSprFirm"_s, dialogs_, *dma_, zastav_.get());
@@ -169,8 +193,21 @@ void Startup::connectCommands() {
         if (auto *dialog = qobject_cast<QDialog *>(byName_.value(QString::fromUtf16(window))))
             zastav_->setCommand(QString::fromUtf16(component), [dialog] { dialog->exec(); });
     }
-    if (auto *register_ = qobject_cast<TFBaza *>(byName_.value(u"TFBaza"_s)))
+    auto *editor = qobject_cast<TFInsertSchet *>(byName_.value(u"TFInsertSchet"_s));
+    if (auto *register_ = qobject_cast<TFBaza *>(byName_.value(u"TFBaza"_s))) {
         zastav_->setCommand(u"LMDButton2"_s, [register_] { register_->openFromMain(); });
+        if (editor) {
+            register_->setEditorWindow([editor] { return editor; });
+            // Double-click: the register's current row in change mode.
+            register_->setOpenForChange([editor] { editor->openForChange(); });
+        }
+    }
+    // Table objects re-read what they post, so the new row's identity is
+    // known at once; nothing to switch on before the editor opens.
+    if (editor)
+        zastav_->setCommand(u"LMDButton1"_s, [editor] { editor->openNewDocument(); });
+    if (auto *clients = qobject_cast<TFSprKlient *>(byName_.value(u"TFSprKlient"_s)))
+        zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
 
     zastav_->setCommand(u"N5"_s, [this] { about_->exec(); });
     if (options_)

@@ -12,6 +12,7 @@ class QWidget;
 namespace mv {
 
 class DialogService;
+class KeyboardLayoutService;
 class SingleInstanceGuard;
 class TDMA;
 class TFAbout;
@@ -65,6 +66,8 @@ private:
     std::unique_ptr<TFOptions> options_;
     std::unique_ptr<TDMA> dma_;
     std::unique_ptr<TFCalendar> calendar_;
+    // The program's one keyboard layout (the document editor switches it).
+    std::unique_ptr<KeyboardLayoutService> keyboard_;
     // The other windows, in the order they were created; destroyed in reverse.
     std::vector<std::unique_ptr<QWidget>> windows_;
     QHash<QString, QWidget *> byName_;
