@@ -7,3 +7,8 @@ if(NOT EXISTS "${DATA_DIR}/Morvalis.mde")
         message(FATAL_ERROR "Could not create ${DATA_DIR}/Morvalis.mde")
     endif()
 endif()
+# The report templates the program ships; existing ones (a user's edits) stay.
+execute_process(COMMAND "${TOOL}" install-templates "${DATA_DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Could not write the report templates into ${DATA_DIR}")
+endif()

@@ -25,6 +25,9 @@
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/KeyboardLayoutService.h"
+#include "printing/EditorPrinting.h"
+#include "printing/PrintOffsets.h"
+#include "printing/Reports.h"
 #include "shell/About.h"
 #include "shell/Calendar.h"
 #include "shell/Options.h"
@@ -51,6 +54,7 @@ Startup::~Startup() {
     // Dialogs belong to the main window as well (for centring and modality):
     // they go first, then the main window, then the data module, which
     // closes the connection last.
+    reports_.reset();
     while (!windows_.empty())
         windows_.pop_back();
     calendar_.reset();
@@ -162,11 +166,20 @@ bool Startup::create() {
     if (addresses)
         clients = createWindow<TFSprKlient>(u"TFSprKlient"_s, dialogs_, *dma_, *addresses, zastav_.get());
     keyboard_ = std::make_unique<KeyboardLayoutService>();
+    TFInsertSchet *editor = nullptr;
     if (models && clients && sellerCard && representativeCard && buyerCard && addresses) {
         // Modeless and on top of the other windows, like the register.
         TFInsertSchet::Windows editorWindows{*models,    *clients,   *sellerCard, *representativeCard,
                                              *buyerCard, *addresses, *keyboard_};
-        createWindow<TFInsertSchet>(u"TFInsertSchet"_s, dialogs_, *dma_, editorWindows, nullptr);
+        editor = createWindow<TFInsertSchet>(u"TFInsertSchet"_s, dialogs_, *dma_, editorWindows, nullptr);
+    }
+    // The print-outs, with their previews and the printer calibration above
+    // the editor, which stays on top.
+    step([this, editor] { reports_ = std::make_unique<TFReports>(dialogs_, *dma_, editor); });
+    if (editor && reports_) {
+        if (auto *offsets =
+                createWindow<TFPrintOffsets>(u"TFPrintOffsets"_s, dialogs_, dma_->ADOTConfig, editor))
+            connectEditorPrinting(*editor, *reports_, *offsets, dialogs_);
     }
     if (chooser)
         createWindow<TFBaza>(u"TFBaza"_s, *dma_, dialogs_, *chooser, settings_.programDir, nullptr);

@@ -19,6 +19,7 @@ class TFAbout;
 class TFVerInfo;
 class TFCalendar;
 class TFOptions;
+class TFReports;
 class TFStart;
 class TZastav;
 
@@ -46,6 +47,8 @@ public:
     TDMA &dataModule() const { return *dma_; }
     TFOptions &options() const { return *options_; }
     TFStart &splash() const { return *start_; }
+    // The print-outs; nullptr when they could not be created.
+    TFReports *reports() const { return reports_.get(); }
 
 private:
     // Runs one creation step; an error is shown with the standard error
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<TFCalendar> calendar_;
     // The program's one keyboard layout (the document editor switches it).
     std::unique_ptr<KeyboardLayoutService> keyboard_;
+    std::unique_ptr<TFReports> reports_;
     // The other windows, in the order they were created; destroyed in reverse.
     std::vector<std::unique_ptr<QWidget>> windows_;
     QHash<QString, QWidget *> byName_;

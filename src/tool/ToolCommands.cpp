@@ -1,13 +1,19 @@
 #include "tool/ToolCommands.h"
 
+#include "tool/TemplateCommands.h"
+
 #include "database/DatabasePassword.h"
 #include "database/NewDatabase.h"
 #include "database/Schema.h"
 #include "platform/data/Value.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
 #include "printing/DateWords.h"
 #include "printing/SumPropis.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <exception>
@@ -23,6 +29,8 @@ const QString Usage = uR"(Использование:
   morvalis-tool date-words ДД.ММ.ГГГГ
   morvalis-tool create-db ФАЙЛ|postgresql://...
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
+  morvalis-tool install-templates ПАПКА
+  morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
 )"_s;
 
 int usage(QTextStream &err) {
@@ -111,6 +119,69 @@ int sqlCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     return 0;
 }
 
+// Prepares a template with the variables given on the command line and
+// writes it as PDF, the way the preview exports it.
+int renderCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+    QString templatePath;
+    QString outPath;
+    report::Report report;
+    std::vector<std::pair<QString, Value>> variables;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--out" || arg == u"--var" || arg == u"--date" || arg == u"--int") {
+            if (i + 1 >= args.size())
+                return usage(err);
+            const QString &param = args[++i];
+            if (arg == u"--out") {
+                outPath = param;
+                continue;
+            }
+            const qsizetype eq = param.indexOf(u'=');
+            if (eq <= 0) {
+                err << u"Переменная не в виде ИМЯ=ЗНАЧЕНИЕ: %1\n"_s.arg(param);
+                return 2;
+            }
+            const QString name = param.left(eq);
+            const QString text = param.mid(eq + 1);
+            if (arg == u"--var") {
+                variables.emplace_back(name, Value(text));
+            } else if (arg == u"--date") {
+                const QDate date = QDate::fromString(text, u"dd.MM.yyyy"_s);
+                if (!date.isValid()) {
+                    err << u"Не дата в виде ДД.ММ.ГГГГ: %1\n"_s.arg(param);
+                    return 2;
+                }
+                variables.emplace_back(name, Value(date));
+            } else {
+                bool ok = false;
+                const qlonglong n = text.toLongLong(&ok);
+                if (!ok) {
+                    err << u"Не целое число: %1\n"_s.arg(param);
+                    return 2;
+                }
+                variables.emplace_back(name, Value(std::int64_t{n}));
+            }
+        } else if (templatePath.isEmpty() && !arg.startsWith(u"--")) {
+            templatePath = arg;
+        } else {
+            return usage(err);
+        }
+    }
+    if (templatePath.isEmpty() || outPath.isEmpty())
+        return usage(err);
+    if (!QFileInfo(templatePath).isFile()) {
+        err << u"Нет файла шаблона: %1\n"_s.arg(templatePath);
+        return 1;
+    }
+    report.loadTemplate(templatePath);
+    for (const auto &[name, value] : variables)
+        report.setVariable(name, value);
+    const report::PreparedReport prepared = report.prepare();
+    report::exportPdf(prepared, outPath);
+    out << u"Записан файл: %1 (страниц: %2)\n"_s.arg(outPath).arg(prepared.pages.size());
+    return 0;
+}
+
 } // namespace
 
 Value toolParameterValue(const QString &text) {
@@ -149,7 +220,14 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return createDbCommand(rest, out, err);
         if (command == u"sql")
             return sqlCommand(rest, out, err);
+        if (command == u"render")
+            return renderCommand(rest, out, err);
+        if (command == u"install-templates")
+            return installTemplatesCommand(rest, out, err);
     } catch (const DatabaseError &e) {
+        err << e.message() << u'\n';
+        return 1;
+    } catch (const report::ReportError &e) {
         err << e.message() << u'\n';
         return 1;
     } catch (const std::exception &e) {

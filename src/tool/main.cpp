@@ -1,12 +1,15 @@
 #include "tool/ToolCommands.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 // morvalis-tool: the command-line companion for administrators and scripts.
+// A GUI application object without a screen: rendering reports needs fonts.
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = mv::runToolCommand(app.arguments().mid(1), out, err);

@@ -120,6 +120,10 @@ public:
         const lxw_error error = workbook_close(book);
         if (error != LXW_NO_ERROR)
             fail(QString::fromUtf8(lxw_strerror(error)));
+        // The reserved temporary file is private to its owner; an exported
+        // workbook is an ordinary document.
+        QFile::setPermissions(temp_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(temp_).toStdString(),
                                 QFile::encodeName(path_).toStdString(), ec);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportModel.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+// Line breaking of report texts. Text is laid out once, at a fixed high
+// resolution with hinting off, so the lines and their widths do not depend
+// on the device that later paints them.
+namespace mv::report {
+
+// Resolution of the layout, dots per inch.
+inline constexpr double kLayoutDpi = 1200.0;
+
+// Maps the usual office font names to their metric-compatible free fonts
+// (Arial → Liberation Sans and so on). Safe to call more than once.
+void installFontSubstitutions();
+
+// The font of `fontSpec` with hinting off, sized in points.
+QFont reportFont(const FontSpec &fontSpec);
+
+// Breaks `text` into lines inside `box` (mm, on the sheet): line breaks in
+// the text are kept, leading blanks too; with `wordWrap` long lines break at
+// word boundaries (or inside a word longer than the box). Lines are placed
+// by the alignments; further lines that do not fit whole in the box are
+// left out.
+// Justified lines (all but the last of a paragraph) come as one
+// PreparedLine per word, each at its place, so every output spaces them alike.
+std::vector<PreparedLine> layoutText(const QString &text, const QRectF &box, const FontSpec &font,
+                                     HAlign hAlign, VAlign vAlign, bool wordWrap);
+
+} // namespace mv::report

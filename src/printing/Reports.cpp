@@ -1,0 +1,129 @@
+#include "printing/Reports.h"
+
+#include "database/DMAuto.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/TemplateFile.h"
+#include "platform/ui/DialogService.h"
+#include "printing/DefaultTemplates.h"
+
+#include <QDir>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+TFReports::TFReports(DialogService &dialogs, TDMA &dma, QWidget *dialogParent)
+    : dialogs_(dialogs), dma_(dma), dialogParent_(dialogParent) {
+    setObjectName(u"TFReports"_s);
+    RKvit.setTemplate(kvitTemplate());
+}
+
+TFReports::~TFReports() = default;
+
+template <typename F> void TFReports::guarded(F &&print) {
+    try {
+        print();
+    } catch (const report::ReportError &e) {
+        dialogs_.showError(e.message(), dialogParent_);
+    } catch (const DatabaseError &e) {
+        dialogs_.showError(e.message(), dialogParent_);
+    } catch (const std::exception &e) {
+        dialogs_.showError(QString::fromUtf8(e.what()), dialogParent_);
+    }
+}
+
+bool TFReports::LoadTemplate(report::Report &report, const QString &fileName) {
+    report.clear();
+    return report.loadTemplate(report::resolveFileIgnoringCase(QDir::currentPath(), fileName));
+}
+
+void TFReports::ShowReport(report::Report &report) {
+    if (presenter_) {
+        presenter_(report);
+        return;
+    }
+    report::ReportPreview preview(dialogs_, dialogParent_);
+    preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
+    preview.setReport(report.start());
+    preview.exec();
+}
+
+void TFReports::EditTemplate(const QString &fileName) {
+    guarded([&] {
+        const QString path = report::resolveFileIgnoringCase(QDir::currentPath(), fileName);
+        // The shared report holds the layout being edited, as a print-out
+        // would load it.
+        LoadTemplate(frxReport1, fileName);
+        report::ReportDesigner::editTemplateFile(path, dialogs_, dialogParent_);
+    });
+}
+
+void TFReports::apply(report::Report &report, const ReportVariables &variables) {
+    for (const auto &[name, value] : variables)
+        report.setVariable(name, value);
+}
+
+PrintOffsets TFReports::offsets() const {
+    return readPrintOffsets(dma_.ADOTConfig);
+}
+
+void TFReports::PrintSprSchet(const EditorContent &doc) {
+    guarded([&] {
+        LoadTemplate(RSchet, u"Schet.rkt"_s);
+        apply(RSchet, schetVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        const PrintOffsets o = offsets();
+        RSchet.setPageOffset(0, {0.0, o.topSchetPage1});
+        RSchet.setPageOffset(1, {0.0, o.topSchetPage2});
+        ShowReport(RSchet);
+    });
+}
+
+bool TFReports::PrintTranzit(const EditorContent &doc) {
+    if (!doc.DateTranzit.isValid())
+        return false;
+    guarded([&] {
+        LoadTemplate(RTranzit, u"Tranzit.rkt"_s);
+        apply(RTranzit, tranzitVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        RTranzit.setPageOffset(0, {offsets().leftTranzit, 0.0});
+        ShowReport(RTranzit);
+    });
+    return true;
+}
+
+void TFReports::PrintPTS(const EditorContent &doc, int area) {
+    guarded([&] {
+        LoadTemplate(RPTS, u"PTS.rkt"_s);
+        apply(RPTS, ptsVariables(doc, area));
+        const PrintOffsets o = offsets();
+        RPTS.setPageOffset(0, {o.leftPTSPage1, o.topPTSPage1});
+        ShowReport(RPTS);
+    });
+}
+
+void TFReports::PrintPaper(Paper paper, bool legalPerson, const EditorContent &doc) {
+    guarded([&] {
+        LoadTemplate(frxReport1, paperTemplateFile(paper, legalPerson));
+        const QDate today = today_.isValid() ? today_ : QDate::currentDate();
+        const PaperVariables vars = paperVariables(paper, doc, readFirmDetails(dma_.ADOTFirm), today);
+        if (!vars.warning.isEmpty()) {
+            dialogs_.message(DialogService::Kind::Warning, vars.warning, DialogService::Buttons::Yes,
+                             dialogParent_);
+            return;
+        }
+        apply(frxReport1, vars.variables);
+        ShowReport(frxReport1);
+    });
+}
+
+void TFReports::PrintKvit(const EditorContent &doc) {
+    guarded([&] {
+        RKvit.setTemplate(kvitTemplate());
+        apply(RKvit, kvitVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        ShowReport(RKvit);
+    });
+}
+
+} // namespace mv

@@ -1,0 +1,42 @@
+#include "tool/TemplateCommands.h"
+
+#include "platform/report/ReportError.h"
+#include "platform/report/TemplateFile.h"
+#include "printing/DefaultTemplates.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+QStringList installDefaultTemplates(const QString &folder) {
+    QStringList written;
+    QDir().mkpath(folder);
+    for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
+        const QString path = report::resolveFileIgnoringCase(folder, file.fileName);
+        if (QFileInfo::exists(path))
+            continue;
+        report::writeTemplateFile(file.layout, path);
+        written << file.fileName;
+    }
+    return written;
+}
+
+int installTemplatesCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 1) {
+        err << u"Использование: morvalis-tool install-templates ПАПКА\n"_s;
+        return 2;
+    }
+    try {
+        for (const QString &name : installDefaultTemplates(args.front()))
+            out << name << u'\n';
+        return 0;
+    } catch (const report::ReportError &e) {
+        err << e.message() << u'\n';
+        return 1;
+    }
+}
+
+} // namespace mv
