@@ -76,7 +76,7 @@ private:
         const double charsPerLine = width / 1.85; // Arial 10 pt, average Russian letter
         double lines = 0;
         for (const QString &piece : text.split(u'\n')) {
-            const double length = piece.size() + 30.0 * piece.count(u'[');
+            const double length = piece.size() + 16.0 * piece.count(u'[');
             lines += std::max(1.0, std::ceil(length / charsPerLine));
         }
         return lines * LineHeight + 1.5;
@@ -149,10 +149,13 @@ ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
                    "связанные с выполнением этого поручения."_s)
         .paragraph(u"Доверенность выдана сроком на один год без права передоверия."_s)
         .gap(8);
-    if (legalPerson)
-        paper.paragraph(u"[RukDolgKlient] ____________________ [RukNameKlient]\nМ.П."_s);
-    else
-        paper.paragraph(u"Доверитель ____________________ [Prod]"_s);
+    if (legalPerson) {
+        paper.paragraph(u"[RukDolgKlient] ____________________ [RukNameKlient]\nМ.П.\nПаспорт подписавшего: "
+                        "[ProdPasport]"_s);
+    } else {
+        paper.paragraph(u"Доверитель ____________________ [Prod]\nПредставитель доверителя (если есть): "
+                        "[RukDolgKlient] [RukNameKlient], на основании [RukUstavKlient]"_s);
+    }
     paper.variables({u"Prod", u"ProdAdress", u"ProdPasport", u"ProdINN", u"ProdTel", u"RukDolgKlient",
                      u"RukNameKlient", u"RukUstavKlient", u"Firm", u"Adress", u"NoLicTorgAuto",
                      u"DateVidLicTorgAuto", u"Pasport", u"Dvig", u"GTD", u"DateDocProp"});
@@ -195,12 +198,9 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
         .gap(6)
         .paragraph(u"Реквизиты и подписи сторон"_s, true)
         .columns(u"Продавец:\n"_s + OrganisationDetails + u"\n\n__________________ [FIORuk]\n[Date]"_s,
-                 legalPerson
-                     ? u"Покупатель:\n[Pokup]\nАдрес: [PokupAdress]\nИНН [PokupINN]\nР/с [PokupRS] в "
-                       "[PokupBank]\nК/с [PokupKS], БИК [PokupBik]\n\n[RukDolgKlient] __________________ "
-                       "[RukNameKlient]\n[Date]"_s
-                     : u"Покупатель:\n[Pokup]\nАдрес: [PokupAdress]\nПаспорт [PokupPasport]\n\n"
-                       "__________________ [Pokup]\n[Date]"_s);
+                 u"Покупатель:\n[Pokup]\nАдрес: [PokupAdress]\nИНН [PokupINN]\nР/с [PokupRS] в "
+                 "[PokupBank]\nК/с [PokupKS], БИК [PokupBik]\nПаспорт [PokupPasport]\n\n__________________ "
+                 "[RukDolgKlient] [RukNameKlient]\n[Date]"_s);
     paper.variables({u"Pokup",
                      u"PokupAdress",
                      u"PokupINN",
@@ -251,9 +251,11 @@ ReportTemplate commissionContractTemplate(bool legalPerson) {
         .paragraph(u"1. Предмет договора"_s, true)
         .paragraph(
             u"1.1. Заказчик поручает, а Исполнитель принимает на себя обязательство от своего имени и за "
-            "счёт Заказчика оформить продажу транспортного средства: марка, модель [Model]; кузов № [Kuzov]; "
+            "счёт Заказчика оформить продажу транспортного средства: марка, модель [Model]; "
+            "идентификационный "
+            "номер (VIN) [Vin]; кузов № [Kuzov]; "
             "год выпуска [YearCreate]; двигатель № [Dvig]; шасси № [Shassy]; рама № [RamaNo]; паспорт "
-            "транспортного средства [PTS]."_s)
+            "транспортного средства [PTS]; грузовая таможенная декларация [GTD]."_s)
         .paragraph(u"2. Комиссионное вознаграждение"_s, true)
         .paragraph(u"2.1. За выполнение поручения Заказчик уплачивает Исполнителю вознаграждение в размере "
                    "________ % от продажной цены транспортного средства, но не менее ____________ руб."_s)
@@ -274,10 +276,11 @@ ReportTemplate commissionContractTemplate(bool legalPerson) {
                    "сторонами своих обязательств."_s)
         .gap(6)
         .paragraph(u"Реквизиты и подписи сторон"_s, true)
-        .columns(u"Исполнитель:\n"_s + OrganisationDetails + u"\n\n__________________ [FIORuk]\n[Date]"_s,
-                 u"Заказчик:\n[Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nР/с [ProdRS] в [ProdBank]\nК/с "
-                 u"[ProdKS], "
-                 "БИК [ProdBik]\nПаспорт [ProdPasport]\n\n__________________\n[Date]"_s);
+        .columns(
+            u"Исполнитель:\n"_s + OrganisationDetails + u"\n\n__________________ [FIORuk]\n[Date]"_s,
+            u"Заказчик:\n[Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nР/с [ProdRS] в [ProdBank]\nК/с "
+            u"[ProdKS], "
+            "БИК [ProdBik]\nПаспорт [ProdPasport]\n\n__________________ [RukDolgKlient] [RukNameKlient]\n[Date]"_s);
     paper.variables(
         {u"Prod",          u"ProdAdress",    u"ProdINN",     u"ProdRS", u"ProdBank", u"ProdKS", u"ProdBik",
          u"RukDolgKlient", u"RukNameKlient", u"ProdPasport", u"Firm",   u"INN",      u"RS",     u"KS",
@@ -294,16 +297,19 @@ ReportTemplate applicationTemplate(bool legalPerson) {
         .heading(u"ЗАЯВЛЕНИЕ"_s, 14)
         .gap(2);
     const QString applicant =
-        legalPerson ? u"[Pokup] (ИНН [PokupINN], р/с [PokupRS] в [PokupBank], к/с [PokupKS], БИК "
-                      "[PokupBik])"_s
-                    : u"Я, [Pokup], паспорт [PokupPassport],"_s;
+        (legalPerson
+             ? u"[Pokup] (ИНН [PokupINN], р/с [PokupRS] в [PokupBank], к/с [PokupKS], БИК [PokupBik]; "
+               "паспорт представителя [PokupPassport])"_s
+             : u"Я, [Pokup], паспорт [PokupPassport], ИНН [PokupINN] (р/с [PokupRS] в [PokupBank], к/с "
+               "[PokupKS], БИК [PokupBik]),"_s);
     paper
         .paragraph(
             applicant +
             u" прошу зарегистрировать транспортное средство, приобретённое через [Firm] (адрес: [Adress], "
             u"ИНН "
             "[INN]) по справке-счёту у [Prod], адрес: [ProdAdress], паспорт [ProdPasport], ИНН [ProdINN]"_s +
-            (legalPerson ? u", в лице [RukDolgKlient] [RukNameKlient]."_s : u"."_s))
+            (legalPerson ? u", в лице [RukDolgKlient] [RukNameKlient]."_s
+                         : u" (представитель продавца, если есть: [RukDolgKlient] [RukNameKlient])."_s))
         .paragraph(
             u"Сведения о транспортном средстве: марка, модель [Model]; идентификационный номер (VIN) [Vin]; "
             "год выпуска [YearCreate]; цвет [ColorA]; двигатель № [Dvig]; шасси № [Shassy]; кузов № "

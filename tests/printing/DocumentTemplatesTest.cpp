@@ -1,0 +1,66 @@
+#include "printing/DefaultTemplates.h"
+#include "printing/PrintOuts.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+// Every name in square brackets anywhere in a layout, lower-cased.
+QSet<QString> referencedNames(const report::ReportTemplate &layout) {
+    static const QRegularExpression bracket(uR"(\[([A-Za-z#]+)\])"_s);
+    QSet<QString> names;
+    const auto scan = [&](const std::vector<report::ReportObject> &objects) {
+        for (const report::ReportObject &object : objects) {
+            for (auto it = bracket.globalMatch(object.text); it.hasNext();)
+                names.insert(it.next().captured(1).toLower());
+        }
+    };
+    for (const report::ReportPage &page : layout.pages) {
+        scan(page.objects);
+        for (const report::Band &band : page.bands)
+            scan(band.objects);
+    }
+    return names;
+}
+
+// The shipped papers show every value their print-out hands over, in the
+// company and in the private-person variant alike.
+TEST(DocumentTemplatesTest, EachPaperShowsEveryValueItsPrintOutPasses) {
+    EditorContent doc;
+    doc.changeMode = true; // no directory check: the variables are all passed
+    const struct {
+        Paper paper;
+        report::ReportTemplate (*layout)(bool);
+    } papers[] = {
+        {Paper::PowerOfAttorney, powerOfAttorneyTemplate},
+        {Paper::SaleContract, saleContractTemplate},
+        {Paper::CommissionContract, commissionContractTemplate},
+        {Paper::Application, applicationTemplate},
+    };
+    for (const auto &p : papers) {
+        const ReportVariables passed = paperVariables(p.paper, doc, {}, QDate(2026, 12, 13)).variables;
+        ASSERT_FALSE(passed.empty());
+        for (const bool legal : {true, false}) {
+            const QSet<QString> shown = referencedNames(p.layout(legal));
+            for (const auto &[name, value] : passed) {
+                EXPECT_TRUE(shown.contains(name.toLower())) << paperTemplateFile(p.paper, legal).toStdString()
+                                                            << " does not show " << name.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DocumentTemplatesTest, TheReceiptShowsEveryValueItsPrintOutPasses) {
+    const QSet<QString> shown = referencedNames(kvitTemplate());
+    for (const auto &[name, value] : kvitVariables({}, {}))
+        EXPECT_TRUE(shown.contains(name.toLower())) << name.toStdString();
+}
+
+} // namespace
+} // namespace mv

@@ -1,0 +1,375 @@
+// The report objects with the preview replaced: which template each
+// print-out loads from the data folder, what it hands to it, how the
+// printer calibration moves the forms, and the editor's print buttons.
+
+#include "../documents/InsertSchetFixture.h"
+
+#include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateFile.h"
+#include "printing/DefaultTemplates.h"
+#include "printing/EditorPrinting.h"
+#include "printing/PrintOffsets.h"
+#include "printing/Reports.h"
+#include "tool/TemplateCommands.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+// What the preview would have been given.
+struct Shown {
+    const report::Report *report = nullptr;
+    report::PreparedReport prepared;
+};
+
+class ReportsFixture : public test::EditorFixture {
+protected:
+    void SetUp() override {
+        test::EditorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialogs_.setAcknowledgeSingleButtonBoxes(true);
+        installDefaultTemplates(QDir::currentPath()); // the data folder
+        reports_ = std::make_unique<TFReports>(dialogs_, *dma_);
+        reports_->setPresenter([this](const report::Report &report) {
+            shown_.push_back({&report, report.prepare()});
+        });
+        editor().openNewDocument();
+        test::fillDocument(editor(), 0);
+    }
+    void TearDown() override {
+        reports_.reset();
+        test::EditorFixture::TearDown();
+    }
+
+    EditorContent content() const { return editorContent(*editor_); }
+    static QString dataFile(const QString &name) { return QDir::current().filePath(name); }
+    static void renameDataFile(const QString &from, const QString &to) {
+        ASSERT_TRUE(QFile::rename(dataFile(from), dataFile(to))) << from.toStdString();
+    }
+
+    // The prepared item whose text is exactly `text`, or null.
+    static const report::PreparedItem *item(const report::PreparedReport &prepared, int page,
+                                             const QString &text) {
+        if (page >= int(prepared.pages.size()))
+            return nullptr;
+        for (const report::PreparedItem &i : prepared.pages[page].items)
+            if (i.text == text)
+                return &i;
+        return nullptr;
+    }
+
+    std::unique_ptr<TFReports> reports_;
+    std::vector<Shown> shown_;
+};
+
+using Print = std::function<void(TFReports &, const EditorContent &)>;
+
+TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
+    // The folder spells some names differently from the print code.
+    renameDataFile(u"Schet.rkt"_s, u"SCHET.rkt"_s);
+    renameDataFile(u"PTS.rkt"_s, u"pts.RKT"_s);
+    renameDataFile(u"doverUL.rkt"_s, u"DoverUL.rkt"_s);
+    renameDataFile(u"dogovPoruchFL.rkt"_s, u"DogovPoruchFL.rkt"_s);
+
+    const QString buyer = u"О'Коннор Пётр Иванович"_s;
+    const QString seller = u"Петров Иван Сергеевич"_s;
+    struct Case {
+        const char *label;
+        Print print;
+        report::Report TFReports::*report;
+        QString file; // as it lies in the folder
+        QString variable;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"certificate", [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); }, &TFReports::RSchet,
+         u"SCHET.rkt"_s, u"pokup"_s, Value(buyer + u" ЧЕРЕЗ Кузнецов Андрей Петрович"_s)},
+        {"certificate firm", [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); },
+         &TFReports::RSchet, u"SCHET.rkt"_s, u"FIRMNAME"_s, Value(u"ООО \"Лорвена\""_s)},
+        {"transit", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }, &TFReports::RTranzit,
+         u"Tranzit.rkt"_s, u"Pokup"_s, Value(buyer)},
+        {"transit until", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }, &TFReports::RTranzit,
+         u"Tranzit.rkt"_s, u"TranzitDo"_s, Value(QDate(2024, 3, 20))},
+        {"passport", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 3); }, &TFReports::RPTS,
+         u"pts.RKT"_s, u"vis"_s, Value(3)},
+        {"passport owner", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 3); }, &TFReports::RPTS,
+         u"pts.RKT"_s, u"Pokup"_s, Value(buyer)},
+        {"power of attorney",
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, true, d); },
+         &TFReports::frxReport1, u"DoverUL.rkt"_s, u"Prod"_s, Value(seller)},
+        {"commission contract",
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::CommissionContract, false, d); },
+         &TFReports::frxReport1, u"DogovPoruchFL.rkt"_s, u"Prod"_s, Value(seller)},
+        {"sale contract",
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::SaleContract, true, d); },
+         &TFReports::frxReport1, u"dogovProdUL.rkt"_s, u"Pokup"_s, Value(buyer)},
+    };
+    EditorContent doc = content();
+    doc.changeMode = true; // a document from the register: no directory check
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        shown_.clear();
+        c.print(*reports_, doc);
+        ASSERT_EQ(shown_.size(), 1u);
+        const report::Report &report = (*reports_).*c.report;
+        EXPECT_EQ(shown_[0].report, &report);
+        EXPECT_EQ(QFileInfo(report.fileName()).fileName(), c.file);
+        EXPECT_FALSE(report.layout().pages.empty());
+        EXPECT_FALSE(shown_[0].prepared.pages.empty());
+        EXPECT_EQ(report.variable(c.variable), c.expected) << report.variable(c.variable).toString().toStdString();
+    }
+    EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join(u" | "_s).toStdString();
+}
+
+TEST_F(ReportsFixture, PrinterOffsetsMoveOnlyTheirForms) {
+    struct Case {
+        const char *label;
+        Print print;
+        int page;
+        QPointF shift;
+    };
+    const Case cases[] = {
+        {"certificate front", [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); }, 0, {0, 1.5}},
+        {"certificate back", [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); }, 1, {0, 2.5}},
+        {"transit", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }, 0, {3.5, 0}},
+        {"passport", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 4); }, 0, {-2.0, 4.5}},
+        // The accompanying papers are printed on plain paper: never moved.
+        {"power of attorney",
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, false, d); }, 0, {0, 0}},
+        {"receipt", [](TFReports &r, const EditorContent &d) { r.PrintKvit(d); }, 0, {0, 0}},
+    };
+    EditorContent doc = content();
+    doc.changeMode = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writePrintOffsets(dma_->ADOTConfig, {});
+        shown_.clear();
+        c.print(*reports_, doc);
+        writePrintOffsets(dma_->ADOTConfig, {1.5, 2.5, 3.5, 4.5, -2.0});
+        c.print(*reports_, doc);
+        ASSERT_EQ(shown_.size(), 2u);
+        const auto &before = shown_[0].prepared.pages.at(c.page).items;
+        const auto &after = shown_[1].prepared.pages.at(c.page).items;
+        ASSERT_EQ(before.size(), after.size());
+        ASSERT_FALSE(before.empty());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(after[i].rect.left() - before[i].rect.left(), c.shift.x(), 1e-6) << before[i].text.toStdString();
+            EXPECT_NEAR(after[i].rect.top() - before[i].rect.top(), c.shift.y(), 1e-6) << before[i].text.toStdString();
+        }
+    }
+}
+
+TEST_F(ReportsFixture, MissingTemplatePrintsEmptyLayoutWithoutAWord) {
+    ASSERT_TRUE(QFile::remove(dataFile(u"PTS.rkt"_s)));
+    reports_->PrintPTS(content(), 1);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].report, &reports_->RPTS);
+    EXPECT_TRUE(reports_->RPTS.layout().pages.empty());
+    EXPECT_TRUE(dialogs_.calls().empty());
+    // Values are still handed over, for a layout the user may design later.
+    EXPECT_EQ(reports_->RPTS.variable(u"Vis"_s), Value(1));
+}
+
+TEST_F(ReportsFixture, DamagedTemplateIsReportedByNameAndNothingIsShown) {
+    struct Case {
+        QString file;
+        Print print;
+    };
+    const Case cases[] = {
+        {u"Schet.rkt"_s, [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); }},
+        {u"Tranzit.rkt"_s, [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }},
+        {u"doverFL.rkt"_s,
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, false, d); }},
+    };
+    EditorContent doc = content();
+    doc.changeMode = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile damaged(dataFile(c.file));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("<?xml version=\"1.0\"?><report version=\"1\"><page");
+        damaged.close();
+        dialogs_.clearCalls();
+        shown_.clear();
+        c.print(*reports_, doc);
+        EXPECT_TRUE(shown_.empty());
+        ASSERT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
+        EXPECT_TRUE(dialogs_.calls()[0].text.contains(c.file)) << dialogs_.calls()[0].text.toStdString();
+    }
+}
+
+TEST_F(ReportsFixture, EditedTemplateChangesTheNextPrint) {
+    reports_->PrintSprSchet(content());
+    ASSERT_EQ(shown_.size(), 1u);
+    const report::PreparedItem *firm = item(shown_[0].prepared, 0, u"ООО \"Лорвена\""_s);
+    ASSERT_NE(firm, nullptr);
+    EXPECT_NEAR(firm->rect.left(), 78.4, 1e-6);
+    EXPECT_NEAR(firm->rect.top(), 40.2, 1e-6);
+
+    // The designer saves the layout with the firm's name moved.
+    report::ReportTemplate layout = report::readTemplateFile(dataFile(u"Schet.rkt"_s));
+    bool moved = false;
+    for (report::ReportObject &o : layout.pages.at(0).objects) {
+        if (o.text == u"[FirmName]"_s) {
+            o.rect.moveTopLeft({20.0, 30.0});
+            moved = true;
+        }
+    }
+    ASSERT_TRUE(moved);
+    report::writeTemplateFile(layout, dataFile(u"Schet.rkt"_s));
+
+    reports_->PrintSprSchet(content());
+    ASSERT_EQ(shown_.size(), 2u);
+    firm = item(shown_[1].prepared, 0, u"ООО \"Лорвена\""_s);
+    ASSERT_NE(firm, nullptr);
+    EXPECT_NEAR(firm->rect.left(), 20.0, 1e-6);
+    EXPECT_NEAR(firm->rect.top(), 30.0, 1e-6);
+}
+
+TEST_F(ReportsFixture, ReceiptUsesTheLayoutOfTheProgram) {
+    // No template file plays a part, whatever lies in the folder.
+    for (const QString &name : QDir::current().entryList({u"*.rkt"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dataFile(name)));
+    report::writeTemplateFile(report::ReportTemplate{}, dataFile(u"Kvit.rkt"_s));
+
+    reports_->PrintKvit(content());
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].report, &reports_->RKvit);
+    EXPECT_EQ(reports_->RKvit.layout(), kvitTemplate());
+    EXPECT_EQ(reports_->RKvit.variable(u"Prod"_s), Value(u"Петров Иван Сергеевич"_s));
+    EXPECT_NE(item(shown_[0].prepared, 0, u"Квитанция к журналу учета справок -  счетов"_s), nullptr);
+    EXPECT_NE(item(shown_[0].prepared, 0, u"АБ № 000015"_s), nullptr);
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+// The editor's panel "Вывод документов на экран" wired to the print-outs.
+class EditorPrintingFixture : public ReportsFixture {
+protected:
+    void SetUp() override {
+        ReportsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        offsets_ = std::make_unique<TFPrintOffsets>(dialogs_, dma_->ADOTConfig);
+        connectEditorPrinting(editor(), *reports_, *offsets_, dialogs_);
+    }
+    void TearDown() override {
+        offsets_.reset();
+        ReportsFixture::TearDown();
+    }
+
+    QRadioButton *area(const QString &caption) {
+        for (QRadioButton *b : {editor().RadioButton1, editor().RadioButton2, editor().RadioButton3,
+                                editor().RadioButton4})
+            if (b->text().trimmed() == caption)
+                return b;
+        ADD_FAILURE() << "no print area " << caption.toStdString();
+        return editor().RadioButton1;
+    }
+
+    std::unique_ptr<TFPrintOffsets> offsets_;
+};
+
+TEST_F(EditorPrintingFixture, MissingTransitDateOrPrintAreaIsAskedForOnItsTab) {
+    struct Case {
+        const char *label;
+        std::function<void(TFInsertSchet &)> prepare;
+        QPushButton *TFInsertSchet::*button;
+        int tab;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"transit", [](TFInsertSchet &e) { e.DateTranzit->clear(); }, &TFInsertSchet::BitBtn1, 1,
+         u"Введите дату выдачи транзита"_s},
+        {"passport", [](TFInsertSchet &) {}, &TFInsertSchet::BitBtn12, 2, u"Необходимо выбрать обрасть печати"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare(editor());
+        editor().PageControl1->setCurrentIndex(0);
+        dialogs_.clearCalls();
+        shown_.clear();
+        (editor().*c.button)->click();
+        EXPECT_EQ(editor().PageControl1->currentIndex(), c.tab);
+        ASSERT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_EQ(dialogs_.calls()[0].text, c.warning);
+        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
+        EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::Yes);
+        EXPECT_TRUE(shown_.empty());
+    }
+}
+
+TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
+    struct Case {
+        const char *label;
+        std::function<void(TFInsertSchet &)> press;
+        const report::Report *report;
+        QString variable;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"certificate", [](TFInsertSchet &e) { e.BitBtn2->click(); }, &reports_->RSchet, u"Vin"_s,
+         Value(u"XTA21040045012345"_s)},
+        {"transit", [](TFInsertSchet &e) { e.BitBtn1->click(); }, &reports_->RTranzit, u"TranzitVidan"_s,
+         Value(QDate(2024, 3, 1))},
+        {"passport 2-6",
+         [this](TFInsertSchet &e) {
+             area(u"2-6"_s)->setChecked(true);
+             e.BitBtn12->click();
+         },
+         &reports_->RPTS, u"Vis"_s, Value(2)},
+        {"passport 3",
+         [this](TFInsertSchet &e) {
+             area(u"3"_s)->setChecked(true);
+             e.BitBtn12->click();
+         },
+         &reports_->RPTS, u"Vis"_s, Value(3)},
+        {"receipt", [](TFInsertSchet &e) { e.BitBtn11->click(); }, &reports_->RKvit, u"SpravNo"_s,
+         Value(u"000015"_s)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        shown_.clear();
+        c.press(editor());
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].report, c.report);
+        EXPECT_EQ(c.report->variable(c.variable), c.expected) << c.report->variable(c.variable).toString().toStdString();
+    }
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
+    // Typed in by hand: refused.
+    editor().N1->trigger();
+    EXPECT_TRUE(shown_.empty());
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_EQ(dialogs_.calls()[0].text, u"Необходимо выбрать продавца из справочника"_s);
+    EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::Yes);
+
+    // Picked in the directory: printed with the directory's details.
+    addClient(u"Абрамов"_s, u"Пётр"_s, u"771234567890"_s);
+    onNextModal([](QDialog &dialog) { dialog.accept(); });
+    editor().PartyPickerClick(Party::Seller);
+    ASSERT_EQ(editor().FIOProd->text(), u"Абрамов"_s);
+    dialogs_.clearCalls();
+    editor().N2->trigger();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].report, &reports_->frxReport1);
+    EXPECT_EQ(QFileInfo(reports_->frxReport1.fileName()).fileName(), u"doverFL.rkt"_s);
+    EXPECT_TRUE(reports_->frxReport1.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
+    EXPECT_EQ(reports_->frxReport1.variable(u"ProdINN"_s), Value(u"771234567890"_s));
+    EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u" | "_s).toStdString();
+}
+
+} // namespace
+} // namespace mv
