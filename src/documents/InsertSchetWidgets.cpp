@@ -574,9 +574,11 @@ QWidget *TFInsertSchet::buildThirdTab() {
     auto *options = new QGridLayout(pages);
     options->setContentsMargins(22, 14, 22, 14);
     options->setHorizontalSpacing(40);
+    // One opened spread of the passport: the left page holds sections 1 (5)
+    // above 2 (6), the right page 3 above 4.
     options->addWidget(RadioButton1, 0, 0, Qt::AlignCenter);
-    options->addWidget(RadioButton2, 0, 1, Qt::AlignCenter);
-    options->addWidget(RadioButton3, 1, 0, Qt::AlignCenter);
+    options->addWidget(RadioButton3, 0, 1, Qt::AlignCenter);
+    options->addWidget(RadioButton2, 1, 0, Qt::AlignCenter);
     options->addWidget(RadioButton4, 1, 1, Qt::AlignCenter);
     areaLayout->addWidget(pages);
     areaLayout->addStretch(1);
