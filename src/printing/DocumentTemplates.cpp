@@ -79,7 +79,8 @@ private:
             const double length = piece.size() + 16.0 * piece.count(u'[');
             lines += std::max(1.0, std::ceil(length / charsPerLine));
         }
-        return lines * LineHeight + 1.5;
+        // Whole hundredths, so the height reads back from a template file unchanged.
+        return std::round((lines * LineHeight + 1.5) * 100.0) / 100.0;
     }
     Band makeBand(double height) {
         Band band;
@@ -99,7 +100,7 @@ private:
         return object;
     }
     Paper &add(const QString &text, double size, bool bold, HAlign align, double after) {
-        const double height = estimate(text, Width) * size / 10.0 + after;
+        const double height = std::round((estimate(text, Width) * size / 10.0 + after) * 100.0) / 100.0;
         Band band = makeBand(height);
         band.objects.push_back(object(text, {0, 0, Width, height - after}, size, bold, align));
         layout_.pages.front().bands.push_back(band);

@@ -1,3 +1,4 @@
+#include "platform/report/TemplateFile.h"
 #include "printing/DefaultTemplates.h"
 #include "printing/PrintOuts.h"
 
@@ -60,6 +61,15 @@ TEST(DocumentTemplatesTest, TheReceiptShowsEveryValueItsPrintOutPasses) {
     const QSet<QString> shown = referencedNames(kvitTemplate());
     for (const auto &[name, value] : kvitVariables({}, {}))
         EXPECT_TRUE(shown.contains(name.toLower())) << name.toStdString();
+}
+
+// What the program ships reads back from its file exactly as it was made.
+TEST(DocumentTemplatesTest, ShippedLayoutsSurviveTheirTemplateFile) {
+    for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
+        const report::ReportTemplate back =
+            report::readTemplate(report::writeTemplate(file.layout), file.fileName);
+        EXPECT_TRUE(back == file.layout) << file.fileName.toStdString();
+    }
 }
 
 } // namespace

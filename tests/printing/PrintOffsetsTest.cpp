@@ -1,8 +1,8 @@
 // The printer calibration kept in the settings row, and its dialog.
 
+#include "printing/PrintOffsets.h"
 #include "database/DMAuto.h"
 #include "platform/data/DataSet.h"
-#include "printing/PrintOffsets.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
@@ -38,9 +38,13 @@ class PrintOffsetsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TDMA::Ui ui;
-        ui.setStatusText = [](const QString &) {};
-        ui.askYesNo = [](const QString &) { return false; };
-        ui.showDatabaseSettings = [] {};
+        ui.setStatusText = [](const QString &) {
+        };
+        ui.askYesNo = [](const QString &) {
+            return false;
+        };
+        ui.showDatabaseSettings = [] {
+        };
         dma_ = std::make_unique<TDMA>(folder_.path(), ui, &testPassword);
         dma_->DataModuleCreate();
         ASSERT_TRUE(dma_->isConnected());

@@ -59,7 +59,7 @@ protected:
 
     // The prepared item whose text is exactly `text`, or null.
     static const report::PreparedItem *item(const report::PreparedReport &prepared, int page,
-                                             const QString &text) {
+                                            const QString &text) {
         if (page >= int(prepared.pages.size()))
             return nullptr;
         for (const report::PreparedItem &i : prepared.pages[page].items)
@@ -98,8 +98,8 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
          &TFReports::RSchet, u"SCHET.rkt"_s, u"FIRMNAME"_s, Value(u"ООО \"Лорвена\""_s)},
         {"transit", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }, &TFReports::RTranzit,
          u"Tranzit.rkt"_s, u"Pokup"_s, Value(buyer)},
-        {"transit until", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }, &TFReports::RTranzit,
-         u"Tranzit.rkt"_s, u"TranzitDo"_s, Value(QDate(2024, 3, 20))},
+        {"transit until", [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); },
+         &TFReports::RTranzit, u"Tranzit.rkt"_s, u"TranzitDo"_s, Value(QDate(2024, 3, 20))},
         {"passport", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 3); }, &TFReports::RPTS,
          u"pts.RKT"_s, u"vis"_s, Value(3)},
         {"passport owner", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 3); }, &TFReports::RPTS,
@@ -126,7 +126,8 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
         EXPECT_EQ(QFileInfo(report.fileName()).fileName(), c.file);
         EXPECT_FALSE(report.layout().pages.empty());
         EXPECT_FALSE(shown_[0].prepared.pages.empty());
-        EXPECT_EQ(report.variable(c.variable), c.expected) << report.variable(c.variable).toString().toStdString();
+        EXPECT_EQ(report.variable(c.variable), c.expected)
+            << report.variable(c.variable).toString().toStdString();
     }
     EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join(u" | "_s).toStdString();
 }
@@ -145,7 +146,9 @@ TEST_F(ReportsFixture, PrinterOffsetsMoveOnlyTheirForms) {
         {"passport", [](TFReports &r, const EditorContent &d) { r.PrintPTS(d, 4); }, 0, {-2.0, 4.5}},
         // The accompanying papers are printed on plain paper: never moved.
         {"power of attorney",
-         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, false, d); }, 0, {0, 0}},
+         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, false, d); },
+         0,
+         {0, 0}},
         {"receipt", [](TFReports &r, const EditorContent &d) { r.PrintKvit(d); }, 0, {0, 0}},
     };
     EditorContent doc = content();
@@ -163,8 +166,10 @@ TEST_F(ReportsFixture, PrinterOffsetsMoveOnlyTheirForms) {
         ASSERT_EQ(before.size(), after.size());
         ASSERT_FALSE(before.empty());
         for (std::size_t i = 0; i < before.size(); ++i) {
-            EXPECT_NEAR(after[i].rect.left() - before[i].rect.left(), c.shift.x(), 1e-6) << before[i].text.toStdString();
-            EXPECT_NEAR(after[i].rect.top() - before[i].rect.top(), c.shift.y(), 1e-6) << before[i].text.toStdString();
+            EXPECT_NEAR(after[i].rect.left() - before[i].rect.left(), c.shift.x(), 1e-6)
+                << before[i].text.toStdString();
+            EXPECT_NEAR(after[i].rect.top() - before[i].rect.top(), c.shift.y(), 1e-6)
+                << before[i].text.toStdString();
         }
     }
 }
@@ -186,10 +191,18 @@ TEST_F(ReportsFixture, DamagedTemplateIsReportedByNameAndNothingIsShown) {
         Print print;
     };
     const Case cases[] = {
-        {u"Schet.rkt"_s, [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); }},
-        {u"Tranzit.rkt"_s, [](TFReports &r, const EditorContent &d) { r.PrintTranzit(d); }},
+        {u"Schet.rkt"_s,
+         [](TFReports &r, const EditorContent &d) {
+             r.PrintSprSchet(d);
+         }},
+        {u"Tranzit.rkt"_s,
+         [](TFReports &r, const EditorContent &d) {
+             r.PrintTranzit(d);
+         }},
         {u"doverFL.rkt"_s,
-         [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, false, d); }},
+         [](TFReports &r, const EditorContent &d) {
+             r.PrintPaper(Paper::PowerOfAttorney, false, d);
+         }},
     };
     EditorContent doc = content();
     doc.changeMode = true;
@@ -269,8 +282,8 @@ protected:
     }
 
     QRadioButton *area(const QString &caption) {
-        for (QRadioButton *b : {editor().RadioButton1, editor().RadioButton2, editor().RadioButton3,
-                                editor().RadioButton4})
+        for (QRadioButton *b :
+             {editor().RadioButton1, editor().RadioButton2, editor().RadioButton3, editor().RadioButton4})
             if (b->text().trimmed() == caption)
                 return b;
         ADD_FAILURE() << "no print area " << caption.toStdString();
@@ -291,7 +304,8 @@ TEST_F(EditorPrintingFixture, MissingTransitDateOrPrintAreaIsAskedForOnItsTab) {
     const Case cases[] = {
         {"transit", [](TFInsertSchet &e) { e.DateTranzit->clear(); }, &TFInsertSchet::BitBtn1, 1,
          u"Введите дату выдачи транзита"_s},
-        {"passport", [](TFInsertSchet &) {}, &TFInsertSchet::BitBtn12, 2, u"Необходимо выбрать обрасть печати"_s},
+        {"passport", [](TFInsertSchet &) {}, &TFInsertSchet::BitBtn12, 2,
+         u"Необходимо выбрать обрасть печати"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -343,7 +357,8 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
         c.press(editor());
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].report, c.report);
-        EXPECT_EQ(c.report->variable(c.variable), c.expected) << c.report->variable(c.variable).toString().toStdString();
+        EXPECT_EQ(c.report->variable(c.variable), c.expected)
+            << c.report->variable(c.variable).toString().toStdString();
     }
     EXPECT_TRUE(dialogs_.calls().empty());
 }
@@ -369,6 +384,21 @@ TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     EXPECT_TRUE(reports_->frxReport1.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
     EXPECT_EQ(reports_->frxReport1.variable(u"ProdINN"_s), Value(u"771234567890"_s));
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u" | "_s).toStdString();
+}
+
+TEST_F(EditorPrintingFixture, CalibrationButtonOpensTheOffsetsDialog) {
+    auto *button = editor().findChild<QPushButton *>(u"BitBtnOffsets"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Смещение печати..."_s);
+    EXPECT_EQ(button->parentWidget(), editor().BitBtn11->parentWidget());
+    bool opened = false;
+    onNextModal([this, &opened](QDialog &dialog) {
+        opened = &dialog == offsets_.get();
+        dialog.reject();
+    });
+    button->click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shown_.empty());
 }
 
 } // namespace

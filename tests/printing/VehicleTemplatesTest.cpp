@@ -50,13 +50,15 @@ PdfText pdfText(const QString &pdf) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedLength(1) > 0) {
             ++page;
-            result.pageSizes.emplace_back(m.captured(1).toDouble() * MmPerPt, m.captured(2).toDouble() * MmPerPt);
+            result.pageSizes.emplace_back(m.captured(1).toDouble() * MmPerPt,
+                                          m.captured(2).toDouble() * MmPerPt);
             continue;
         }
-        result.words.push_back(Word{m.captured(7),
-                                    QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * MmPerPt,
-                                           QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()) * MmPerPt),
-                                    page});
+        result.words.push_back(
+            Word{m.captured(7),
+                 QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * MmPerPt,
+                        QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()) * MmPerPt),
+                 page});
     }
     return result;
 }
@@ -86,8 +88,15 @@ QStringList variablesOf(const QString &text) {
 
 // Date variables print as "dd mmmm yyyy"; every other value is text.
 const QSet<QString> dateVariables = {
-    u"DateDoc"_s,    u"DateVidLicTorgAuto"_s, u"DateOverLicTorgAuto"_s, u"DateTranzit"_s, u"TranzitDo"_s,
-    u"TranzitVidan"_s, u"DateProd"_s,         u"DateReg"_s,             u"DateSnatSUcheta"_s,
+    u"DateDoc"_s,
+    u"DateVidLicTorgAuto"_s,
+    u"DateOverLicTorgAuto"_s,
+    u"DateTranzit"_s,
+    u"TranzitDo"_s,
+    u"TranzitVidan"_s,
+    u"DateProd"_s,
+    u"DateReg"_s,
+    u"DateSnatSUcheta"_s,
 };
 
 // Fills every variable of the places with a value of its own: texts get a
@@ -273,18 +282,12 @@ TEST_F(VehicleTemplates, TransitCertificateFillsTheLandscapeBlank) {
 TEST_F(VehicleTemplates, PassportEntryPrintsOnlyTheChosenSection) {
     // Section 1, top left; the others repeat it shifted.
     const std::vector<Place> section = {
-        {u"[Pokup]", 50.0, 9.3},
-        {u"[PokupAdress]", 50.0, 14.1, 9},
-        {u"[DateProd]", 84.9, 22.5},
-        {u"[DocPravSobstven]", 50.0, 26.0, 49},
-        {u"[SvidReg]", 45.0, 55.7},
-        {u"[SvidRegSer]", 85.0, 55.7},
-        {u"[SvidRegNo]", 117.0, 55.7},
-        {u"[RegZnak]", 80.0, 60.7},
-        {u"[DateReg]", 75.0, 64.7},
-        {u"[VidanGBDD]", 45.0, 68.7, 25},
-        {u"[SnatSUcheta]", 90.0, 85.7},
-        {u"[DateSnatSUcheta]", 80.0, 89.7},
+        {u"[Pokup]", 50.0, 9.3},        {u"[PokupAdress]", 50.0, 14.1, 9},
+        {u"[DateProd]", 84.9, 22.5},    {u"[DocPravSobstven]", 50.0, 26.0, 49},
+        {u"[SvidReg]", 45.0, 55.7},     {u"[SvidRegSer]", 85.0, 55.7},
+        {u"[SvidRegNo]", 117.0, 55.7},  {u"[RegZnak]", 80.0, 60.7},
+        {u"[DateReg]", 75.0, 64.7},     {u"[VidanGBDD]", 45.0, 68.7, 25},
+        {u"[SnatSUcheta]", 90.0, 85.7}, {u"[DateSnatSUcheta]", 80.0, 89.7},
     };
     struct Area {
         int vis;
@@ -309,8 +312,7 @@ TEST_F(VehicleTemplates, PassportEntryPrintsOnlyTheChosenSection) {
         EXPECT_NEAR(pdf.pageSizes[0].height(), 210, Tolerance);
         // Each value found exactly once: the other three sections stay blank.
         expectPlaces(pdf, {section}, firstWord, area.shift);
-        const std::vector<Place> marks = {
-            {u"[OsobOtmet]", area.specialMarks.x(), area.specialMarks.y()}};
+        const std::vector<Place> marks = {{u"[OsobOtmet]", area.specialMarks.x(), area.specialMarks.y()}};
         expectPlaces(pdf, {marks}, firstWord);
     }
 }
