@@ -5,7 +5,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/IntegerBox.h"
-#include "support/ProgramFolder.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
 
@@ -39,10 +39,6 @@ void typeKeys(QWidget *widget, const QString &text) {
     }
 }
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 struct LevelCase {
     Level level;
     const char *table;
@@ -65,27 +61,13 @@ const LevelCase Levels[] = {
 class AddressDirectory : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::PostgreSQL) {
-            server_ = std::make_unique<test::ScratchDatabase>(Engine::PostgreSQL);
-            createCurrentSchema(*server_->open());
-            folder_ = std::make_unique<test::ProgramFolder>(test::ProgramFolder::Content::Empty);
-            IniFile(folder_->dataIni()).writeString(u"path"_s, u"baza"_s, server_->target());
-        } else {
-            folder_ = std::make_unique<test::ProgramFolder>();
-        }
-        dm_ = std::make_unique<TDMA>(folder_->path(),
-                                     TDMA::Ui{[](const QString &) {}, [](const QString &) { return false; },
-                                              [] {
-                                              }},
-                                     &testPassword);
-        dm_->DataModuleCreate();
-        ASSERT_TRUE(dm_->isConnected());
+        data_ = std::make_unique<test::OpenDataModule>(GetParam());
+        dm_ = &data_->dm();
         window_ = std::make_unique<TFSprAdress>(dialogs_, *dm_, entry_);
     }
     void TearDown() override {
         window_.reset();
         dialogs_.expectAllConsumed();
-        QDir::setCurrent(startDir_);
     }
 
     // Answers the next entry dialog: checks its caption and what it shows,
@@ -109,10 +91,8 @@ protected:
         return dm_->ADOConnection()->query(sql);
     }
 
-    QString startDir_ = QDir::currentPath();
-    std::unique_ptr<test::ScratchDatabase> server_;
-    std::unique_ptr<test::ProgramFolder> folder_;
-    std::unique_ptr<TDMA> dm_;
+    std::unique_ptr<test::OpenDataModule> data_;
+    TDMA *dm_ = nullptr;
     ScriptedDialogService dialogs_;
     TFInsertSpravWithKod entry_;
     std::unique_ptr<TFSprAdress> window_;

@@ -14,7 +14,7 @@
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/DbText.h"
 #include "platform/ui/IntegerBox.h"
-#include "support/ProgramFolder.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
 
@@ -47,28 +47,11 @@ void typeKeys(QWidget *widget, const QString &text) {
     }
 }
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 class ClientDirectory : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::PostgreSQL) {
-            server_ = std::make_unique<test::ScratchDatabase>(Engine::PostgreSQL);
-            createCurrentSchema(*server_->open());
-            folder_ = std::make_unique<test::ProgramFolder>(test::ProgramFolder::Content::Empty);
-            IniFile(folder_->dataIni()).writeString(u"path"_s, u"baza"_s, server_->target());
-        } else {
-            folder_ = std::make_unique<test::ProgramFolder>();
-        }
-        dm_ = std::make_unique<TDMA>(folder_->path(),
-                                     TDMA::Ui{[](const QString &) {}, [](const QString &) { return false; },
-                                              [] {
-                                              }},
-                                     &testPassword);
-        dm_->DataModuleCreate();
-        ASSERT_TRUE(dm_->isConnected());
+        data_ = std::make_unique<test::OpenDataModule>(GetParam());
+        dm_ = &data_->dm();
         for (const auto &[surname, name] :
              {std::pair{u"Иванов"_s, u"Иван"_s}, std::pair{u"Петров"_s, u"Пётр"_s},
               std::pair{u"Сидоров"_s, u"Сидор"_s}})
@@ -84,7 +67,6 @@ protected:
         window_.reset();
         address_.reset();
         dialogs_.expectAllConsumed();
-        QDir::setCurrent(startDir_);
     }
 
     Database &db() { return *dm_->ADOConnection(); }
@@ -112,10 +94,8 @@ protected:
         typeKeys(box, text);
     }
 
-    QString startDir_ = QDir::currentPath();
-    std::unique_ptr<test::ScratchDatabase> server_;
-    std::unique_ptr<test::ProgramFolder> folder_;
-    std::unique_ptr<TDMA> dm_;
+    std::unique_ptr<test::OpenDataModule> data_;
+    TDMA *dm_ = nullptr;
     ScriptedDialogService dialogs_;
     TFInsertSpravWithKod entry_;
     std::unique_ptr<TFSprAdress> address_;
