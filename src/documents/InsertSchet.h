@@ -254,6 +254,8 @@ private:
     QWidget *buildThirdTab();
     QWidget *buildRightPanel();
     void connectHandlers();
+    QLineEdit *newTextBox(const QString &name);
+    DateBox *newDateBox(const QString &name, int width = 0);
     void setUpKeyboard();
 
     PartyControls party(Party party) const;

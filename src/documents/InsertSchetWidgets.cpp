@@ -165,6 +165,21 @@ void TFInsertSchet::buildWidgets() {
     resize(1180, 570);
 }
 
+// Text and date boxes join the groups the clearing of a new document goes through.
+QLineEdit *TFInsertSchet::newTextBox(const QString &name) {
+    auto *box = named(new QLineEdit, name);
+    textBoxes_.push_back(box);
+    return box;
+}
+
+DateBox *TFInsertSchet::newDateBox(const QString &name, int width) {
+    auto *box = named(new DateBox, name);
+    if (width > 0)
+        box->setFixedWidth(width);
+    dateBoxes_.push_back(box);
+    return box;
+}
+
 QWidget *TFInsertSchet::buildFirstTab() {
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
@@ -223,13 +238,10 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
     };
     const Names &n = names[static_cast<int>(which)];
     const auto edit = [this](const char16_t *name) {
-        auto *box = named(new QLineEdit, QString::fromUtf16(name));
-        textBoxes_.push_back(box);
-        return box;
+        return newTextBox(QString::fromUtf16(name));
     };
     QLineEdit *surname = edit(n.surname), *name = edit(n.name), *patronymic = edit(n.patronymic);
-    auto *birth = named(new DateBox, QString::fromUtf16(n.birth));
-    dateBoxes_.push_back(birth);
+    DateBox *birth = newDateBox(QString::fromUtf16(n.birth));
     auto *kind = named(new LookupBox, QString::fromUtf16(n.kind));
     QLineEdit *series = edit(n.series), *number = edit(n.number), *issued = edit(n.issued);
     QLineEdit *address = edit(n.address);
@@ -289,9 +301,7 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
 
 QWidget *TFInsertSchet::buildVehicleGroup() {
     const auto edit = [this](const QString &name) {
-        auto *box = named(new QLineEdit, name);
-        textBoxes_.push_back(box);
-        return box;
+        return newTextBox(name);
     };
     Model = named(new LookupBox, u"Model"_s);
     NameModelDop = edit(u"NameModelDop"_s);
@@ -396,15 +406,10 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
 
 QWidget *TFInsertSchet::buildSecondTab() {
     const auto edit = [this](const QString &name) {
-        auto *box = named(new QLineEdit, name);
-        textBoxes_.push_back(box);
-        return box;
+        return newTextBox(name);
     };
     const auto date = [this](const QString &name) {
-        auto *box = named(new DateBox, name);
-        box->setFixedWidth(120);
-        dateBoxes_.push_back(box);
-        return box;
+        return newDateBox(name, 120);
     };
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
@@ -502,15 +507,10 @@ QWidget *TFInsertSchet::buildSecondTab() {
 
 QWidget *TFInsertSchet::buildThirdTab() {
     const auto edit = [this](const QString &name) {
-        auto *box = named(new QLineEdit, name);
-        textBoxes_.push_back(box);
-        return box;
+        return newTextBox(name);
     };
     const auto date = [this](const QString &name) {
-        auto *box = named(new DateBox, name);
-        box->setFixedWidth(120);
-        dateBoxes_.push_back(box);
-        return box;
+        return newDateBox(name, 120);
     };
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
