@@ -21,36 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-
-QString field(const RowValues &row, const QString &name) {
-    for (const auto &[key, value] : row) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value.toString();
-    }
-    return {};
-}
-
-} // namespace
-
-PartyDetails clientDetails(const RowValues &client) {
-    PartyDetails d;
-    d.NameKlient = field(client, u"NameKlient"_s);
-    d.INN = field(client, u"INNKlient"_s);
-    d.RS = field(client, u"RSKlient"_s);
-    d.Bank = field(client, u"BankKlient"_s);
-    d.KS = field(client, u"KSKlient"_s);
-    d.Bik = field(client, u"BikKlient"_s);
-    d.Tel = field(client, u"TelKlient"_s);
-    d.RukDolg = field(client, u"RukDolgKlient"_s);
-    d.RukName = field(client, u"RukNameKlient"_s);
-    d.RukUstav = field(client, u"RukUstavKlient"_s);
-    d.PassportSer = field(client, u"PassportSer"_s);
-    d.PassportNom = field(client, u"PassportNom"_s);
-    d.PassportVidan = field(client, u"PassportVidan"_s);
-    return d;
-}
-
 EditorContent editorContent(const TFInsertSchet &e) {
     EditorContent d;
     d.changeMode = e.modeMarker() == 1;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/storage/Database.h"
 #include "printing/PrintOuts.h"
 
 namespace mv {
@@ -12,8 +11,6 @@ class TFReports;
 
 // The document editor's controls as the print-outs read them.
 EditorContent editorContent(const TFInsertSchet &editor);
-// A picked client's row as the accompanying papers use it.
-PartyDetails clientDetails(const RowValues &client);
 
 // Connects the editor's panel "Вывод документов на экран" to the
 // print-outs, and adds the printer calibration button to it.

@@ -37,7 +37,10 @@ QString buyerName(const EditorContent &doc) {
 class Variables {
 public:
     Variables &text(const char16_t *name, const QString &value) {
-        vars_.emplace_back(QString::fromUtf16(name), Value(value));
+        return text(QString::fromUtf16(name), value);
+    }
+    Variables &text(const QString &name, const QString &value) {
+        vars_.emplace_back(name, Value(value));
         return *this;
     }
     // A date is handed over only when there is one: an empty box leaves the
@@ -100,26 +103,17 @@ QString passport(const EditorContent &doc, bool seller) {
     return joined({d.PassportSer, d.PassportNom, d.PassportVidan});
 }
 
-void sellerGroup(Variables &v, const EditorContent &doc) {
-    const PartyDetails &d = details(doc, true);
-    v.text(u"Prod", sellerName(doc))
-        .text(u"ProdAdress", doc.AdressProd)
-        .text(u"ProdINN", d.INN)
-        .text(u"ProdRS", d.RS)
-        .text(u"ProdBank", d.Bank)
-        .text(u"ProdKS", d.KS)
-        .text(u"ProdBik", d.Bik);
-}
-
-void buyerGroup(Variables &v, const EditorContent &doc) {
-    const PartyDetails &d = details(doc, false);
-    v.text(u"Pokup", buyerName(doc))
-        .text(u"PokupAdress", doc.AdressPokup)
-        .text(u"PokupINN", d.INN)
-        .text(u"PokupRS", d.RS)
-        .text(u"PokupBank", d.Bank)
-        .text(u"PokupKS", d.KS)
-        .text(u"PokupBik", d.Bik);
+// A party's name, address and bank details under its prefix, "Prod" or "Pokup".
+void partyGroup(Variables &v, const EditorContent &doc, bool seller) {
+    const QString prefix = seller ? u"Prod"_s : u"Pokup"_s;
+    const PartyDetails &d = details(doc, seller);
+    v.text(prefix, seller ? sellerName(doc) : buyerName(doc))
+        .text(prefix + u"Adress"_s, seller ? doc.AdressProd : doc.AdressPokup)
+        .text(prefix + u"INN"_s, d.INN)
+        .text(prefix + u"RS"_s, d.RS)
+        .text(prefix + u"Bank"_s, d.Bank)
+        .text(prefix + u"KS"_s, d.KS)
+        .text(prefix + u"Bik"_s, d.Bik);
 }
 
 void head(Variables &v, const PartyDetails &d) {
@@ -170,23 +164,28 @@ FirmDetails readFirmDetails(const DataSet &firm) {
     return d;
 }
 
-PartyDetails clientDetails(const DataSet &clients) {
+PartyDetails clientDetails(const RowValues &client) {
+    const auto field = [&client](const QString &name) {
+        for (const auto &[key, value] : client) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value.toString();
+        }
+        return QString();
+    };
     PartyDetails d;
-    if (!clients.isActive() || clients.isEmpty())
-        return d;
-    d.NameKlient = text(clients, u"NameKlient"_s);
-    d.INN = text(clients, u"INNKlient"_s);
-    d.RS = text(clients, u"RSKlient"_s);
-    d.Bank = text(clients, u"BankKlient"_s);
-    d.KS = text(clients, u"KSKlient"_s);
-    d.Bik = text(clients, u"BikKlient"_s);
-    d.Tel = text(clients, u"TelKlient"_s);
-    d.RukDolg = text(clients, u"RukDolgKlient"_s);
-    d.RukName = text(clients, u"RukNameKlient"_s);
-    d.RukUstav = text(clients, u"RukUstavKlient"_s);
-    d.PassportSer = text(clients, u"PassportSer"_s);
-    d.PassportNom = text(clients, u"PassportNom"_s);
-    d.PassportVidan = text(clients, u"PassportVidan"_s);
+    d.NameKlient = field(u"NameKlient"_s);
+    d.INN = field(u"INNKlient"_s);
+    d.RS = field(u"RSKlient"_s);
+    d.Bank = field(u"BankKlient"_s);
+    d.KS = field(u"KSKlient"_s);
+    d.Bik = field(u"BikKlient"_s);
+    d.Tel = field(u"TelKlient"_s);
+    d.RukDolg = field(u"RukDolgKlient"_s);
+    d.RukName = field(u"RukNameKlient"_s);
+    d.RukUstav = field(u"RukUstavKlient"_s);
+    d.PassportSer = field(u"PassportSer"_s);
+    d.PassportNom = field(u"PassportNom"_s);
+    d.PassportVidan = field(u"PassportVidan"_s);
     return d;
 }
 
@@ -356,7 +355,7 @@ PaperVariables paperVariables(Paper paper, const EditorContent &doc, const FirmD
         v.text(u"Price", doc.PriceText).text(u"GTD", doc.GTD).text(u"DateDocProp", DateInWords(today));
         break;
     case Paper::CommissionContract:
-        sellerGroup(v, doc);
+        partyGroup(v, doc, true);
         head(v, seller);
         v.text(u"ProdPasport", passport(doc, true));
         organisation(v, firm);
@@ -365,9 +364,9 @@ PaperVariables paperVariables(Paper paper, const EditorContent &doc, const FirmD
         v.text(u"GTD", doc.GTD).text(u"DateDocProp", DateInWords(today));
         break;
     case Paper::Application:
-        buyerGroup(v, doc);
+        partyGroup(v, doc, false);
         v.text(u"PokupPassport", passport(doc, false));
-        sellerGroup(v, doc);
+        partyGroup(v, doc, true);
         v.text(u"ProdPasport", passport(doc, true));
         // Set from the buyer and then from the seller: the seller's stand.
         head(v, buyer);

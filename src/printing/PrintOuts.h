@@ -2,6 +2,7 @@
 
 #include "platform/data/Money.h"
 #include "platform/data/Value.h"
+#include "platform/storage/Database.h"
 
 #include <QDate>
 #include <QString>
@@ -34,8 +35,8 @@ struct PartyDetails {
     QString INN, RS, Bank, KS, Bik, Tel, RukDolg, RukName, RukUstav;
     QString PassportSer, PassportNom, PassportVidan;
 };
-// The client row a party table stands on, as PartyDetails.
-PartyDetails clientDetails(const DataSet &clients);
+// A client row of the directory (every field), as PartyDetails.
+PartyDetails clientDetails(const RowValues &client);
 
 // The document editor's controls as they stand on the screen, saved or not.
 struct EditorContent {
