@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/data/Value.h"
 #include "platform/ui/DataGridColumn.h"
+#include "platform/values/Value.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/data/Money.h"
-#include "platform/data/Value.h"
 #include "platform/storage/Database.h"
+#include "platform/values/Money.h"
+#include "platform/values/Value.h"
 
 #include <QDate>
 #include <QString>

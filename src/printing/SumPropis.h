@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/Money.h"
+#include "platform/values/Money.h"
 
 #include <QString>
 

@@ -5,11 +5,11 @@
 #include "database/DatabasePassword.h"
 #include "database/NewDatabase.h"
 #include "database/Schema.h"
-#include "platform/data/Value.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
+#include "platform/values/Value.h"
 #include "printing/DateWords.h"
 #include "printing/SumPropis.h"
 

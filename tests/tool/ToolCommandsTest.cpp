@@ -1,6 +1,6 @@
 #include "tool/ToolCommands.h"
 
-#include "platform/data/Value.h"
+#include "platform/values/Value.h"
 #include "support/TestDatabases.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldDef.h"
-#include "platform/data/Value.h"
 #include "platform/storage/Database.h"
+#include "platform/values/Value.h"
 
 #include <QCollatorSortKey>
 #include <QFlags>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/data/Value.h"
 #include "platform/report/ReportModel.h"
+#include "platform/values/Value.h"
 
 #include <QImage>
 #include <QPointF>

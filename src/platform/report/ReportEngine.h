@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/data/Value.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
+#include "platform/values/Value.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "platform/storage/PostgresDatabase.h"
 
-#include "platform/data/CivilDate.h"
+#include "platform/values/CivilDate.h"
 
 #include "platform/storage/JetSql.h"
 

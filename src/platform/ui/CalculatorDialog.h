@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/data/Money.h"
 #include "platform/ui/CalculatorEngine.h"
+#include "platform/values/Money.h"
 
 #include <QDialog>
 

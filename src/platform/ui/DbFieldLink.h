@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/DataSource.h"
-#include "platform/data/Value.h"
+#include "platform/values/Value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/data/Value.h"
+#include "platform/values/Value.h"
 
 #include <gtest/gtest.h>
 

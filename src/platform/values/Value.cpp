@@ -1,6 +1,6 @@
-#include "platform/data/Value.h"
+#include "platform/values/Value.h"
 
-#include "platform/data/CivilDate.h"
+#include "platform/values/CivilDate.h"
 
 #include <QLocale>
 

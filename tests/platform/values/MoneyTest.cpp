@@ -1,4 +1,4 @@
-#include "platform/data/Money.h"
+#include "platform/values/Money.h"
 
 #include <gtest/gtest.h>
 
