@@ -195,16 +195,43 @@ void TDMA::DataModuleCreate() {
     ui_.setStatusText(u"Путь к базе данных: "_s + dbPath_);
 }
 
+// A lock whose holder cannot be checked from here is removed only when the
+// user confirms that no other program uses the database.
+void TDMA::takeDatabaseLock(DatabaseLock &lock) {
+    const QString shown = QDir::toNativeSeparators(dbPath_);
+    DatabaseLock::State state = lock.acquire();
+    if (state == DatabaseLock::State::Unverifiable) {
+        const DatabaseLock::Holder holder = lock.holder();
+        const QString origin =
+            holder.readable
+                ? u"программой на другом компьютере (%1, процесс %2)"_s.arg(
+                      holder.host.isEmpty() ? u"имя неизвестно"_s : holder.host, QString::number(holder.pid))
+                : u"неизвестной программой"_s;
+        const QString question =
+            u"База данных «%1» отмечена как открытая %2.\n\n"
+            u"Так бывает, если папку с данными восстановили из копии или перенесли с другого "
+            u"компьютера. Убедитесь, что база данных не открыта ни на одном компьютере.\n\n"
+            u"Если никакая другая программа с ней не работает, снять отметку и открыть базу данных?"_s.arg(
+                shown, origin);
+        if (ui_.askYesNo(question) && lock.removeUnverifiableLock())
+            state = lock.acquire();
+    }
+    if (state == DatabaseLock::State::Acquired)
+        return;
+    const qint64 pid = lock.holderPid();
+    throw DatabaseError(
+        DatabaseError::Kind::Locked,
+        pid > 0 ? u"База данных «%1» занята другой программой (процесс %2)"_s.arg(shown, QString::number(pid))
+                : u"База данных «%1» занята другой программой"_s.arg(shown));
+}
+
 void TDMA::OpenDataSets() {
     closeAll();
 
     std::unique_ptr<DatabaseLock> lock;
     if (!isServerTarget(dbPath_)) {
         lock = std::make_unique<DatabaseLock>(dbPath_);
-        if (!lock->tryLock())
-            throw DatabaseError(DatabaseError::Kind::Locked,
-                                u"База данных «%1» занята другой программой (процесс %2)"_s.arg(
-                                    QDir::toNativeSeparators(dbPath_), QString::number(lock->holderPid())));
+        takeDatabaseLock(*lock);
     }
     connection_ = openDatabase(dbPath_, password_(), OpenMode::OpenExisting);
     connection_->setNames(schemaNames());

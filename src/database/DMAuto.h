@@ -134,6 +134,7 @@ public:
 private:
     void configureDataSets();
     void enterDataFolder();
+    void takeDatabaseLock(DatabaseLock &lock);
     void closeAll();
 
     QString programDir_;

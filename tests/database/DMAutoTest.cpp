@@ -224,8 +224,57 @@ TEST_F(DataModule, HoldsTheDatabaseLockWhileOpen) {
         EXPECT_TRUE(DatabaseLock::isInUse(folder.databasePath()));
         auto second = makeModule(folder);
         EXPECT_THROW(second->DataModuleCreate(), DatabaseError);
+        EXPECT_TRUE(script_.questions.isEmpty()) << "a running holder is not asked about";
     }
     EXPECT_FALSE(DatabaseLock::isInUse(folder.databasePath()));
+}
+
+// A lock file that names no process, or a process of another computer (a
+// data folder restored from a backup or copied from another PC): the user
+// is asked, and only Yes removes it.
+TEST_F(DataModule, UnverifiableLockIsRemovedOnlyWhenTheUserSaysNoOtherProgramUsesTheDatabase) {
+    const struct {
+        const char *what;
+        QByteArray lock;
+        bool answer;
+    } cases[] = {
+        {"empty lock, Yes", QByteArray(), true},
+        {"empty lock, No", QByteArray(), false},
+        {"another computer, Yes", "4242\nMorvalis\nkassa-2\n", true},
+        {"another computer, No", "4242\nMorvalis\nkassa-2\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        const QString lockFile = DatabaseLock::lockFilePath(folder.databasePath());
+        {
+            QFile f(lockFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.lock);
+        }
+        script_ = ScriptedUi{};
+        script_.answers = {c.answer};
+        auto dm = makeModule(folder);
+        if (c.answer) {
+            dm->DataModuleCreate();
+            EXPECT_TRUE(dm->isConnected());
+            EXPECT_TRUE(DatabaseLock(folder.databasePath()).acquire() == DatabaseLock::State::InUse)
+                << "the lock is now the program's own";
+        } else {
+            try {
+                dm->DataModuleCreate();
+                ADD_FAILURE() << "expected the database to be refused";
+            } catch (const DatabaseError &e) {
+                EXPECT_EQ(e.kind(), DatabaseError::Kind::Locked);
+                EXPECT_FALSE(e.message().contains(u"процесс 0"_s)) << e.message().toStdString();
+            }
+            EXPECT_FALSE(dm->isConnected());
+            EXPECT_TRUE(QFile::exists(lockFile)) << "left as it was";
+        }
+        ASSERT_EQ(script_.questions.size(), 1);
+        EXPECT_TRUE(script_.questions[0].contains(QDir::toNativeSeparators(dm->DbPath())));
+        EXPECT_TRUE(script_.questions[0].contains(u"другая программа"_s));
+    }
 }
 
 class OpenDataModule : public DataModule {
