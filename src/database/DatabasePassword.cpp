@@ -30,8 +30,22 @@ QString databasePasswordFile() {
 QString databasePassword() {
     const QString path = databasePasswordFile();
     const QFileInfo info(path);
-    if (!info.exists())
-        return QString::fromUtf16(DefaultPassword);
+    // Only the usual place may be left without a file: a file named on
+    // purpose that is missing is a mistake, and keying a database with the
+    // default password instead would go unnoticed.
+    const bool named = !qEnvironmentVariable("MORVALIS_PASSWORD_FILE").isEmpty();
+    if (!info.exists() && !info.isSymLink()) {
+        if (!named)
+            return QString::fromUtf16(DefaultPassword);
+        throw std::runtime_error(
+            QStringLiteral("Файл пароля базы данных %1 (MORVALIS_PASSWORD_FILE) не найден")
+                .arg(QDir::toNativeSeparators(path))
+                .toStdString());
+    }
+    if (!info.isFile())
+        throw std::runtime_error(QStringLiteral("Файл пароля базы данных %1 не является файлом")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
 
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -42,11 +56,16 @@ QString databasePassword() {
                                      .toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось прочитать файл пароля базы данных %1").arg(path).toStdString());
+        throw std::runtime_error(QStringLiteral("Не удалось прочитать файл пароля базы данных %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     QString password = QString::fromUtf8(file.readLine());
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);
+    if (password.isEmpty())
+        throw std::runtime_error(QStringLiteral("В файле пароля базы данных %1 нет пароля")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
     return password;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/Schema.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,14 @@ void createCurrentSchema(Database &db) {
 std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password) {
     std::unique_ptr<Database> db = openDatabase(target, password, OpenMode::CreateNew);
     try {
+        // Readable by its owner only, like the password file. The engine has
+        // written no more than the empty encrypted first page so far; the
+        // journals it makes from now on take the file's permissions.
+        if (!isServerTarget(target) &&
+            !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DatabaseError(DatabaseError::Kind::General,
+                                u"Не удалось закрыть доступ других пользователей к файлу «%1»"_s.arg(
+                                    QDir::toNativeSeparators(target)));
         createCurrentSchema(*db);
     } catch (...) {
         // A half-made file would only block the next attempt.

@@ -14,7 +14,7 @@ void createCurrentSchema(Database &db);
 
 // Creates a new current-version database at `target` (a file path or a
 // PostgreSQL URI). Refuses to overwrite an existing file or a non-empty
-// schema.
+// schema. A new file is readable and writable by its owner only.
 std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password);
 
 } // namespace mv

@@ -32,10 +32,20 @@ TEST(MorvalisProcess, SecondStartEndsSilentlyAndFirstSavesItsColour) {
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"MORVALIS_PASSWORD_FILE"_s, folder.filePath(u"no-password-file"_s));
-    qputenv("MORVALIS_PASSWORD_FILE", folder.filePath(u"no-password-file"_s).toUtf8());
+    // A password setting of this test, so the developer's own does not matter.
+    const QString passwordFile = folder.filePath(u"database-password"_s);
+    {
+        QFile file(passwordFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("process-test-password\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    environment.insert(u"MORVALIS_PASSWORD_FILE"_s, passwordFile);
+    qputenv("MORVALIS_PASSWORD_FILE", passwordFile.toUtf8());
     const QString database = folder.filePath(u"Data/Morvalis.mde"_s);
     createNewDatabase(database, databasePassword());
+    qunsetenv("MORVALIS_PASSWORD_FILE");
 
     QProcess first;
     first.setProcessEnvironment(environment);

@@ -3,6 +3,7 @@
 #include "platform/values/Value.h"
 #include "support/TestDatabases.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,8 +79,15 @@ protected:
         // The tool reads the shared password setting; point it at a file of
         // this test so the developer's own setting does not matter.
         ASSERT_TRUE(dir_.isValid());
-        qputenv("MORVALIS_PASSWORD_FILE", dir_.filePath(u"no-such-password-file"_s).toUtf8());
+        const QString passwordFile = dir_.filePath(u"database-password"_s);
+        QFile file(passwordFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("tool-test-password\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        qputenv("MORVALIS_PASSWORD_FILE", passwordFile.toUtf8());
     }
+    void TearDown() override { qunsetenv("MORVALIS_PASSWORD_FILE"); }
     QTemporaryDir dir_;
 };
 
