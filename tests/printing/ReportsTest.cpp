@@ -4,6 +4,7 @@
 
 #include "../documents/InsertSchetFixture.h"
 
+#include "platform/report/Expression.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateFile.h"
 #include "printing/DefaultTemplates.h"
@@ -204,21 +205,33 @@ TEST_F(ReportsFixture, DamagedTemplateIsReportedByNameAndNothingIsShown) {
              r.PrintPaper(Paper::PowerOfAttorney, false, d);
          }},
     };
+    // A truncated file, and one that reads but nests an expression deeper
+    // than a template may.
+    report::ReportTemplate deep;
+    deep.pages.resize(1);
+    deep.pages[0].objects.resize(1);
+    deep.pages[0].objects[0].text = u"[1"_s + u" + 1"_s.repeated(report::kMaxExpressionDepth + 1) + u']';
+    const QByteArray contents[] = {"<?xml version=\"1.0\"?><report version=\"1\"><page",
+                                   report::writeTemplate(deep)};
     EditorContent doc = content();
     doc.changeMode = true;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
-        QFile damaged(dataFile(c.file));
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        damaged.write("<?xml version=\"1.0\"?><report version=\"1\"><page");
-        damaged.close();
-        dialogs_.clearCalls();
-        shown_.clear();
-        c.print(*reports_, doc);
-        EXPECT_TRUE(shown_.empty());
-        ASSERT_EQ(dialogs_.calls().size(), 1u);
-        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
-        EXPECT_TRUE(dialogs_.calls()[0].text.contains(c.file)) << dialogs_.calls()[0].text.toStdString();
+    for (const QByteArray &bytes : contents) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.file.toStdString());
+            QFile damaged(dataFile(c.file));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(bytes);
+            damaged.close();
+            dialogs_.clearCalls();
+            shown_.clear();
+            c.print(*reports_, doc);
+            EXPECT_TRUE(shown_.empty());
+            ASSERT_EQ(dialogs_.calls().size(), 1u);
+            EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
+            const QString &text = dialogs_.calls()[0].text;
+            EXPECT_TRUE(text.contains(c.file)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Шаблон отчёта"_s, Qt::CaseInsensitive)) << text.toStdString();
+        }
     }
 }
 

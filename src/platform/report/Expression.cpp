@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ValueFormatting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,6 +22,7 @@ public:
     QString name;      // folded
     CompareOp op = CompareOp::Eq;
     int aggregateIndex = -1; // into the owning expression's aggregates
+    int height = 1;          // levels of nodes from here down
     std::vector<std::shared_ptr<const ExprNode>> args;
 };
 
@@ -34,8 +36,14 @@ struct Token {
     Value value;
 };
 
+// A long expression is shown by its start; the message must stay readable.
+QString shownSource(const QString &source) {
+    constexpr qsizetype Shown = 200;
+    return source.size() <= Shown ? source : source.left(Shown) + u'…';
+}
+
 [[noreturn]] void fail(const QString &source, const QString &why) {
-    throw ReportError(u"Ошибка в выражении «%1»: %2"_s.arg(source, why));
+    throw ReportError(u"Ошибка в выражении «%1»: %2"_s.arg(shownSource(source), why));
 }
 
 bool isNameStart(QChar c) {
@@ -67,6 +75,39 @@ private:
     std::vector<Aggregate> &aggregates_;
     qsizetype pos_ = 0;
     Token tok_;
+    int nesting_ = 0;
+
+    // Parentheses, brackets, "not", "-" and SUM each go one level deeper
+    // into the parser; a template must not run it out of stack.
+    class Nested {
+    public:
+        explicit Nested(Parser &p) : p_(p) {
+            if (++p_.nesting_ > kMaxExpressionDepth)
+                p_.tooDeep();
+        }
+        ~Nested() { --p_.nesting_; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        Parser &p_;
+    };
+
+    [[noreturn]] void tooDeep() const {
+        fail(shown_, u"вложенность глубже %1 уровней"_s.arg(kMaxExpressionDepth));
+    }
+    // A node above `args`: its height bounds the evaluation's recursion
+    // (a long chain "1+1+...+1" is as deep as it is long).
+    std::shared_ptr<ExprNode> above(NodeKind kind, std::vector<std::shared_ptr<const ExprNode>> args) const {
+        auto n = std::make_shared<ExprNode>();
+        n->kind = kind;
+        for (const auto &a : args)
+            n->height = std::max(n->height, a->height + 1);
+        if (n->height > kMaxExpressionDepth)
+            tooDeep();
+        n->args = std::move(args);
+        return n;
+    }
 
     void advance() {
         while (pos_ < src_.size() && src_[pos_].isSpace())
@@ -183,12 +224,9 @@ private:
         advance();
     }
 
-    static std::shared_ptr<ExprNode> binary(NodeKind kind, std::shared_ptr<const ExprNode> a,
-                                            std::shared_ptr<const ExprNode> b) {
-        auto n = std::make_shared<ExprNode>();
-        n->kind = kind;
-        n->args = {std::move(a), std::move(b)};
-        return n;
+    std::shared_ptr<ExprNode> binary(NodeKind kind, std::shared_ptr<const ExprNode> a,
+                                     std::shared_ptr<const ExprNode> b) const {
+        return above(kind, {std::move(a), std::move(b)});
     }
 
     std::shared_ptr<const ExprNode> parseOr() {
@@ -209,11 +247,9 @@ private:
     }
     std::shared_ptr<const ExprNode> parseNot() {
         if (isKeyword(u"not")) {
+            const Nested level(*this);
             advance();
-            auto n = std::make_shared<ExprNode>();
-            n->kind = NodeKind::Not;
-            n->args = {parseNot()};
-            return n;
+            return above(NodeKind::Not, {parseNot()});
         }
         return parseCompare();
     }
@@ -254,11 +290,9 @@ private:
     }
     std::shared_ptr<const ExprNode> parseUnary() {
         if (isOp(u"-")) {
+            const Nested level(*this);
             advance();
-            auto n = std::make_shared<ExprNode>();
-            n->kind = NodeKind::Negate;
-            n->args = {parseUnary()};
-            return n;
+            return above(NodeKind::Negate, {parseUnary()});
         }
         return parsePrimary();
     }
@@ -272,12 +306,14 @@ private:
             advance();
             return n;
         case Tok::LParen: {
+            const Nested level(*this);
             advance();
             auto inner = parseOr();
             expect(Tok::RParen, u")");
             return inner;
         }
         case Tok::LBracket: {
+            const Nested level(*this);
             advance();
             auto inner = parseOr();
             expect(Tok::RBracket, u"]");
@@ -312,6 +348,7 @@ private:
         n->kind = NodeKind::Aggregate;
         Aggregate aggregate;
         if (name.compare(u"SUM"_s, Qt::CaseInsensitive) == 0) {
+            const Nested level(*this);
             expect(Tok::LParen, u"(");
             aggregate.kind = AggregateKind::Sum;
             aggregate.argument = parseOr();
@@ -429,8 +466,18 @@ bool compare(CompareOp op, const Value &a, const Value &b) {
         // Null against a number or a date: only "<>" holds.
         return op == CompareOp::Ne;
     } else if (x && y && !(a.isText() && b.isText())) {
-        c = compareValues(x->isDouble() || y->isDouble() ? Value(x->toDouble()) : Value(x->toMoney()),
-                          y->isDouble() || x->isDouble() ? Value(y->toDouble()) : Value(y->toMoney()));
+        if (x->isInt() && y->isInt()) {
+            c = compareValues(*x, *y);
+        } else if (x->isDouble() || y->isDouble()) {
+            c = compareValues(Value(x->toDouble()), Value(y->toDouble()));
+        } else {
+            try {
+                c = compareValues(Value(x->toMoney()), Value(y->toMoney()));
+            } catch (const std::exception &) {
+                // A whole number beyond the range of exact amounts.
+                c = compareValues(Value(x->toDouble()), Value(y->toDouble()));
+            }
+        }
     } else if (a.isDateTime() || b.isDateTime()) {
         const DateTime p = a.toDateTime(), q = b.toDateTime();
         c = p < q ? -1 : (q < p ? 1 : 0);

@@ -44,6 +44,11 @@
 // (in a group footer) or of the whole report (in the summary).
 namespace mv::report {
 
+// The deepest an expression may nest: parentheses, brackets, "not", "-",
+// SUM, and the terms of one chain of operators ("1+1+...+1"). Deeper ones
+// are refused with ReportError rather than exhausting the stack.
+inline constexpr int kMaxExpressionDepth = 200;
+
 class ExprNode;
 
 enum class AggregateKind { Sum, Count };

@@ -7,6 +7,7 @@
 #include "platform/report/TextLayout.h"
 #include "platform/report/ValueFormatting.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -759,7 +760,16 @@ std::unique_ptr<Report::Run> Report::start() const {
     QString title = d_->layout.title;
     if (title.isEmpty() && !d_->fileName.isEmpty())
         title = QFileInfo(d_->fileName).completeBaseName();
-    return std::make_unique<RunImpl>(d_->layout, d_->variables, d_->data, d_->printDate, d_->offsets, title);
+    try {
+        return std::make_unique<RunImpl>(d_->layout, d_->variables, d_->data, d_->printDate, d_->offsets,
+                                         title);
+    } catch (const ReportError &e) {
+        // The expressions are compiled here; say which template they are in.
+        if (d_->fileName.isEmpty())
+            throw;
+        throw ReportError(
+            u"Шаблон отчёта «%1»: %2"_s.arg(QDir::toNativeSeparators(d_->fileName), e.message()));
+    }
 }
 
 PreparedReport Report::prepare() const {

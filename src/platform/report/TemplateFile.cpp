@@ -239,6 +239,7 @@ public:
                 kTemplateFormatVersion));
         t.title = attr(u"title"_s);
         while (xml_.readNextStartElement()) {
+            counted();
             if (xml_.name() == u"variable") {
                 VariableDecl v;
                 v.name = required(u"name"_s);
@@ -259,6 +260,13 @@ public:
 private:
     QXmlStreamReader xml_;
     QString file_;
+    int elements_ = 0;
+
+    // Counts one more element of the template against its bound.
+    void counted() {
+        if (++elements_ > kMaxTemplateElements)
+            fail(u"слишком много объектов (больше %1)"_s.arg(kMaxTemplateElements));
+    }
 
     [[noreturn]] void fail(const QString &why) {
         throw ReportError(u"Не удалось прочитать шаблон отчёта «%1»: %2 (строка %3)"_s.arg(file_, why)
@@ -354,6 +362,7 @@ private:
             p.marginBottom = parseNumber(parts[3], u"margins"_s, false);
         }
         while (xml_.readNextStartElement()) {
+            counted();
             if (xml_.name() == u"group") {
                 ObjectGroup g;
                 g.name = required(u"name"_s);
@@ -381,6 +390,7 @@ private:
         b.condition = attr(u"condition"_s);
         b.startNewPage = flagAttr(u"newPage"_s, false);
         while (xml_.readNextStartElement()) {
+            counted();
             if (xml_.name() == u"object")
                 b.objects.push_back(readObject());
             else
@@ -451,7 +461,19 @@ private:
 
 } // namespace
 
+namespace {
+
+void checkTemplateSize(qint64 size, const QString &fileName) {
+    if (size > kMaxTemplateFileSize)
+        throw ReportError(u"Шаблон отчёта «%1» слишком велик: %2 МБ, допускается не больше %3 МБ"_s.arg(
+            fileName, QString::number(double(size) / (1024 * 1024), 'f', 1),
+            QString::number(kMaxTemplateFileSize / (1024 * 1024))));
+}
+
+} // namespace
+
 ReportTemplate readTemplate(const QByteArray &bytes, const QString &fileNameForMessages) {
+    checkTemplateSize(bytes.size(), fileNameForMessages);
     return Reader(bytes, fileNameForMessages).read();
 }
 
@@ -459,7 +481,11 @@ ReportTemplate readTemplateFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(u"Не удалось открыть шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
-    return readTemplate(file.readAll(), path);
+    checkTemplateSize(file.size(), path);
+    const QByteArray bytes = file.read(kMaxTemplateFileSize + 1); // the file may grow meanwhile
+    if (file.error() != QFileDevice::NoError)
+        throw ReportError(u"Не удалось прочитать шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
+    return readTemplate(bytes, path);
 }
 
 QByteArray writeTemplate(const ReportTemplate &layout) {

@@ -13,8 +13,14 @@ namespace mv::report {
 // The newest format version this program reads and writes.
 inline constexpr int kTemplateFormatVersion = 1;
 
-// Reads a template. Damaged, truncated, foreign or newer files throw
-// ReportError with a message naming `fileNameForMessages`.
+// Bounds of a template that is read: real ones are a few hundred objects
+// and well under a megabyte even with pictures. Larger files are refused
+// before they are read; the reader's memory grows with both.
+inline constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
+inline constexpr int kMaxTemplateElements = 20000; // pages, bands, objects, groups, variables
+
+// Reads a template. Damaged, truncated, foreign, newer or oversized files
+// throw ReportError with a message naming `fileNameForMessages`.
 ReportTemplate readTemplate(const QByteArray &bytes, const QString &fileNameForMessages);
 ReportTemplate readTemplateFile(const QString &path);
 QByteArray writeTemplate(const ReportTemplate &layout);

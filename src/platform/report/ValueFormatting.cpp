@@ -63,6 +63,14 @@ std::optional<Value> numeric(const Value &value) {
 
 QString formatNumber(const Value &number, int decimals, bool thousands) {
     decimals = std::clamp(decimals, 0, 4);
+    if (number.isInt() &&
+        (number.toInt() > INT64_MAX / Money::Scale || number.toInt() < INT64_MIN / Money::Scale)) {
+        // Whole numbers beyond the range of exact amounts are still exact.
+        QString s = QString::number(number.toInt());
+        if (decimals > 0)
+            s += u',' + QString(decimals, u'0');
+        return thousands ? groupThousands(s) : s;
+    }
     if (!number.isDouble())
         return formatMoney(number.toMoney(), decimals, thousands);
     const double d = number.toDouble();

@@ -143,6 +143,56 @@ TEST(Expression, MalformedExpressionsNameThemselves) {
     EXPECT_THROW(Expression::parse(u""_s), ReportError);
 }
 
+QString repeated(const QString &piece, int times) {
+    QString out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Nesting is bounded so that a template cannot run the parser or the
+// evaluator out of stack; just inside the bound everything still works.
+TEST(Expression, NestingDeeperThanTheBoundIsRefusedWithAClearError) {
+    const int deep = 50000;
+    const int inside = kMaxExpressionDepth - 10;
+    const struct {
+        const char *what;
+        QString text;
+    } tooDeep[] = {
+        {"parentheses", u'[' + repeated(u"("_s, deep) + u'1' + repeated(u")"_s, deep) + u']'},
+        {"brackets", repeated(u"["_s, deep) + u'1' + repeated(u"]"_s, deep)},
+        {"long sum", u"[1"_s + repeated(u"+1"_s, deep) + u']'},
+        {"long condition", u"[Vis = 2"_s + repeated(u" and Vis = 2"_s, deep) + u']'},
+        {"not not", u'[' + repeated(u"NOT "_s, deep) + u"1]"_s},
+        {"minus minus", u'[' + repeated(u"- "_s, deep) + u"1]"_s},
+        {"sums of sums", u'[' + repeated(u"SUM("_s, deep) + u'1' + repeated(u")"_s, deep) + u']'},
+    };
+    for (const auto &c : tooDeep) {
+        SCOPED_TRACE(c.what);
+        try {
+            TextTemplate::parse(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError &e) {
+            EXPECT_TRUE(e.message().contains(u"вложенность глубже %1"_s.arg(kMaxExpressionDepth)))
+                << e.what();
+            EXPECT_LT(e.message().size(), 400) << "the expression is shown by its start";
+        }
+    }
+
+    const TableContext ctx = sampleContext();
+    const struct {
+        QString text;
+        Value expected;
+    } deepButFine[] = {
+        {u'[' + repeated(u"("_s, inside) + u'1' + repeated(u")"_s, inside) + u']', Value(1)},
+        {u"[0"_s + repeated(u"+1"_s, inside) + u']', Value(inside)},
+        {u'[' + repeated(u"NOT "_s, inside) + u"0]"_s, Value(inside % 2 == 1)},
+        {u'[' + repeated(u"- "_s, inside) + u"1]"_s, Value(inside % 2 ? -1 : 1)},
+    };
+    for (const auto &c : deepButFine)
+        EXPECT_EQ(TextTemplate::parse(c.text).singleValue(ctx), c.expected) << c.text.left(20).toStdString();
+}
+
 TEST(ValueFormatting, FormatsByKind) {
     using K = ValueFormat::Kind;
     struct Case {
@@ -169,6 +219,9 @@ TEST(ValueFormatting, FormatsByKind) {
         {Value(Money::fromRaw(9990000)), {K::Money, {}, 2, true}, u"999,00"_s},
         {Value(Money::fromRaw(2500)), {K::Money, {}, 1, false}, u"0,2"_s}, // halves to even
         {Value(42), {K::Money, {}, 2, false}, u"42,00"_s},
+        // Whole numbers beyond the range of exact amounts.
+        {Value(std::int64_t{INT64_MAX}), {K::Money, {}, 2, true}, u"9 223 372 036 854 775 807,00"_s},
+        {Value(std::int64_t{INT64_MIN}), {K::Number, {}, 0, false}, u"-9223372036854775808"_s},
         {Value(2.5), {K::Money, {}, 2, false}, u"2,50"_s},
         {Value(u"1234.5"_s), {K::Money, {}, 2, true}, u"1 234,50"_s},
         {Value(u"нет"_s), {K::Money, {}, 2, true}, u"нет"_s},

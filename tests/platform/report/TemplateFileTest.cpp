@@ -188,6 +188,8 @@ TEST(TemplateFile, StrictReaderNamesTheFile) {
         {"not a PNG", head + u"<object kind=\"picture\">aGVsbG8=</object>"_s + tail},
         {"group without name", head + u"<group/>"_s + tail},
         {"second root", u"<report-template version=\"1\"/><report-template version=\"1\"/>"_s},
+        {"too many objects", head + u"<object/>"_s.repeated(kMaxTemplateElements) + tail},
+        {"too large", head + QString(kMaxTemplateFileSize, u' ') + tail},
     };
     for (const Case &c : cases) {
         try {
@@ -224,6 +226,42 @@ TEST(TemplateFile, LoadTemplateReportsAMissingFileOnlyByItsResult) {
         ADD_FAILURE() << "damaged file loaded";
     } catch (const ReportError &e) {
         EXPECT_TRUE(e.message().contains(damaged)) << e.what();
+    }
+}
+
+// A huge file is refused before it is read; a template whose expressions
+// nest too deeply is refused when it is run, naming the file.
+TEST(TemplateFile, OversizedFilesAndTooDeepExpressionsAreRefusedByFileName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString huge = dir.filePath(u"Huge.rkt"_s);
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxTemplateFileSize + 1)); // a hole: nothing is written
+    f.close();
+    Report report;
+    try {
+        report.loadTemplate(huge);
+        ADD_FAILURE() << "huge file loaded";
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().contains(huge)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"слишком велик"_s)) << e.what();
+    }
+
+    ReportTemplate deep;
+    deep.pages.resize(1);
+    ReportObject o;
+    o.text = u"["_s + u"("_s.repeated(5000) + u"1"_s + u")"_s.repeated(5000) + u"]"_s;
+    deep.pages[0].objects.push_back(o);
+    const QString file = dir.filePath(u"Deep.rkt"_s);
+    writeTemplateFile(deep, file);
+    ASSERT_TRUE(report.loadTemplate(file));
+    try {
+        report.prepare();
+        ADD_FAILURE() << "too deep an expression prepared";
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file))) << e.what();
+        EXPECT_TRUE(e.message().contains(u"вложенность"_s)) << e.what();
     }
 }
 
