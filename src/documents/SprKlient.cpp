@@ -56,6 +56,20 @@ TFSprKlient::TFSprKlient(DialogService &dialogs, TDMA &dm, TFSprAdress &address,
 void TFSprKlient::buildWidgets() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(buildMenu());
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(buildGrid());
+    splitter_->addWidget(buildDetails());
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 3);
+    layout->addWidget(splitter_);
+    resize(1000, 620);
+    splitter_->setSizes({400, 600});
+}
+
+QMenuBar *TFSprKlient::buildMenu() {
     auto *menu = new QMenuBar(this);
     menu->setObjectName(u"MainMenu1"_s);
     menu->setNativeMenuBar(false);
@@ -68,10 +82,10 @@ void TFSprKlient::buildWidgets() {
     connect(N1, &QAction::triggered, this, &TFSprKlient::N1Click);
     connect(N2, &QAction::triggered, this, &TFSprKlient::N2Click);
     connect(N4, &QAction::triggered, this, &TFSprKlient::N4Click);
-    layout->setMenuBar(menu);
+    return menu;
+}
 
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setChildrenCollapsible(false);
+QWidget *TFSprKlient::buildGrid() {
     DBGridEh1 = new DataGrid(&dialogs_, splitter_);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setColumns({{u"NameKlient"_s, u"Наименования клиентов|Фамилия"_s, 140},
@@ -87,8 +101,12 @@ void TFSprKlient::buildWidgets() {
         if (index.isValid())
             DBGridEh1DblClick();
     });
-    splitter_->addWidget(DBGridEh1);
+    return DBGridEh1;
+}
 
+// The client's details beside the grid: the name as a heading, then the
+// boxes in groups.
+QWidget *TFSprKlient::buildDetails() {
     auto *panel = new QWidget(splitter_);
     auto *right = new QVBoxLayout(panel);
     right->setContentsMargins(6, 4, 6, 4);
@@ -100,34 +118,43 @@ void TFSprKlient::buildWidgets() {
     DBText1->setFont(heading);
     DBText1->setMinimumHeight(DBText1->fontMetrics().height() + 6);
     right->addWidget(DBText1);
+    right->addLayout(buildContactRows(panel));
+    right->addWidget(buildPassportGroup(panel));
+    right->addWidget(buildBankGroup(panel));
+    right->addWidget(buildHeadGroup(panel));
+    right->addStretch();
+    return panel;
+}
 
-    const auto edit = [this, panel](DbEdit *&box, const QString &name, int width = 0) {
-        box = new DbEdit(&dialogs_, panel);
-        box->setObjectName(name);
-        if (width > 0)
-            box->setFixedWidth(width);
-        return box;
-    };
+DbEdit *TFSprKlient::makeEdit(DbEdit *&box, QWidget *panel, const QString &name, int width) {
+    box = new DbEdit(&dialogs_, panel);
+    box->setObjectName(name);
+    if (width > 0)
+        box->setFixedWidth(width);
+    return box;
+}
+
+QLayout *TFSprKlient::buildContactRows(QWidget *panel) {
     auto *top = new QFormLayout;
     auto *fio = new QHBoxLayout;
-    fio->addWidget(edit(NameKlient, u"NameKlient"_s), 3);
-    fio->addWidget(edit(NNameKlient, u"NNameKlient"_s), 2);
-    fio->addWidget(edit(ONameKlient, u"ONameKlient"_s), 3);
+    fio->addWidget(makeEdit(NameKlient, panel, u"NameKlient"_s), 3);
+    fio->addWidget(makeEdit(NNameKlient, panel, u"NNameKlient"_s), 2);
+    fio->addWidget(makeEdit(ONameKlient, panel, u"ONameKlient"_s), 3);
     top->addRow(u"ФИО"_s, fio);
     auto *codes = new QHBoxLayout;
-    codes->addWidget(edit(DBEINN, u"DBEINN"_s, 130));
+    codes->addWidget(makeEdit(DBEINN, panel, u"DBEINN"_s, 130));
     codes->addSpacing(12);
     codes->addWidget(new QLabel(u"КПП"_s, panel));
-    codes->addWidget(edit(DBEKPP, u"DBEKPP"_s, 110));
+    codes->addWidget(makeEdit(DBEKPP, panel, u"DBEKPP"_s, 110));
     codes->addStretch();
     top->addRow(u"ИНН"_s, codes);
     BitBtnAdressProd = new QPushButton(u"Адрес..."_s, panel);
     BitBtnAdressProd->setObjectName(u"BitBtnAdressProd"_s);
     BitBtnAdressProd->setAutoDefault(false);
     connect(BitBtnAdressProd, &QPushButton::clicked, this, &TFSprKlient::BitBtnAdressProdClick);
-    top->addRow(BitBtnAdressProd, edit(Adress, u"Adress"_s));
+    top->addRow(BitBtnAdressProd, makeEdit(Adress, panel, u"Adress"_s));
     auto *tel = new QHBoxLayout;
-    tel->addWidget(edit(Tel, u"Tel"_s, 160));
+    tel->addWidget(makeEdit(Tel, panel, u"Tel"_s, 160));
     tel->addSpacing(12);
     tel->addWidget(new QLabel(u"Дата рождения"_s, panel));
     DateR = new DbDateEdit(&dialogs_, panel);
@@ -136,8 +163,10 @@ void TFSprKlient::buildWidgets() {
     tel->addWidget(DateR);
     tel->addStretch();
     top->addRow(u"Тел"_s, tel);
-    right->addLayout(top);
+    return top;
+}
 
+QWidget *TFSprKlient::buildPassportGroup(QWidget *panel) {
     auto *passport = new QGroupBox(u"Паспортные данные"_s, panel);
     auto *pl = new QFormLayout(passport);
     DocUL = new DbLookupCombo(&dialogs_, passport);
@@ -145,37 +174,33 @@ void TFSprKlient::buildWidgets() {
     DocUL->setShowCode(true);
     pl->addRow(u"Вид"_s, DocUL);
     auto *serial = new QHBoxLayout;
-    serial->addWidget(edit(DBEdit1, u"DBEdit1"_s, 90));
+    serial->addWidget(makeEdit(DBEdit1, panel, u"DBEdit1"_s, 90));
     serial->addSpacing(12);
     serial->addWidget(new QLabel(u"№"_s, passport));
-    serial->addWidget(edit(DBEdit2, u"DBEdit2"_s, 110));
+    serial->addWidget(makeEdit(DBEdit2, panel, u"DBEdit2"_s, 110));
     serial->addStretch();
     pl->addRow(u"Серия"_s, serial);
-    pl->addRow(u"Выдан"_s, edit(DBEdit3, u"DBEdit3"_s));
-    right->addWidget(passport);
+    pl->addRow(u"Выдан"_s, makeEdit(DBEdit3, panel, u"DBEdit3"_s));
+    return passport;
+}
 
+QWidget *TFSprKlient::buildBankGroup(QWidget *panel) {
     auto *bank = new QGroupBox(u"Банковские реквизиты"_s, panel);
     auto *bl = new QFormLayout(bank);
-    bl->addRow(u"Р/счет"_s, edit(RS, u"RS"_s, 200));
-    bl->addRow(u"К/счет"_s, edit(KS, u"KS"_s, 200));
-    bl->addRow(u"Банк"_s, edit(NameBank, u"NameBank"_s));
-    bl->addRow(u"Бик"_s, edit(Bik, u"Bik"_s, 100));
-    right->addWidget(bank);
+    bl->addRow(u"Р/счет"_s, makeEdit(RS, panel, u"RS"_s, 200));
+    bl->addRow(u"К/счет"_s, makeEdit(KS, panel, u"KS"_s, 200));
+    bl->addRow(u"Банк"_s, makeEdit(NameBank, panel, u"NameBank"_s));
+    bl->addRow(u"Бик"_s, makeEdit(Bik, panel, u"Bik"_s, 100));
+    return bank;
+}
 
+QWidget *TFSprKlient::buildHeadGroup(QWidget *panel) {
     auto *head = new QGroupBox(u"Руководитель"_s, panel);
     auto *hl = new QFormLayout(head);
-    hl->addRow(u"Должность"_s, edit(DBEdit4, u"DBEdit4"_s));
-    hl->addRow(u"ФИО"_s, edit(DBEdit5, u"DBEdit5"_s));
-    hl->addRow(u"На основании"_s, edit(DBEdit6, u"DBEdit6"_s));
-    right->addWidget(head);
-    right->addStretch();
-
-    splitter_->addWidget(panel);
-    splitter_->setStretchFactor(0, 2);
-    splitter_->setStretchFactor(1, 3);
-    layout->addWidget(splitter_);
-    resize(1000, 620);
-    splitter_->setSizes({400, 600});
+    hl->addRow(u"Должность"_s, makeEdit(DBEdit4, panel, u"DBEdit4"_s));
+    hl->addRow(u"ФИО"_s, makeEdit(DBEdit5, panel, u"DBEdit5"_s));
+    hl->addRow(u"На основании"_s, makeEdit(DBEdit6, panel, u"DBEdit6"_s));
+    return head;
 }
 
 void TFSprKlient::bindTo(DataSource &source, const QString &caption) {

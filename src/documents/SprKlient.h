@@ -5,7 +5,9 @@
 #include <exception>
 
 class QAction;
+class QLayout;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
 
@@ -79,7 +81,16 @@ protected:
     void done(int result) override;
 
 private:
+    // The window is built in these steps.
     void buildWidgets();
+    QMenuBar *buildMenu();
+    QWidget *buildGrid();
+    QWidget *buildDetails();
+    DbEdit *makeEdit(DbEdit *&box, QWidget *panel, const QString &name, int width = 0);
+    QLayout *buildContactRows(QWidget *panel);
+    QWidget *buildPassportGroup(QWidget *panel);
+    QWidget *buildBankGroup(QWidget *panel);
+    QWidget *buildHeadGroup(QWidget *panel);
     void postPending();
     void fitColumns(int available);
     void reportError(const std::exception &error);

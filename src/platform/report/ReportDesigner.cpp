@@ -102,26 +102,58 @@ void ReportDesigner::buildUi() {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildToolBar());
 
+    auto *splitter = new QSplitter;
+    splitter->addWidget(buildPageArea());
+    splitter->addWidget(buildProperties());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({740, 360});
+    root->addWidget(splitter, 1);
+
+    root->addWidget(buildStatusBar());
+    followModel();
+}
+
+QAction *ReportDesigner::addToolAction(QToolBar *toolbar, const QString &text, const QKeySequence &keys,
+                                       const std::function<void()> &slot) {
+    auto *a = new QAction(text, this);
+    if (!keys.isEmpty())
+        a->setShortcut(keys);
+    connect(a, &QAction::triggered, this, slot);
+    toolbar->addAction(a);
+    addAction(a);
+    return a;
+}
+
+QToolBar *ReportDesigner::buildToolBar() {
     auto *toolbar = new QToolBar;
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    root->addWidget(toolbar);
+    addFileActions(toolbar);
+    toolbar->addSeparator();
+    addUndoActions(toolbar);
+    toolbar->addSeparator();
+    addObjectActions(toolbar);
+    toolbar->addSeparator();
+    addToolAction(toolbar, u"Добавить страницу"_s, {}, [this] { addPage(); });
+    deletePageAction_ = addToolAction(toolbar, u"Удалить страницу"_s, {}, [this] { deletePage(); });
+    toolbar->addSeparator();
+    addZoomBox(toolbar);
+    toolbar->addSeparator();
+    addToolAction(toolbar, u"Закрыть"_s, {}, [this] { close(); });
+    return toolbar;
+}
 
-    const auto action = [this, toolbar](const QString &text, const QKeySequence &keys, auto slot) {
-        auto *a = new QAction(text, this);
-        if (!keys.isEmpty())
-            a->setShortcut(keys);
-        connect(a, &QAction::triggered, this, slot);
-        toolbar->addAction(a);
-        addAction(a);
-        return a;
-    };
-    action(u"Сохранить"_s, QKeySequence::Save, [this] { save(); });
+void ReportDesigner::addFileActions(QToolBar *toolbar) {
+    addToolAction(toolbar, u"Сохранить"_s, QKeySequence::Save, [this] { save(); });
     // A text-only tool button drops a trailing ellipsis unless told otherwise.
-    action(u"Сохранить как..."_s, QKeySequence::SaveAs, [this] {
+    addToolAction(toolbar, u"Сохранить как..."_s, QKeySequence::SaveAs, [this] {
         saveAs();
     })->setIconText(u"Сохранить как..."_s);
-    toolbar->addSeparator();
+}
+
+void ReportDesigner::addUndoActions(QToolBar *toolbar) {
     QUndoStack *undo = model_->undoStack();
     QAction *undoAction = undo->createUndoAction(this, u"Отменить"_s);
     undoAction->setShortcut(QKeySequence::Undo);
@@ -134,18 +166,19 @@ void ReportDesigner::buildUi() {
         toolbar->addAction(a);
         addAction(a);
     }
-    toolbar->addSeparator();
-    action(u"Текст"_s, {}, [this] {
+}
+
+void ReportDesigner::addObjectActions(QToolBar *toolbar) {
+    addToolAction(toolbar, u"Текст"_s, {}, [this] {
         addObject(ObjectKind::Text);
         properties_->editText();
     });
-    action(u"Линия"_s, {}, [this] { addObject(ObjectKind::Line); });
-    action(u"Прямоугольник"_s, {}, [this] { addObject(ObjectKind::Rect); });
-    QAction *deleteAction = action(u"Удалить"_s, QKeySequence::Delete, [this] { deleteSelection(); });
-    toolbar->addSeparator();
-    action(u"Добавить страницу"_s, {}, [this] { addPage(); });
-    deletePageAction_ = action(u"Удалить страницу"_s, {}, [this] { deletePage(); });
-    toolbar->addSeparator();
+    addToolAction(toolbar, u"Линия"_s, {}, [this] { addObject(ObjectKind::Line); });
+    addToolAction(toolbar, u"Прямоугольник"_s, {}, [this] { addObject(ObjectKind::Rect); });
+    deleteAction_ = addToolAction(toolbar, u"Удалить"_s, QKeySequence::Delete, [this] { deleteSelection(); });
+}
+
+void ReportDesigner::addZoomBox(QToolBar *toolbar) {
     toolbar->addWidget(new QLabel(u" Масштаб "_s));
     zoomBox_ = new QComboBox;
     zoomBox_->setObjectName(u"zoom"_s);
@@ -155,9 +188,10 @@ void ReportDesigner::buildUi() {
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
     toolbar->addWidget(zoomBox_);
-    toolbar->addSeparator();
-    action(u"Закрыть"_s, {}, [this] { close(); });
+}
 
+// The page tabs above the rulers and the page on its desk.
+QWidget *ReportDesigner::buildPageArea() {
     pageTabs_ = new QTabBar;
     pageTabs_->setObjectName(u"pages"_s);
     pageTabs_->setExpanding(false);
@@ -195,20 +229,19 @@ void ReportDesigner::buildUi() {
 
     // Delete works on objects only while the page has the focus, so the key
     // still deletes characters in the property editors.
-    deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    removeAction(deleteAction);
-    canvas_->addAction(deleteAction);
+    deleteAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    removeAction(deleteAction_);
+    canvas_->addAction(deleteAction_);
+    return pageArea;
+}
 
+QWidget *ReportDesigner::buildProperties() {
     properties_ = new DesignerProperties(*model_);
     properties_->setMinimumWidth(360);
-    auto *splitter = new QSplitter;
-    splitter->addWidget(pageArea);
-    splitter->addWidget(properties_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    splitter->setSizes({740, 360});
-    root->addWidget(splitter, 1);
+    return properties_;
+}
 
+QWidget *ReportDesigner::buildStatusBar() {
     auto *status = new QStatusBar;
     status->setSizeGripEnabled(false);
     status->addWidget(
@@ -216,15 +249,17 @@ void ReportDesigner::buildUi() {
         1);
     cursorLabel_ = new QLabel;
     status->addPermanentWidget(cursorLabel_);
-    root->addWidget(status);
+    return status;
+}
 
+void ReportDesigner::followModel() {
     connect(canvas_, &DesignerCanvas::cursorMoved, this, [this](QPointF mm) {
         cursorLabel_->setText(u"X: "_s + mmText(mm.x()) + u" мм  Y: "_s + mmText(mm.y()) + u" мм"_s);
     });
     connect(canvas_, &DesignerCanvas::objectActivated, this, [this] { properties_->editText(); });
     connect(model_.get(), &DesignerModel::layoutChanged, this, &ReportDesigner::refreshPageTabs);
     connect(model_.get(), &DesignerModel::currentPageChanged, this, &ReportDesigner::refreshPageTabs);
-    connect(undo, &QUndoStack::cleanChanged, this, &ReportDesigner::updateTitle);
+    connect(model_->undoStack(), &QUndoStack::cleanChanged, this, &ReportDesigner::updateTitle);
 }
 
 bool ReportDesigner::eventFilter(QObject *watched, QEvent *event) {

@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QScrollArea;
+class QKeySequence;
 class QTabBar;
+class QToolBar;
 class QUndoStack;
 
 namespace mv {
@@ -87,7 +90,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window is built in these steps, top to bottom.
     void buildUi();
+    QToolBar *buildToolBar();
+    QAction *addToolAction(QToolBar *toolbar, const QString &text, const QKeySequence &keys,
+                           const std::function<void()> &slot);
+    void addFileActions(QToolBar *toolbar);
+    void addUndoActions(QToolBar *toolbar);
+    void addObjectActions(QToolBar *toolbar);
+    void addZoomBox(QToolBar *toolbar);
+    QWidget *buildPageArea();
+    QWidget *buildProperties();
+    QWidget *buildStatusBar();
+    void followModel();
     bool writeTo(const QString &path);
     bool confirmClose();
     void refreshPageTabs();
@@ -111,6 +126,7 @@ private:
     QComboBox *zoomBox_ = nullptr;
     QLabel *cursorLabel_ = nullptr;
     QAction *deletePageAction_ = nullptr;
+    QAction *deleteAction_ = nullptr;
 };
 
 } // namespace mv::report

@@ -96,21 +96,60 @@ void ReportPreview::buildUi() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addLayout(buildToolRow());
+    layout->addWidget(buildFindBar());
+    layout->addWidget(buildPageArea(), 1);
+    layout->addWidget(buildStatusBar());
+}
 
+// The tool bar, and "Закрыть" on a bar of its own at the right end: the
+// main bar hides what does not fit behind its overflow button, and closing
+// must stay in sight at any width.
+QHBoxLayout *ReportPreview::buildToolRow() {
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(toolBar_);
+    addFileActions();
+    toolBar_->addSeparator();
+    addZoomActions();
+    toolBar_->addSeparator();
+    findAction_ = addToolAction(u"Найти"_s, u"findAction"_s, [this] {
+        findBar_->show();
+        findEdit_->setFocus();
+        findEdit_->selectAll();
+    });
+    findAction_->setShortcut(QKeySequence::Find);
+    pageSetupAction_ = addToolAction(u"Параметры страницы"_s, u"pageSetupAction"_s, [this] { pageSetup(); });
+    toolBar_->addSeparator();
+    addNavigation();
 
-    const auto add = [this](const QString &text, const QString &name, auto slot) {
-        QAction *action = toolBar_->addAction(text);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    printAction_ = add(u"Печать"_s, u"printAction"_s, [this] { print(); });
+    auto *closeBar = new QToolBar(this);
+    closeBar->setObjectName(u"closeBar"_s);
+    closeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *closeAction = closeBar->addAction(u"Закрыть"_s);
+    closeAction->setObjectName(u"closeAction"_s);
+    connect(closeAction, &QAction::triggered, this, [this] { close(); });
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(toolBar_, 1);
+    row->addWidget(closeBar);
+    return row;
+}
+
+QAction *ReportPreview::addToolAction(const QString &text, const QString &name,
+                                      const std::function<void()> &slot) {
+    QAction *action = toolBar_->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void ReportPreview::addFileActions() {
+    printAction_ = addToolAction(u"Печать"_s, u"printAction"_s, [this] { print(); });
     printAction_->setShortcut(QKeySequence::Print);
-    openAction_ = add(u"Открыть"_s, u"openAction"_s, [this] { openReport(); });
-    saveAction_ = add(u"Сохранить"_s, u"saveAction"_s, [this] { saveReport(); });
+    openAction_ = addToolAction(u"Открыть"_s, u"openAction"_s, [this] { openReport(); });
+    saveAction_ = addToolAction(u"Сохранить"_s, u"saveAction"_s, [this] { saveReport(); });
 
     auto *exportMenu = new QMenu(this);
     const struct {
@@ -127,9 +166,10 @@ void ReportPreview::buildUi() {
     exportButton->setPopupMode(QToolButton::InstantPopup);
     exportAction_ = toolBar_->addWidget(exportButton);
     exportAction_->setObjectName(u"exportAction"_s);
-    toolBar_->addSeparator();
+}
 
-    zoomOutAction_ = add(u"−"_s, u"zoomOutAction"_s, [this] { zoomOut(); });
+void ReportPreview::addZoomActions() {
+    zoomOutAction_ = addToolAction(u"−"_s, u"zoomOutAction"_s, [this] { zoomOut(); });
     zoomOutAction_->setToolTip(u"Уменьшить"_s);
     zoomOutAction_->setShortcut(QKeySequence::ZoomOut);
     zoomBox_ = new QComboBox(toolBar_);
@@ -153,22 +193,15 @@ void ReportPreview::buildUi() {
             updateZoomBox();
     });
     zoomBoxAction_ = toolBar_->addWidget(zoomBox_);
-    zoomInAction_ = add(u"+"_s, u"zoomInAction"_s, [this] { zoomIn(); });
+    zoomInAction_ = addToolAction(u"+"_s, u"zoomInAction"_s, [this] { zoomIn(); });
     zoomInAction_->setToolTip(u"Увеличить"_s);
     zoomInAction_->setShortcut(QKeySequence::ZoomIn);
-    toolBar_->addSeparator();
+}
 
-    findAction_ = add(u"Найти"_s, u"findAction"_s, [this] {
-        findBar_->show();
-        findEdit_->setFocus();
-        findEdit_->selectAll();
-    });
-    findAction_->setShortcut(QKeySequence::Find);
-    pageSetupAction_ = add(u"Параметры страницы"_s, u"pageSetupAction"_s, [this] { pageSetup(); });
-    toolBar_->addSeparator();
-
-    const auto nav = [&](QStyle::StandardPixmap icon, const QString &tip, const QString &name, auto slot) {
-        QAction *action = add(tip, name, slot);
+void ReportPreview::addNavigation() {
+    const auto nav = [&](QStyle::StandardPixmap icon, const QString &tip, const QString &name,
+                         const std::function<void()> &slot) {
+        QAction *action = addToolAction(tip, name, slot);
         action->setIcon(style()->standardIcon(icon));
         action->setToolTip(tip);
         navigationActions_.push_back(action);
@@ -196,9 +229,9 @@ void ReportPreview::buildUi() {
         [this] { goToPage(currentPage_ + 1); });
     nav(QStyle::SP_MediaSkipForward, u"Последняя страница"_s, u"lastPageAction"_s,
         [this] { goToPage(pageCount() - 1); });
-    toolBar_->addSeparator();
-    add(u"Закрыть"_s, u"closeAction"_s, [this] { close(); });
+}
 
+QWidget *ReportPreview::buildFindBar() {
     findBar_ = new QWidget(this);
     auto *findLayout = new QHBoxLayout(findBar_);
     findLayout->setContentsMargins(6, 3, 6, 3);
@@ -225,8 +258,10 @@ void ReportPreview::buildUi() {
     connect(findNextButton, &QPushButton::clicked, this, search);
     connect(hideFind, &QPushButton::clicked, findBar_, &QWidget::hide);
     findBar_->hide();
-    layout->addWidget(findBar_);
+    return findBar_;
+}
 
+QWidget *ReportPreview::buildPageArea() {
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
@@ -236,13 +271,15 @@ void ReportPreview::buildUi() {
     scrollArea_->setWidget(view_);
     scrollArea_->viewport()->installEventFilter(this);
     connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::onScrolled);
-    layout->addWidget(scrollArea_, 1);
+    return scrollArea_;
+}
 
+QWidget *ReportPreview::buildStatusBar() {
     statusBar_ = new QStatusBar(this);
     statusBar_->setSizeGripEnabled(true);
     statusLabel_ = new QLabel(statusBar_);
     statusBar_->addWidget(statusLabel_, 1);
-    layout->addWidget(statusBar_);
+    return statusBar_;
 }
 
 void ReportPreview::setOptions(const PreviewOptions &options) {

@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -131,7 +132,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window is built in these steps, top to bottom.
     void buildUi();
+    QHBoxLayout *buildToolRow();
+    QAction *addToolAction(const QString &text, const QString &name, const std::function<void()> &slot);
+    void addFileActions();
+    void addZoomActions();
+    void addNavigation();
+    QWidget *buildFindBar();
+    QWidget *buildPageArea();
+    QWidget *buildStatusBar();
     void stepRun();
     void stopRun(bool keepPages);
     void failRun(const QString &message);

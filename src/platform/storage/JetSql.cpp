@@ -215,128 +215,246 @@ const Value *findParam(const Params &params, const QString &name) {
     return nullptr;
 }
 
-EngineSql translateDml(const std::vector<Token> &tokens, Dialect dialect, const Params &params) {
-    EngineSql result;
-    QString &out = result.sql;
-    const QString collate = dialect == Dialect::SQLite ? u" COLLATE MV_NOCASE"_s : u" COLLATE mv_nocase"_s;
+// Translates a query or data-manipulation statement token by token: each
+// kind of token has its step, and the statement's structure is followed only
+// as far as those steps need it (SET assignments, comparisons).
+class DmlTranslator {
+public:
+    DmlTranslator(const std::vector<Token> &tokens, Dialect dialect, const Params &params,
+                  const MoneyColumnTest &isMoneyColumn)
+        : tokens_(tokens), dialect_(dialect), params_(params), isMoneyColumn_(isMoneyColumn),
+          collate_(dialect == Dialect::SQLite ? u" COLLATE MV_NOCASE"_s : u" COLLATE mv_nocase"_s) {}
+
+    EngineSql run() {
+        for (i_ = 0; i_ < tokens_.size(); ++i_) {
+            const Token &t = tokens_[i_];
+            if (t.kind == Tok::Space) {
+                out() += t.text;
+                continue;
+            }
+            if (first_) {
+                result_.returnsRows = isWord(t, u"SELECT") || isWord(t, u"WITH") || t.text == u"(";
+                noteUpdateTarget();
+                first_ = false;
+            }
+            const bool wantsCollate = collateNext_;
+            collateNext_ = false;
+            switch (t.kind) {
+            case Tok::Space:
+                break;
+            case Tok::Word:
+                word(t);
+                break;
+            case Tok::QuotedIdent:
+                noteAssignmentTarget(t);
+                out() += quoteIdentifier(t.text, dialect_);
+                break;
+            case Tok::String:
+                out() += t.text;
+                if (wantsCollate)
+                    out() += collate_;
+                break;
+            case Tok::Date:
+                out() += u'\'' + t.text + u'\'';
+                break;
+            case Tok::Number:
+                out() += t.text;
+                break;
+            case Tok::Param:
+                parameter(t, wantsCollate);
+                break;
+            case Tok::Punct:
+                if (!punctuation(t))
+                    continue; // dropped
+                break;
+            }
+            significantEnd_ = out().size();
+            previous_ = &t;
+        }
+        if (first_)
+            syntaxError(u"Пустой запрос"_s);
+        closeRoundedValue();
+        return std::move(result_);
+    }
+
+private:
+    QString &out() { return result_.sql; }
 
     // Index of the next token that is not blank, or -1.
-    auto nextSignificant = [&](size_t from) -> qsizetype {
-        for (size_t j = from; j < tokens.size(); ++j)
-            if (tokens[j].kind != Tok::Space)
+    qsizetype nextSignificant(size_t from) const {
+        for (size_t j = from; j < tokens_.size(); ++j)
+            if (tokens_[j].kind != Tok::Space)
                 return static_cast<qsizetype>(j);
         return -1;
-    };
-
-    int depth = 0;
-    bool inSet = false; // between SET and the end of its assignments
-    int setDepth = 0;
-    bool collateNext = false; // the previous operator was = or <> of a comparison
-    const Token *previous = nullptr;
-    bool first = true;
-
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token &t = tokens[i];
-        if (t.kind == Tok::Space) {
-            out += t.text;
-            continue;
-        }
-        if (first) {
-            result.returnsRows = isWord(t, u"SELECT") || isWord(t, u"WITH") || t.text == u"(";
-            first = false;
-        }
-        const bool afterDot = previous && previous->kind == Tok::Punct && previous->text == u".";
-        const bool wantsCollate = collateNext;
-        collateNext = false;
-
-        switch (t.kind) {
-        case Tok::Space:
-            break;
-        case Tok::Word:
-            if (!afterDot && (isWord(t, u"TRUE") || isWord(t, u"FALSE"))) {
-                const bool value = isWord(t, u"TRUE");
-                out +=
-                    dialect == Dialect::SQLite ? (value ? u"1"_s : u"0"_s) : (value ? u"TRUE"_s : u"FALSE"_s);
-            } else if (!afterDot && isWord(t, u"MSYSOBJECTS")) {
-                out += catalogueSubquery(dialect);
-                const qsizetype next = nextSignificant(i + 1);
-                const bool hasAlias =
-                    next >= 0 && (tokens[next].kind == Tok::QuotedIdent ||
-                                  (tokens[next].kind == Tok::Word && !isClauseWord(tokens[next])));
-                if (!hasAlias)
-                    out += u" AS MSYSObjects"_s;
-            } else {
-                if (isWord(t, u"SET")) {
-                    inSet = true;
-                    setDepth = depth;
-                } else if (isWord(t, u"WHERE") || isWord(t, u"FROM")) {
-                    inSet = false;
-                }
-                out += t.text;
-            }
-            break;
-        case Tok::QuotedIdent:
-            out += quoteIdentifier(t.text, dialect);
-            break;
-        case Tok::String:
-            out += t.text;
-            if (wantsCollate)
-                out += collate;
-            break;
-        case Tok::Date:
-            out += u'\'' + t.text + u'\'';
-            break;
-        case Tok::Number:
-            out += t.text;
-            break;
-        case Tok::Param: {
-            qsizetype index = -1;
-            for (size_t p = 0; p < result.placeholders.size(); ++p)
-                if (result.placeholders[p].compare(t.text, Qt::CaseInsensitive) == 0)
-                    index = static_cast<qsizetype>(p);
-            const Value *value = findParam(params, t.text);
-            if (!value)
-                syntaxError(u"Не задано значение параметра «%1»"_s.arg(t.text));
-            if (index < 0) {
-                result.placeholders.push_back(t.text);
-                index = static_cast<qsizetype>(result.placeholders.size()) - 1;
-            }
-            out += (dialect == Dialect::SQLite ? u'?' : u'$') + QString::number(index + 1);
-            if (wantsCollate && value->isText())
-                out += collate;
-            break;
-        }
-        case Tok::Punct:
-            if (t.text == u"(") {
-                ++depth;
-            } else if (t.text == u")") {
-                --depth;
-                if (inSet && depth < setDepth)
-                    inSet = false;
-            } else if (t.text == u"=" || t.text == u"<>" || t.text == u"!=") {
-                // An assignment of UPDATE ... SET is no comparison.
-                collateNext = !(inSet && depth == setDepth && t.text == u"=");
-            } else if (t.text == u";") {
-                if (nextSignificant(i + 1) >= 0)
-                    syntaxError(u"В запросе может быть только один оператор"_s);
-                continue; // a trailing semicolon is dropped
-            } else if (t.text == u"/") {
-                // Jet's "/" always divides as real numbers; the engines divide
-                // integers as integers. "*" and "/" bind equally and to the
-                // left, so the factor applies to exactly the left operand.
-                out += u"*1.0"_s;
-            } else if (t.text == u"?") {
-                syntaxError(u"Параметры без имени не поддерживаются"_s);
-            }
-            out += t.text;
-            break;
-        }
-        previous = &t;
     }
-    if (first)
-        syntaxError(u"Пустой запрос"_s);
-    return result;
-}
+
+    bool afterDot() const { return previous_ && previous_->kind == Tok::Punct && previous_->text == u"."; }
+
+    // "UPDATE table": the table whose columns the assignments name.
+    void noteUpdateTarget() {
+        if (!isWord(tokens_[i_], u"UPDATE"))
+            return;
+        const qsizetype next = nextSignificant(i_ + 1);
+        if (next >= 0 && (tokens_[next].kind == Tok::Word || tokens_[next].kind == Tok::QuotedIdent))
+            updateTable_ = tokens_[next].text;
+    }
+
+    // The last name before "=" of an assignment is the column assigned.
+    void noteAssignmentTarget(const Token &t) {
+        if (inSet_ && depth_ == setDepth_)
+            assignmentTarget_ = t.text;
+    }
+
+    void word(const Token &t) {
+        if (!afterDot() && (isWord(t, u"TRUE") || isWord(t, u"FALSE"))) {
+            const bool value = isWord(t, u"TRUE");
+            out() +=
+                dialect_ == Dialect::SQLite ? (value ? u"1"_s : u"0"_s) : (value ? u"TRUE"_s : u"FALSE"_s);
+        } else if (!afterDot() && isWord(t, u"MSYSOBJECTS")) {
+            catalogue();
+        } else if (!afterDot() && isWord(t, u"ROUND") && dialect_ == Dialect::PostgreSQL) {
+            // The server's round() takes halves away from zero; ours, made
+            // for the session, takes them to even as SQLite's round() does.
+            out() += u"pg_temp.mv_round"_s;
+        } else {
+            if (isWord(t, u"SET")) {
+                inSet_ = true;
+                setDepth_ = depth_;
+                assignmentTarget_.clear();
+            } else if (isWord(t, u"WHERE") || isWord(t, u"FROM")) {
+                if (depth_ == roundDepth_)
+                    closeRoundedValue();
+                inSet_ = false;
+            } else {
+                noteAssignmentTarget(t);
+            }
+            out() += t.text;
+        }
+    }
+
+    void catalogue() {
+        out() += catalogueSubquery(dialect_);
+        const qsizetype next = nextSignificant(i_ + 1);
+        const bool hasAlias =
+            next >= 0 && (tokens_[next].kind == Tok::QuotedIdent ||
+                          (tokens_[next].kind == Tok::Word && !isClauseWord(tokens_[next])));
+        if (!hasAlias)
+            out() += u" AS MSYSObjects"_s;
+    }
+
+    void parameter(const Token &t, bool wantsCollate) {
+        qsizetype index = -1;
+        for (size_t p = 0; p < result_.placeholders.size(); ++p)
+            if (result_.placeholders[p].compare(t.text, Qt::CaseInsensitive) == 0)
+                index = static_cast<qsizetype>(p);
+        const Value *value = findParam(params_, t.text);
+        if (!value)
+            syntaxError(u"Не задано значение параметра «%1»"_s.arg(t.text));
+        if (index < 0) {
+            result_.placeholders.push_back(t.text);
+            index = static_cast<qsizetype>(result_.placeholders.size()) - 1;
+        }
+        out() += (dialect_ == Dialect::SQLite ? u'?' : u'$') + QString::number(index + 1);
+        if (wantsCollate && value->isText())
+            out() += collate_;
+    }
+
+    // False when the token is dropped from the statement.
+    bool punctuation(const Token &t) {
+        if (t.text == u"(") {
+            ++depth_;
+        } else if (t.text == u")") {
+            if (depth_ == roundDepth_)
+                closeRoundedValue();
+            --depth_;
+            if (inSet_ && depth_ < setDepth_)
+                inSet_ = false;
+        } else if (t.text == u",") {
+            if (depth_ == roundDepth_)
+                closeRoundedValue();
+            if (inSet_ && depth_ == setDepth_)
+                assignmentTarget_.clear();
+        } else if (t.text == u"=" || t.text == u"<>" || t.text == u"!=") {
+            // An assignment of UPDATE ... SET is no comparison.
+            const bool assignment = inSet_ && depth_ == setDepth_ && t.text == u"=";
+            collateNext_ = !assignment;
+            if (assignment) {
+                out() += t.text;
+                openRoundedValue();
+                return true;
+            }
+        } else if (t.text == u";") {
+            if (nextSignificant(i_ + 1) >= 0)
+                syntaxError(u"В запросе может быть только один оператор"_s);
+            return false; // a trailing semicolon is dropped
+        } else if (t.text == u"/") {
+            // Jet's "/" always divides as real numbers; the engines divide
+            // integers as integers. "*" and "/" bind equally and to the
+            // left, so the factor applies to exactly the left operand.
+            out() += u"*1.0"_s;
+        } else if (t.text == u"?") {
+            syntaxError(u"Параметры без имени не поддерживаются"_s);
+        }
+        out() += t.text;
+        return true;
+    }
+
+    // PostgreSQL stores a value into a money column by rounding it halves
+    // away from zero; the value assigned is rounded halves to even first, so
+    // both engines store what the program's amounts would hold. (SQLite's
+    // store rounds through round(), which the connection makes halves to even.)
+    void openRoundedValue() {
+        if (dialect_ != Dialect::PostgreSQL || !isMoneyColumn_ || updateTable_.isEmpty() ||
+            assignmentTarget_.isEmpty() || assignsLoneValue() ||
+            !isMoneyColumn_(updateTable_, assignmentTarget_))
+            return;
+        out() += u"pg_temp.mv_round("_s;
+        roundDepth_ = depth_;
+        significantEnd_ = out().size();
+    }
+
+    // A lone parameter, text or NULL after "=" goes in as it is: the column
+    // itself reads it, and nothing was computed.
+    bool assignsLoneValue() const {
+        const qsizetype value = nextSignificant(i_ + 1);
+        if (value < 0)
+            return true;
+        const Token &v = tokens_[value];
+        if (v.kind != Tok::Param && v.kind != Tok::String && !isWord(v, u"NULL"))
+            return false;
+        const qsizetype after = nextSignificant(value + 1);
+        if (after < 0)
+            return true;
+        const Token &a = tokens_[after];
+        return (a.kind == Tok::Punct && (a.text == u"," || a.text == u")" || a.text == u";")) ||
+               isWord(a, u"WHERE") || isWord(a, u"FROM");
+    }
+
+    void closeRoundedValue() {
+        if (roundDepth_ < 0)
+            return;
+        out().insert(significantEnd_, u", 4)"_s);
+        roundDepth_ = -1;
+    }
+
+    const std::vector<Token> &tokens_;
+    const Dialect dialect_;
+    const Params &params_;
+    const MoneyColumnTest &isMoneyColumn_;
+    const QString collate_;
+    EngineSql result_;
+    size_t i_ = 0;
+    int depth_ = 0;
+    bool inSet_ = false; // between SET and the end of its assignments
+    int setDepth_ = 0;
+    bool collateNext_ = false; // the previous operator was = or <> of a comparison
+    const Token *previous_ = nullptr;
+    bool first_ = true;
+    QString updateTable_;
+    QString assignmentTarget_;
+    int roundDepth_ = -1;          // depth of the value being rounded, -1 for none
+    qsizetype significantEnd_ = 0; // end of the last token that is not blank
+};
 
 // Cursor over the significant tokens of a DDL statement.
 class DdlReader {
@@ -454,13 +572,14 @@ DdlStatement parseDdl(const std::vector<Token> &tokens, const QString &sql) {
 
 } // namespace
 
-TranslatedStatement translateJetSql(const QString &jetSql, Dialect dialect, const Params &params) {
+TranslatedStatement translateJetSql(const QString &jetSql, Dialect dialect, const Params &params,
+                                    const MoneyColumnTest &isMoneyColumn) {
     const std::vector<Token> tokens = tokenize(jetSql);
     const std::vector<Token> sig = significant(tokens);
     if (sig.size() >= 2 && isWord(sig[1], u"TABLE") &&
         (isWord(sig[0], u"CREATE") || isWord(sig[0], u"DROP") || isWord(sig[0], u"ALTER")))
         return parseDdl(tokens, jetSql);
-    return translateDml(tokens, dialect, params);
+    return DmlTranslator(tokens, dialect, params, isMoneyColumn).run();
 }
 
 ColumnDef parseJetColumnDef(const QString &definition) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -32,11 +33,17 @@ struct EngineSql {
 
 using TranslatedStatement = std::variant<EngineSql, DdlStatement>;
 
+// Whether a column of a table holds money.
+using MoneyColumnTest = std::function<bool(const QString &table, const QString &column)>;
+
 // Translates one Jet SQL statement. `params` are the values that will be
-// bound (their types decide where text comparison ignores case). Throws
-// DatabaseError(Syntax) for a statement it cannot translate, and for a named
-// parameter that has no value.
-TranslatedStatement translateJetSql(const QString &jetSql, Dialect dialect, const Params &params);
+// bound (their types decide where text comparison ignores case). For
+// PostgreSQL, ROUND and what UPDATE ... SET assigns to a money column (as
+// `isMoneyColumn` tells) round halves to even through the session's
+// pg_temp.mv_round. Throws DatabaseError(Syntax) for a statement it cannot
+// translate, and for a named parameter that has no value.
+TranslatedStatement translateJetSql(const QString &jetSql, Dialect dialect, const Params &params,
+                                    const MoneyColumnTest &isMoneyColumn = {});
 
 // Jet DDL type names: "String(50)", "Text(50)", "Currency", "Date",
 // "Long", "Byte", "YesNo"/"Bit", "Counter"/"AutoIncrement", "Double".

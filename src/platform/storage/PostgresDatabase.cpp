@@ -1,5 +1,8 @@
 #include "platform/storage/PostgresDatabase.h"
 
+#include "platform/storage/PostgresUri.h"
+#include "platform/storage/PostgresValues.h"
+
 #include "platform/values/CivilDate.h"
 
 #include "platform/storage/JetSql.h"
@@ -25,299 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
+using namespace pg;
+
 namespace {
-
-// Type OIDs of the built-in types the engine reads and binds.
-constexpr Oid BoolOid = 16;
-constexpr Oid Int8Oid = 20;
-constexpr Oid Int2Oid = 21;
-constexpr Oid Int4Oid = 23;
-constexpr Oid TextOid = 25;
-constexpr Oid Float4Oid = 700;
-constexpr Oid Float8Oid = 701;
-constexpr Oid BpcharOid = 1042;
-constexpr Oid VarcharOid = 1043;
-constexpr Oid DateOid = 1082;
-constexpr Oid TimestampOid = 1114;
-constexpr Oid TimestamptzOid = 1184;
-constexpr Oid NumericOid = 1700;
-
-const QString RowChangedMessage = u"Запись изменена или удалена другим пользователем"_s;
-
-// ---------------------------------------------------------------------------
-// Names
-
-// Unquoted identifiers fold to lower case on the server (ASCII letters only).
-QString foldName(const QString &name) {
-    QString folded = name;
-    for (QChar &c : folded) {
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return folded;
-}
-
-// The folded name, quoted, so that no name can change what a statement does.
-QString quoteName(const QString &name) {
-    QString folded = foldName(name);
-    folded.replace(u'"', u"\"\""_s);
-    return u'"' + folded + u'"';
-}
-
-// ---------------------------------------------------------------------------
-// URIs and passwords
-
-struct UriParts {
-    QString redacted;
-    QStringList secrets; // password texts as written and decoded, to scrub from messages
-};
-
-UriParts splitPassword(const QString &uri) {
-    UriParts parts;
-    const qsizetype schemeEnd = uri.indexOf(u"://"_s);
-    if (schemeEnd < 0) {
-        parts.redacted = uri;
-        return parts;
-    }
-    auto addSecret = [&parts](const QString &raw) {
-        if (raw.isEmpty())
-            return;
-        parts.secrets << raw;
-        const QString decoded = QUrl::fromPercentEncoding(raw.toUtf8());
-        if (decoded != raw)
-            parts.secrets << decoded;
-    };
-    const qsizetype authStart = schemeEnd + 3;
-    qsizetype pathStart = authStart;
-    while (pathStart < uri.size() && uri[pathStart] != u'/' && uri[pathStart] != u'?')
-        ++pathStart;
-    // libpq ends the user information at the first '@' before the path.
-    qsizetype at = authStart;
-    while (at < uri.size() && uri[at] != u'@' && uri[at] != u'/')
-        ++at;
-    QString result = uri.left(authStart);
-    qsizetype hostStart = authStart;
-    if (at < uri.size() && uri[at] == u'@') {
-        const QString userInfo = uri.mid(authStart, at - authStart);
-        const qsizetype colon = userInfo.indexOf(u':');
-        if (colon >= 0) {
-            addSecret(userInfo.mid(colon + 1));
-            result += userInfo.left(colon);
-        } else {
-            result += userInfo;
-        }
-        result += u'@';
-        hostStart = at + 1;
-        pathStart = std::max(pathStart, hostStart);
-        while (pathStart < uri.size() && uri[pathStart] != u'/' && uri[pathStart] != u'?')
-            ++pathStart;
-    }
-    result += uri.mid(hostStart, pathStart - hostStart);
-    const QString rest = uri.mid(pathStart);
-    const qsizetype question = rest.indexOf(u'?');
-    if (question < 0) {
-        parts.redacted = result + rest;
-        return parts;
-    }
-    result += rest.left(question);
-    QStringList kept;
-    const QStringList items = rest.mid(question + 1).split(u'&');
-    for (const QString &item : items) {
-        const qsizetype eq = item.indexOf(u'=');
-        const QString key = QUrl::fromPercentEncoding(item.left(eq < 0 ? item.size() : eq).toUtf8());
-        if (key.compare(u"password"_s, Qt::CaseInsensitive) == 0) {
-            if (eq >= 0)
-                addSecret(item.mid(eq + 1));
-            continue;
-        }
-        kept << item;
-    }
-    if (!kept.isEmpty())
-        result += u'?' + kept.join(u'&');
-    parts.redacted = result;
-    return parts;
-}
-
-QString scrub(QString message, const QStringList &secrets) {
-    for (const QString &secret : secrets)
-        message.replace(secret, u"***"_s);
-    return message.trimmed();
-}
-
-// ---------------------------------------------------------------------------
-// Values to text and back
-
-template <typename... Args> void appendChars(QByteArray &out, const char *fmt, Args... args) {
-    std::array<char, 64> buf{};
-    const int n = std::snprintf(buf.data(), buf.size(), fmt, args...);
-    out.append(buf.data(), n);
-}
-
-QByteArray dateTimeText(const DateTime &dt) {
-    const std::int64_t secs = dt.secondsSinceEpoch();
-    std::int64_t days = secs / 86400;
-    std::int64_t sod = secs % 86400;
-    if (sod < 0) {
-        sod += 86400;
-        --days;
-    }
-    const CivilDate c = civilFromDays(days);
-    QByteArray out;
-    const bool bc = c.year <= 0; // the server writes year 0 as 1 BC
-    appendChars(out, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(bc ? 1 - c.year : c.year),
-                c.month, c.day, static_cast<int>(sod / 3600), static_cast<int>(sod / 60 % 60),
-                static_cast<int>(sod % 60));
-    if (bc)
-        out += " BC";
-    return out;
-}
-
-QByteArray moneyText(Money m) {
-    const std::int64_t raw = m.raw();
-    const std::uint64_t magnitude =
-        raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-    QByteArray out;
-    appendChars(out, "%s%llu.%04llu", raw < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),
-                static_cast<unsigned long long>(magnitude % 10000));
-    return out;
-}
-
-QByteArray doubleText(double d) {
-    if (std::isnan(d))
-        return "NaN";
-    if (std::isinf(d))
-        return d > 0 ? "Infinity" : "-Infinity";
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), d);
-    return QByteArray(buf.data(), static_cast<int>(r.ptr - buf.data()));
-}
-
-QByteArray int64Text(std::int64_t i) {
-    std::array<char, 24> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), i);
-    return QByteArray(buf.data(), static_cast<int>(r.ptr - buf.data()));
-}
-
-// Reads "digits[.digits]" with an optional sign into ten-thousandths,
-// rounding further decimals halves to even; nullopt when out of range.
-std::optional<Money> parseNumeric(const char *p, const char *end) {
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    constexpr __int128 Limit = std::numeric_limits<std::int64_t>::max();
-    __int128 raw = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-        raw = raw * 10 + (*p - '0');
-        if (raw > Limit)
-            return std::nullopt;
-    }
-    int decimals = 0;
-    int firstDropped = 0;
-    bool tail = false;
-    if (p != end && *p == '.') {
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
-            const int digit = *p - '0';
-            if (decimals < 4)
-                raw = raw * 10 + digit;
-            else if (decimals == 4)
-                firstDropped = digit;
-            else if (digit != 0)
-                tail = true;
-            ++decimals;
-        }
-    }
-    if (p != end)
-        return std::nullopt; // NaN, exponent or garbage
-    for (int i = decimals; i < 4; ++i)
-        raw *= 10;
-    if (firstDropped > 5 || (firstDropped == 5 && (tail || (raw & 1) != 0)))
-        ++raw;
-    if (raw > Limit)
-        return std::nullopt;
-    return Money::fromRaw(static_cast<std::int64_t>(negative ? -raw : raw));
-}
-
-bool readDigits(const char *&p, const char *end, int count, int &out) {
-    out = 0;
-    for (int i = 0; i < count; ++i, ++p) {
-        if (p == end || *p < '0' || *p > '9')
-            return false;
-        out = out * 10 + (*p - '0');
-    }
-    return true;
-}
-
-// "yyyy-mm-dd[ hh:mm:ss[.ffffff]][+zz[:zz]][ BC]" as the server writes it in
-// the ISO date style; fractions of a second are dropped, a zone offset is
-// ignored (the wall-clock time of the session is what is shown).
-std::optional<DateTime> parseTimestamp(const char *p, const char *end) {
-    std::int64_t year = 0;
-    int yearDigits = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++yearDigits)
-        year = year * 10 + (*p - '0');
-    int month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (yearDigits < 4 || p == end || *p++ != '-' || !readDigits(p, end, 2, month) || p == end ||
-        *p++ != '-' || !readDigits(p, end, 2, day))
-        return std::nullopt;
-    if (p != end && *p == ' ' && end - p > 3 && p[1] >= '0' && p[1] <= '9') {
-        ++p;
-        if (!readDigits(p, end, 2, hour) || p == end || *p++ != ':' || !readDigits(p, end, 2, minute) ||
-            p == end || *p++ != ':' || !readDigits(p, end, 2, second))
-            return std::nullopt;
-        if (p != end && *p == '.') {
-            for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
-            }
-        }
-        if (p != end && (*p == '+' || *p == '-')) {
-            for (++p; p != end && ((*p >= '0' && *p <= '9') || *p == ':'); ++p) {
-            }
-        }
-    }
-    if (end - p == 3 && std::memcmp(p, " BC", 3) == 0) {
-        year = 1 - year;
-        p = end;
-    }
-    if (p != end || month < 1 || month > 12 || day < 1 || day > 31)
-        return std::nullopt;
-    const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return DateTime::fromSecondsSinceEpoch(days * 86400 + hour * 3600 + minute * 60 + second);
-}
-
-// How the cells of one result column are turned into values.
-enum class Reader { Bool, Int, Money, Double, DateTime, Text };
-
-struct ResultColumn {
-    Reader reader;
-    ColumnDef def;
-};
-
-ResultColumn describeColumn(Oid type, int typmod) {
-    switch (type) {
-    case BoolOid:
-        return {Reader::Bool, {{}, FieldType::Bool, 0}};
-    case Int2Oid:
-        return {Reader::Int, {{}, FieldType::Byte, 0}};
-    case Int4Oid:
-    case Int8Oid:
-        return {Reader::Int, {{}, FieldType::Long, 0}};
-    case NumericOid:
-        return {Reader::Money, {{}, FieldType::Money, 0}};
-    case Float4Oid:
-    case Float8Oid:
-        return {Reader::Double, {{}, FieldType::Double, 0}};
-    case DateOid:
-    case TimestampOid:
-    case TimestamptzOid:
-        return {Reader::DateTime, {{}, FieldType::DateTime, 0}};
-    case VarcharOid:
-    case BpcharOid:
-        return {Reader::Text, {{}, FieldType::Text, typmod >= 4 ? typmod - 4 : 0}};
-    default:
-        return {Reader::Text, {{}, FieldType::Text, 0}};
-    }
-}
 
 // Names written after AS in a statement, so that result columns come back
 // as the statement spells them rather than folded.
@@ -352,68 +65,6 @@ std::vector<QString> aliasesOf(const QString &sql) {
 
 } // namespace
 
-// ---------------------------------------------------------------------------
-// Parameters
-
-// Parameter texts and types for one statement. Values travel as text;
-// typed values carry their type so the server resolves operators as for a
-// column of that type, text and row values stay untyped so the server reads
-// them as whatever the context (a column) needs.
-class PostgresDatabase::Bindings {
-public:
-    void add(const Value &value, bool typed) {
-        Oid type = 0;
-        bool null = false;
-        QByteArray text;
-        std::visit(
-            [&](const auto &v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                    null = true;
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    text = v ? "true" : "false";
-                    type = BoolOid;
-                } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    text = int64Text(v);
-                    type = Int8Oid;
-                } else if constexpr (std::is_same_v<T, double>) {
-                    text = doubleText(v);
-                    type = Float8Oid;
-                } else if constexpr (std::is_same_v<T, Money>) {
-                    text = moneyText(v);
-                    type = NumericOid;
-                } else if constexpr (std::is_same_v<T, DateTime>) {
-                    text = dateTimeText(v);
-                    type = TimestampOid;
-                } else {
-                    text = v.toUtf8();
-                }
-            },
-            value.storage());
-        texts_.push_back(std::move(text));
-        nulls_.push_back(null);
-        types_.push_back(typed ? type : 0);
-    }
-    void addText(const QByteArray &text, Oid type) {
-        texts_.push_back(text);
-        nulls_.push_back(false);
-        types_.push_back(type);
-    }
-    int count() const { return static_cast<int>(texts_.size()); }
-    const Oid *types() const { return types_.data(); }
-    std::vector<const char *> values() const {
-        std::vector<const char *> out(texts_.size());
-        for (std::size_t i = 0; i < texts_.size(); ++i)
-            out[i] = nulls_[i] ? nullptr : texts_[i].constData();
-        return out;
-    }
-
-private:
-    std::vector<QByteArray> texts_;
-    std::vector<bool> nulls_;
-    std::vector<Oid> types_;
-};
-
 namespace {
 
 const Value *findParam(const Params &params, const QString &name) {
@@ -422,21 +73,6 @@ const Value *findParam(const Params &params, const QString &name) {
             return &value;
     }
     return nullptr;
-}
-
-// The row locator: the row version's physical address and the transaction
-// that wrote it. The pair is never reused for another row, whereas an
-// address alone may be after the row is deleted and the space reclaimed.
-Value makeLocator(const char *ctid, const char *xmin) {
-    return Value(QString::fromLatin1(ctid) + u'@' + QString::fromLatin1(xmin));
-}
-
-std::pair<QByteArray, QByteArray> splitLocator(const Value &locator) {
-    const QString text = locator.isText() ? std::get<QString>(locator.storage()) : QString();
-    const qsizetype at = text.indexOf(u'@');
-    if (at <= 0)
-        throw DatabaseError(DatabaseError::Kind::General, RowChangedMessage);
-    return {text.left(at).toLatin1(), text.mid(at + 1).toLatin1()};
 }
 
 QString columnTypeSql(const ColumnDef &c, const QString &quotedName) {
@@ -482,10 +118,6 @@ void PostgresDatabase::ResultDeleter::operator()(pg_result *res) const {
 
 // ---------------------------------------------------------------------------
 // Opening
-
-QString postgresUriWithoutPassword(const QString &uri) {
-    return splitPassword(uri).redacted;
-}
 
 std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode) {
     const UriParts parts = splitPassword(uri);
@@ -563,6 +195,24 @@ bool PostgresDatabase::schemaIsEmpty() {
 
 void PostgresDatabase::prepareSession() {
     loadSpellings();
+    // Rounding halves to even, the rule of the program's amounts: the server's
+    // round() and its store into NUMERIC(19,4) take halves away from zero.
+    // The translated statements call these for ROUND and for what they assign
+    // to money columns; a float is judged on its shortest decimal form.
+    runScript("CREATE OR REPLACE FUNCTION pg_temp.mv_round(v numeric, places integer) RETURNS numeric "
+              "LANGUAGE sql IMMUTABLE AS $$ "
+              "SELECT round(CASE WHEN abs(s - trunc(s)) = 0.5 AND mod(trunc(s), 2) = 0 THEN trunc(s) "
+              "ELSE round(s) END / 10::numeric ^ p, p) "
+              "FROM (SELECT v * 10::numeric ^ p AS s, p "
+              "FROM (SELECT greatest(0, least(places, 30)) AS p) AS clamped) AS scaled $$; "
+              "CREATE OR REPLACE FUNCTION pg_temp.mv_round(v double precision, places integer) "
+              "RETURNS double precision LANGUAGE sql IMMUTABLE SET extra_float_digits = 1 AS $$ "
+              "SELECT CASE WHEN v IN ('Infinity', '-Infinity', 'NaN') THEN v "
+              "ELSE pg_temp.mv_round(v::text::numeric, places)::double precision END $$; "
+              "CREATE OR REPLACE FUNCTION pg_temp.mv_round(v numeric) RETURNS numeric "
+              "LANGUAGE sql IMMUTABLE AS $$ SELECT pg_temp.mv_round(v, 0) $$; "
+              "CREATE OR REPLACE FUNCTION pg_temp.mv_round(v double precision) RETURNS double precision "
+              "LANGUAGE sql IMMUTABLE AS $$ SELECT pg_temp.mv_round(v, 0) $$");
     // Equality of text against a value ignores case (and only case) through
     // this collation, as the statements of the application expect.
     Result res = run("SELECT to_regcollation('mv_nocase') IS NOT NULL");
@@ -601,219 +251,6 @@ PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql, const Bind
                  sql);
 }
 
-PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &sql) {
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        return res;
-
-    const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const char *primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).trimmed();
-    if (message.isEmpty())
-        message = u"Соединение с сервером базы данных потеряно"_s;
-    const QByteArray code = state ? QByteArray(state) : QByteArray();
-    DatabaseError::Kind kind = DatabaseError::Kind::General;
-    if (code.startsWith("23") || code == "22001" || code == "22003" || code == "22P02" || code == "22007" ||
-        code == "22008")
-        kind = DatabaseError::Kind::Constraint;
-    else if (code == "42601")
-        kind = DatabaseError::Kind::Syntax;
-    else if (code == "55P03" || code == "40P01")
-        kind = DatabaseError::Kind::Locked;
-    if (code == "42703" || code == "42P01")
-        forgetSchema(); // another workstation may have changed the schema
-    if (code == "23514") {
-        // A range check of a column: say which column, as for any refused value.
-        const char *table = PQresultErrorField(res.get(), PG_DIAG_TABLE_NAME);
-        const char *constraint = PQresultErrorField(res.get(), PG_DIAG_CONSTRAINT_NAME);
-        if (table != nullptr && constraint != nullptr) {
-            if (const std::optional<ColumnDef> column =
-                    checkedColumn(QString::fromUtf8(table), QString::fromUtf8(constraint)))
-                throw DatabaseError(kind, columnValueError(*column));
-        }
-    }
-    if (kind == DatabaseError::Kind::Constraint && code.startsWith("22")) {
-        if (const std::optional<ColumnDef> column = refusedColumn(code, message, sql))
-            throw DatabaseError(kind, columnValueError(*column));
-    }
-    if (kind == DatabaseError::Kind::Constraint)
-        throw DatabaseError(kind, u"Нарушено ограничение базы данных: %1"_s.arg(message));
-    throw DatabaseError(kind, u"Ошибка базы данных: %1"_s.arg(message));
-}
-
-const TableDef *PostgresDatabase::knownTableDef(const QString &table) {
-    auto cached = tableDefs_.constFind(foldName(table));
-    if (cached != tableDefs_.constEnd())
-        return &*cached;
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // an aborted transaction answers nothing
-        return nullptr;
-    try {
-        return &cachedTableDef(table);
-    } catch (const DatabaseError &) {
-        return nullptr;
-    }
-}
-
-std::optional<ColumnDef> PostgresDatabase::refusedColumn(const QByteArray &code, const QString &message,
-                                                         const QByteArray &sql) {
-    // The server names the type but not the column of a value it cannot
-    // convert. Take the table the statement writes to and, among the columns
-    // the statement names, the one column of that type.
-    static const QRegularExpression target(
-        uR"re(^\s*(?:UPDATE|INSERT\s+INTO)\s+(?:"((?:[^"]|"")+)"|(\w+)))re"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    const QString text = QString::fromUtf8(sql);
-    const QRegularExpressionMatch m = target.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    QString table = m.captured(1).replace(u"\"\""_s, u"\""_s);
-    if (table.isEmpty())
-        table = m.captured(2);
-    const TableDef *def = knownTableDef(table);
-    if (def == nullptr)
-        return std::nullopt;
-
-    // Names written in the statement, outside its literals.
-    QSet<QString> named;
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text[i];
-        if (c == u'\'') {
-            for (++i; i < text.size() && text[i] != u'\''; ++i) {
-            }
-            ++i;
-        } else if (c.isLetterOrNumber() || c == u'_') {
-            const qsizetype start = i;
-            while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
-                ++i;
-            named.insert(foldName(text.mid(start, i - start)));
-        } else {
-            ++i;
-        }
-    }
-    static const QRegularExpression varyingSize(uR"(varying\((\d+)\))"_s);
-    const QRegularExpressionMatch size = varyingSize.match(message);
-    auto fits = [&](const ColumnDef &c) {
-        if (code == "22001")
-            return c.type == FieldType::Text && (!size.hasMatch() || size.captured(1).toInt() == c.size);
-        if (code == "22007" || code == "22008")
-            return c.type == FieldType::DateTime;
-        if (code == "22003")
-            return c.type == FieldType::Long || c.type == FieldType::AutoNumber ||
-                   c.type == FieldType::Byte || c.type == FieldType::Money || c.type == FieldType::Double;
-        if (code == "22P02")
-            return c.type != FieldType::Text;
-        return false;
-    };
-    std::optional<ColumnDef> found;
-    for (const ColumnDef &c : def->columns) {
-        if (!fits(c) || !named.contains(foldName(c.name)))
-            continue;
-        if (found)
-            return std::nullopt; // more than one could be meant
-        found = c;
-    }
-    return found;
-}
-
-std::optional<ColumnDef> PostgresDatabase::checkedColumn(const QString &table, const QString &constraint) {
-    const TableDef *def = knownTableDef(table);
-    if (def == nullptr)
-        return std::nullopt;
-    // The names the server gives column checks of its own accord.
-    for (const ColumnDef &c : def->columns) {
-        if (constraint == table + u'_' + foldName(c.name) + u"_check"_s)
-            return c;
-    }
-    return std::nullopt;
-}
-
-ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
-                                    const std::vector<QString> &aliases) {
-    ResultSet out;
-    const int fieldCount = PQnfields(res);
-    const int rowCount = PQntuples(res);
-    std::vector<Reader> readers;
-    readers.reserve(fieldCount);
-    out.columns.reserve(fieldCount);
-    for (int f = leadingLocatorColumns; f < fieldCount; ++f) {
-        ResultColumn col = describeColumn(PQftype(res, f), PQfmod(res, f));
-        const QString name = QString::fromUtf8(PQfname(res, f));
-        col.def.name = canonicalName(name);
-        for (const QString &alias : aliases) {
-            if (alias.compare(name, Qt::CaseInsensitive) == 0) {
-                col.def.name = alias;
-                break;
-            }
-        }
-        if (col.def.type == FieldType::Long && PQftype(res, f) == Int4Oid &&
-            isIdentityColumn(PQftable(res, f), PQftablecol(res, f)))
-            col.def.type = FieldType::AutoNumber;
-        readers.push_back(col.reader);
-        out.columns.push_back(std::move(col.def));
-    }
-    out.rows.resize(rowCount);
-    if (leadingLocatorColumns > 0)
-        out.locators.reserve(rowCount);
-    const int columnCount = fieldCount - leadingLocatorColumns;
-    for (int r = 0; r < rowCount; ++r) {
-        if (leadingLocatorColumns > 0)
-            out.locators.push_back(makeLocator(PQgetvalue(res, r, 0), PQgetvalue(res, r, 1)));
-        std::vector<Value> &row = out.rows[r];
-        row.reserve(columnCount);
-        for (int c = 0; c < columnCount; ++c) {
-            const int f = c + leadingLocatorColumns;
-            if (PQgetisnull(res, r, f)) {
-                row.emplace_back();
-                continue;
-            }
-            const char *p = PQgetvalue(res, r, f);
-            const char *end = p + PQgetlength(res, r, f);
-            switch (readers[c]) {
-            case Reader::Bool:
-                row.emplace_back(*p == 't');
-                break;
-            case Reader::Int: {
-                std::int64_t i = 0;
-                std::from_chars(p, end, i);
-                row.emplace_back(i);
-                break;
-            }
-            case Reader::Money: {
-                const std::optional<Money> m = parseNumeric(p, end);
-                if (!m && std::strcmp(p, "NaN") != 0)
-                    throw DatabaseError(DatabaseError::Kind::Constraint,
-                                        u"Поле «%1»: значение %2 вне допустимого диапазона"_s.arg(
-                                            out.columns[c].name, QString::fromLatin1(p)));
-                if (m)
-                    row.emplace_back(*m);
-                else
-                    row.emplace_back();
-                break;
-            }
-            case Reader::Double: {
-                double d = 0;
-                if (std::from_chars(p, end, d).ec != std::errc())
-                    d = std::strtod(p, nullptr); // "Infinity", "NaN"
-                row.emplace_back(d);
-                break;
-            }
-            case Reader::DateTime: {
-                const std::optional<DateTime> dt = parseTimestamp(p, end);
-                if (dt)
-                    row.emplace_back(*dt);
-                else
-                    row.emplace_back(); // infinity reads as empty
-                break;
-            }
-            case Reader::Text:
-                row.emplace_back(QString::fromUtf8(p, end - p));
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 bool PostgresDatabase::isIdentityColumn(unsigned tableOid, int column) {
     if (tableOid == InvalidOid || column <= 0)
         return false;
@@ -831,8 +268,36 @@ bool PostgresDatabase::isIdentityColumn(unsigned tableOid, int column) {
     return std::find(it->begin(), it->end(), column) != it->end();
 }
 
+bool PostgresDatabase::isMoneyColumn(const QString &table, const QString &column) {
+    // Inside a transaction too: the catalogue query cannot fail the way a
+    // statement on a missing table would, so it leaves the transaction whole.
+    const TableDef *def = nullptr;
+    const auto cached = tableDefs_.constFind(foldName(table));
+    if (cached != tableDefs_.constEnd()) {
+        def = &*cached;
+    } else if (PQtransactionStatus(conn_) == PQTRANS_IDLE || PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        try {
+            def = &cachedTableDef(table);
+        } catch (const DatabaseError &) {
+            return false; // no such table: the statement will say so
+        }
+    }
+    if (def == nullptr)
+        return false;
+    const QString folded = foldName(column);
+    return std::any_of(def->columns.begin(), def->columns.end(), [&](const ColumnDef &c) {
+        return c.type == FieldType::Money && foldName(c.name) == folded;
+    });
+}
+
+TranslatedStatement PostgresDatabase::translate(const QString &jetSql, const Params &params) {
+    return translateJetSql(
+        jetSql, Dialect::PostgreSQL, params,
+        [this](const QString &table, const QString &column) { return isMoneyColumn(table, column); });
+}
+
 ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
-    const TranslatedStatement translated = translateJetSql(jetSql, Dialect::PostgreSQL, params);
+    const TranslatedStatement translated = translate(jetSql, params);
     const auto *sql = std::get_if<EngineSql>(&translated);
     if (sql == nullptr) {
         runDdl(std::get<DdlStatement>(translated));
@@ -857,7 +322,7 @@ ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
 }
 
 std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &params) {
-    const TranslatedStatement translated = translateJetSql(jetSql, Dialect::PostgreSQL, params);
+    const TranslatedStatement translated = translate(jetSql, params);
     const auto *sql = std::get_if<EngineSql>(&translated);
     if (sql == nullptr) {
         runDdl(std::get<DdlStatement>(translated));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/storage/Database.h"
+#include "platform/storage/JetSql.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,8 +15,6 @@ struct pg_conn;
 struct pg_result;
 
 namespace mv {
-
-struct DdlStatement;
 
 // Opens the database in the current schema of the PostgreSQL server named by
 // `uri` ("postgresql://user@host:port/db?..."). Credentials come by libpq's
@@ -80,6 +79,8 @@ private:
     ResultSet convert(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases);
     bool isIdentityColumn(unsigned tableOid, int column);
     void runDdl(const DdlStatement &ddl);
+    TranslatedStatement translate(const QString &jetSql, const Params &params);
+    bool isMoneyColumn(const QString &table, const QString &column);
     const TableDef &cachedTableDef(const QString &table);
     void forgetSchema();
     QString canonicalName(const QString &folded) const;

@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,25 @@ TEST_F(PreviewTest, OptionsHideWhatTheReportDoesNotOffer) {
     EXPECT_TRUE(action("zoomInAction")->isVisible());
     const int viewport = scrollArea()->viewport()->width();
     EXPECT_GE(static_cast<PreviewPageView *>(preview.pageView())->pageRect(0).width(), viewport - 60);
+}
+
+// "Закрыть" stays in sight at the window's default width, not behind the
+// tool bar's overflow button.
+TEST(PreviewWindow, CloseStaysVisibleAtTheDefaultWidth) {
+    ScriptedDialogService dialogs;
+    ReportPreview preview{dialogs};
+    preview.showReport(samples::goodsList(1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QAction *close = preview.findChild<QAction *>(u"closeAction"_s);
+    ASSERT_NE(close, nullptr);
+    QToolButton *button = nullptr;
+    for (QToolBar *bar : preview.findChildren<QToolBar *>())
+        if (auto *shown = qobject_cast<QToolButton *>(bar->widgetForAction(close)))
+            button = shown;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Закрыть"_s);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(preview.rect().contains(QRect(button->mapTo(&preview, QPoint(0, 0)), button->size())));
 }
 
 class ProgressivePreviewTest : public PreviewTest {

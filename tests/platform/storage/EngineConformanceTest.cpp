@@ -473,6 +473,43 @@ TEST_P(EngineTest, ChangesTablesInPlace) {
     EXPECT_EQ(std::count(tables.begin(), tables.end(), u"Baza"_s), 0);
 }
 
+// What a statement computes for a money column is stored rounded halves to
+// even, as the program's own amounts round, on exact halves too; ROUND
+// follows the same rule.
+TEST_P(EngineTest, RoundsComputedMoneyHalvesToEven) {
+    const std::int64_t prices[] = {15, 45, 75, -75, 105, 10000000, 3}; // ten-thousandths
+    for (const std::int64_t raw : prices)
+        insert(u"Mat"_s, {{u"IDPodrazd"_s, 1}, {u"Price"_s, Value(Money::fromRaw(raw))}});
+    EXPECT_EQ(db_->execute(u"UPDATE Mat SET PriceDol=Price/"_s + u"30"_s + u" WHERE IDPodrazd<>2"_s),
+              static_cast<std::int64_t>(std::size(prices)));
+    db_->execute(u"UPDATE Mat SET PriceYena=-0.00025"_s);
+
+    const auto asMoney = [](const Value &v) {
+        return v.isMoney() ? v.toMoney() : Money::fromDouble(v.toDouble());
+    };
+    const ResultSet rs = db_->query(u"SELECT Price, PriceDol, PriceYena, Round(Price/30, 4) AS R4, "
+                                    u"Round(Price*1000, 0) AS R0 FROM Mat ORDER BY ID"_s);
+    ASSERT_EQ(rs.rows.size(), std::size(prices));
+    for (size_t r = 0; r < rs.rows.size(); ++r) {
+        const Money price = Money::fromRaw(prices[r]);
+        SCOPED_TRACE(price.toString().toStdString());
+        const auto cell = [&](const QString &name) {
+            return asMoney(rs.rows[r][rs.columnIndex(name)]);
+        };
+        EXPECT_EQ(cell(u"Price"_s), price);
+        EXPECT_EQ(cell(u"PriceDol"_s), price / Money::fromUnits(30));
+        EXPECT_EQ(cell(u"PriceYena"_s), Money::fromRaw(-2));
+        EXPECT_EQ(cell(u"R4"_s), price / Money::fromUnits(30));
+        EXPECT_EQ(cell(u"R0"_s), Money::fromUnits(divideRoundHalfEven(prices[r] * 1000, Money::Scale)));
+    }
+    // The exact halves themselves, spelled out.
+    std::vector<std::string> perDollar;
+    for (const Value &v : column(rs, u"PriceDol"_s))
+        perDollar.push_back(asMoney(v).toString().toStdString());
+    EXPECT_EQ(perDollar, (std::vector<std::string>{"0.0000", "0.0002", "0.0002", "-0.0002", "0.0004",
+                                                   "33.3333", "0.0000"}));
+}
+
 TEST_P(EngineTest, ReportsCanonicalNames) {
     db_->execute(u"Create Table lowtab (fioprod String(10), kodreg Long)"_s);
     NameRegistry names;

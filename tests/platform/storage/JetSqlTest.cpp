@@ -182,6 +182,43 @@ TEST(JetTranslationErrors, AreSyntaxErrorsNamingTheProblem) {
     }
 }
 
+// PostgreSQL rounds what is stored into a money column halves away from
+// zero; the translation rounds computed money values halves to even first,
+// and ROUND too. SQLite's round() is the connection's own, so its text stays.
+TEST(JetTranslation, RoundsComputedMoneyHalvesToEvenOnPostgres) {
+    const MoneyColumnTest isMoney = [](const QString &table, const QString &column) {
+        return table.compare(u"Mat"_s, Qt::CaseInsensitive) == 0 &&
+               QStringList{u"Price"_s, u"PriceDol"_s, u"PriceEURO"_s}.contains(column, Qt::CaseInsensitive);
+    };
+    const Params money = {{u"P"_s, Value(Money::fromRaw(5))}};
+    const struct {
+        QString jet;
+        QString postgres;
+    } cases[] = {
+        {u"UPDATE Mat SET PriceDol=Price/30, PriceEURO=Price/40 WHERE IDPodrazd<>2"_s,
+         u"UPDATE Mat SET PriceDol=pg_temp.mv_round(Price*1.0/30, 4), "
+         u"PriceEURO=pg_temp.mv_round(Price*1.0/40, 4) WHERE IDPodrazd<>2"_s},
+        {u"UPDATE [Mat] SET [Mat].[Price]=(PriceDol*92.5);"_s,
+         u"UPDATE \"mat\" SET \"mat\".\"price\"=pg_temp.mv_round((PriceDol*92.5), 4)"_s},
+        {u"UPDATE Mat SET KolVo=KolVo/3, Name='x' WHERE Price=Price/3"_s,
+         u"UPDATE Mat SET KolVo=KolVo*1.0/3, Name='x' WHERE Price=Price*1.0/3"_s},
+        {u"UPDATE Mat SET Price=:P, PriceDol=NULL WHERE ID=1"_s,
+         u"UPDATE Mat SET Price=$1, PriceDol=NULL WHERE ID=1"_s},
+        {u"UPDATE Mat SET Price=:P+0.00005"_s, u"UPDATE Mat SET Price=pg_temp.mv_round($1+0.00005, 4)"_s},
+        {u"UPDATE Other SET Price=Price/3"_s, u"UPDATE Other SET Price=Price*1.0/3"_s},
+        {u"SELECT Round(Price/3, 2) AS R FROM Mat"_s,
+         u"SELECT pg_temp.mv_round(Price*1.0/3, 2) AS R FROM Mat"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.jet.toStdString());
+        const TranslatedStatement pg = translateJetSql(c.jet, Dialect::PostgreSQL, money, isMoney);
+        ASSERT_TRUE(std::holds_alternative<EngineSql>(pg));
+        EXPECT_EQ(std::get<EngineSql>(pg).sql.toStdString(), c.postgres.toStdString());
+        const TranslatedStatement lite = translateJetSql(c.jet, Dialect::SQLite, money, isMoney);
+        EXPECT_FALSE(std::get<EngineSql>(lite).sql.contains(u"mv_round"_s));
+    }
+}
+
 DdlStatement ddlOf(const QString &jet) {
     const TranslatedStatement t = translateJetSql(jet, Dialect::SQLite, {});
     EXPECT_TRUE(std::holds_alternative<DdlStatement>(t)) << jet.toStdString();

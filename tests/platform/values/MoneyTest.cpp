@@ -1,7 +1,9 @@
 #include "platform/values/Money.h"
+#include "platform/values/Rounding.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -129,6 +131,32 @@ TEST(Money, FromDoubleRoundsTheDecimalFormHalvesToEven) {
     EXPECT_EQ(Money::fromDouble(33.333333).raw(), 333333);
     EXPECT_EQ(Money::fromDouble(1e-300).raw(), 0);
     EXPECT_EQ(Money::fromDouble(123456789012.5).raw(), 1234567890125000);
+}
+
+// The rule the storage engines apply to what a statement computes: the same
+// as the amounts' own, including where the decimal form is an exact half.
+TEST(Money, RoundHalfEvenAgreesWithTheAmounts) {
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {0.00005, 4, 0.0},       {0.00015, 4, 0.0002},  {-0.00025, 4, -0.0002},
+        {0.00035, 4, 0.0004},    {1.23455, 4, 1.2346},  {1.23445, 4, 1.2344},
+        {33.333333, 4, 33.3333}, {9.99995, 4, 10.0},    {-9.99995, 4, -10.0},
+        {2.5, 0, 2.0},           {3.5, 0, 4.0},         {-2.5, 0, -2.0},
+        {0.125, 2, 0.12},        {0.12500001, 2, 0.13}, {1156.25, 4, 1156.25},
+        {7.0, 4, 7.0},           {1e-300, 4, 0.0},      {123456789012.5, 0, 123456789012.0},
+        {1e300, 4, 1e300},       {0.00005, -3, 0.0},    {0.5, 40, 0.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " to " + std::to_string(c.decimals));
+        EXPECT_EQ(roundHalfEven(c.value, c.decimals), c.expected);
+        if (c.decimals == 4 && std::fabs(c.value) < 1e14) {
+            EXPECT_EQ(Money::fromDouble(roundHalfEven(c.value, 4)), Money::fromDouble(c.value));
+        }
+    }
+    EXPECT_TRUE(std::isnan(roundHalfEven(std::numeric_limits<double>::quiet_NaN(), 4)));
 }
 
 TEST(Money, WholeUnitsTruncateTowardsZero) {

@@ -1,0 +1,61 @@
+# cmake -DSOURCE_DIR=<src> -P CheckLayers.cmake
+# Fails when a file includes a header of a layer above its own. Each folder of
+# the source tree lists the folders its files may include; a folder not listed
+# here is an error too, so a new one has to be placed in a layer.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
+
+set(core platform/values platform/storage platform/data platform/system)
+set(ui platform/ui platform/report)
+set(system database shell documents printing reporting_file goods directories)
+
+# Inside the core: values below storage below data sets; the system services
+# stand on the values alone.
+set(allowed_platform/values platform/values)
+set(allowed_platform/storage platform/values platform/storage)
+set(allowed_platform/data platform/values platform/storage platform/data)
+set(allowed_platform/system platform/values platform/system)
+foreach(folder IN LISTS ui)
+    set(allowed_${folder} ${core} ${ui})
+endforeach()
+foreach(folder IN LISTS system)
+    set(allowed_${folder} ${core} ${ui} ${system})
+endforeach()
+set(allowed_tool ${core} ${ui} ${system} tool)
+
+# Qt modules above QtCore, which the core does not link.
+set(core_forbidden_qt "QtGui|QtWidgets|QtPrintSupport")
+
+set(project_folders ${core} ${ui} ${system} tool)
+set(violations "")
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+foreach(file IN LISTS files)
+    get_filename_component(dir ${file} DIRECTORY)
+    if(NOT DEFINED allowed_${dir})
+        list(APPEND violations "${file}: folder '${dir}' belongs to no layer")
+        continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
+        get_filename_component(header_dir ${header} DIRECTORY)
+        if(header_dir IN_LIST project_folders AND NOT header_dir IN_LIST allowed_${dir})
+            list(APPEND violations "${file}: includes ${header} from a layer above")
+        endif()
+        if(dir IN_LIST core AND header MATCHES "^(${core_forbidden_qt})/")
+            list(APPEND violations "${file}: includes ${header}, the core links QtCore only")
+        endif()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n" text)
+    message(FATAL_ERROR "Upward includes:\n${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "Layers checked: ${count} files, no upward include")
