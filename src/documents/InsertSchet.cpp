@@ -158,8 +158,8 @@ void TFInsertSchet::connectHandlers() {
     connect(w.N4, &QAction::triggered, this, [this] { ContextItemClick(w_->N4->text()); });
 }
 
-void TFInsertSchet::openNewDocument() {
-    setModeMarker(0);
+void TFInsertSchet::showCleared(int modeMarker) {
+    setModeMarker(modeMarker);
     if (isMinimized())
         showNormal();
     show();
@@ -168,14 +168,12 @@ void TFInsertSchet::openNewDocument() {
     ClearFormFInsertSchet();
 }
 
+void TFInsertSchet::openNewDocument() {
+    showCleared(0);
+}
+
 void TFInsertSchet::openForChange() {
-    setModeMarker(1);
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-    ClearFormFInsertSchet();
+    showCleared(1);
     windows_.sellerCard.ClearFormFProdCard();
     windows_.buyerCard.ClearFormFPokupCard();
     OpenSprSchet();

@@ -147,6 +147,8 @@ private:
     void setUpKeyboard();
 
     PartyLinks party(Party party) const;
+    // Sets the mode, shows the window in front and clears it.
+    void showCleared(int modeMarker);
     // Runs a handler, showing its error with the standard error message.
     template <typename F> void guarded(F &&handler);
     // Shows a dialog modally above this window, which stays on top.

@@ -77,17 +77,9 @@ QString ShopCodeText(const Value &kodShop) {
 namespace {
 
 // Party column suffixes in the order the row carries them.
-const QString &suffixOf(Party party) {
-    static const QString seller = u"Prod"_s, representative = u"Dover"_s, buyer = u"Pokup"_s;
-    switch (party) {
-    case Party::Seller:
-        return seller;
-    case Party::Representative:
-        return representative;
-    case Party::Buyer:
-        break;
-    }
-    return buyer;
+QString suffixOf(Party party) {
+    static const char16_t *const suffixes[] = {u"Prod", u"Dover", u"Pokup"}; // by Party
+    return QString::fromUtf16(suffixes[static_cast<std::size_t>(party)]);
 }
 
 // Requisites: the document's column stem, the client directory's column and
@@ -192,7 +184,7 @@ RowValues TFInsertSchet::collectRecord() const {
     // in change mode what the cards hold.
     for (const Party p : {Party::Seller, Party::Buyer}) {
         const PartyLinks c = party(p);
-        const QString &s = suffixOf(p);
+        const QString s = suffixOf(p);
         const std::optional<std::int64_t> id = picked_[static_cast<std::size_t>(p)];
         for (const Requisite &r : requisites) {
             QString value;

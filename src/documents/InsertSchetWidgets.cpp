@@ -71,6 +71,14 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets) {
     return layout;
 }
 
+// The layout of the second and third tabs.
+QVBoxLayout *pageLayout(QWidget *page) {
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    return layout;
+}
+
 // The keyboard layout indicator: a small badge with the layout's letters.
 QPixmap layoutBadge(const QString &letters, const QColor &colour) {
     QPixmap pixmap(34, 22);
@@ -259,19 +267,16 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
     };
     const Names &n = names[static_cast<int>(which)];
     const QString suffix = QString::fromUtf16(n.suffix);
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
     PartyWidgets &p = w_->party(which);
-    p.surname = edit(u"FIO"_s + suffix);
-    p.name = edit(u"Name"_s + suffix);
-    p.patronymic = edit(QString::fromUtf16(n.patronymic));
+    p.surname = newTextBox(u"FIO"_s + suffix);
+    p.name = newTextBox(u"Name"_s + suffix);
+    p.patronymic = newTextBox(QString::fromUtf16(n.patronymic));
     p.birthDate = newDateBox(u"DateR"_s + suffix, 120);
     p.docKind = named(new LookupBox, u"DocUL"_s + suffix);
-    p.docSeries = edit(QString::fromUtf16(n.series));
-    p.docNumber = edit(QString::fromUtf16(n.number));
-    p.docIssuedBy = edit(QString::fromUtf16(n.issued));
-    p.address = edit(u"Adress"_s + suffix);
+    p.docSeries = newTextBox(QString::fromUtf16(n.series));
+    p.docNumber = newTextBox(QString::fromUtf16(n.number));
+    p.docIssuedBy = newTextBox(QString::fromUtf16(n.issued));
+    p.address = newTextBox(u"Adress"_s + suffix);
     p.addressButton = named(new QPushButton(u"Адрес..."_s), u"BitBtnAdress"_s + suffix);
     p.picker = named(new QToolButton, QString::fromUtf16(n.picker));
     p.picker->setText(u"..."_s);
@@ -310,22 +315,19 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
 
 QWidget *TFInsertSchet::buildVehicleGroup() {
     EditorWidgets &w = *w_;
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
     w.Model = named(new LookupBox, u"Model"_s);
-    w.NameModelDop = edit(u"NameModelDop"_s);
+    w.NameModelDop = newTextBox(u"NameModelDop"_s);
     w.Creator = named(new LookupBox, u"Creator"_s);
     w.Kateg = named(new LookupBox, u"Kateg"_s);
-    w.ModelDvig = edit(u"ModelDvig"_s);
-    w.DvigNo = edit(u"DvigNo"_s);
-    w.ModelKuzov = edit(u"ModelKuzov"_s);
-    w.KuzovNo = edit(u"KuzovNo"_s);
-    w.SaccyNo = edit(u"SaccyNo"_s);
-    w.RamaNo = edit(u"RamaNo"_s);
+    w.ModelDvig = newTextBox(u"ModelDvig"_s);
+    w.DvigNo = newTextBox(u"DvigNo"_s);
+    w.ModelKuzov = newTextBox(u"ModelKuzov"_s);
+    w.KuzovNo = newTextBox(u"KuzovNo"_s);
+    w.SaccyNo = newTextBox(u"SaccyNo"_s);
+    w.RamaNo = newTextBox(u"RamaNo"_s);
     w.ColorA = named(new LookupBox, u"ColorA"_s);
-    w.YearCreate = edit(u"YearCreate"_s);
-    w.Vin = edit(u"Vin"_s);
+    w.YearCreate = newTextBox(u"YearCreate"_s);
+    w.Vin = newTextBox(u"Vin"_s);
     w.ModelDvig->setPlaceholderText(u"модель"_s);
     w.ModelKuzov->setPlaceholderText(u"модель"_s);
     w.ModelDvig->setFixedWidth(90);
@@ -371,13 +373,13 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
     w.Price = named(new MoneyBox, u"Price"_s);
     w.SumKass = named(new MoneyBox, u"SumKass"_s);
     w.moneyBoxes = {w.Price, w.SumKass};
-    w.PTSSer = edit(u"PTSSer"_s);
-    w.PTSNo = edit(u"PTSNo"_s);
+    w.PTSSer = newTextBox(u"PTSSer"_s);
+    w.PTSNo = newTextBox(u"PTSNo"_s);
     w.PTSDate = named(new DateBox, u"PTSDate"_s);
     w.dateBoxes.push_back(w.PTSDate);
     w.PTSVidan = named(new TextChoiceBox, u"PTSVidan"_s);
     w.SpeedButton1 = named(new QToolButton, u"SpeedButton1"_s);
-    w.GTD = edit(u"GTD"_s);
+    w.GTD = newTextBox(u"GTD"_s);
     w.Price->setFixedWidth(130);
     w.SumKass->setFixedWidth(130);
     w.PTSSer->setFixedWidth(60);
@@ -416,21 +418,13 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
 
 QWidget *TFInsertSchet::buildSecondTab() {
     EditorWidgets &w = *w_;
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
-    const auto date = [this](const QString &name) {
-        return newDateBox(name, 120);
-    };
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = pageLayout(tab);
 
-    w.TranzitSer = edit(u"TranzitSer"_s);
-    w.TranzitNo = edit(u"TranzitNo"_s);
-    w.DateTranzit = date(u"DateTranzit"_s);
-    w.DateTranzitOver = date(u"DateTranzitOver"_s);
+    w.TranzitSer = newTextBox(u"TranzitSer"_s);
+    w.TranzitNo = newTextBox(u"TranzitNo"_s);
+    w.DateTranzit = newDateBox(u"DateTranzit"_s, 120);
+    w.DateTranzitOver = newDateBox(u"DateTranzitOver"_s, 120);
     w.TranzitSer->setFixedWidth(80);
     w.TranzitNo->setFixedWidth(110);
     auto *transit = new QGroupBox(u"Транзит"_s);
@@ -444,11 +438,11 @@ QWidget *TFInsertSchet::buildSecondTab() {
     w.Kategor = named(new QLabel, u"Kategor"_s);
     w.Kategor->setMinimumWidth(60);
     w.Kategor->setFrameShape(QFrame::StyledPanel);
-    w.Sila = edit(u"Sila"_s);
-    w.Massa = edit(u"Massa"_s);
-    w.MaxMassa = edit(u"MaxMassa"_s);
-    w.Otmetki = edit(u"Otmetki"_s);
-    w.FirmCreate = edit(u"FirmCreate"_s);
+    w.Sila = newTextBox(u"Sila"_s);
+    w.Massa = newTextBox(u"Massa"_s);
+    w.MaxMassa = newTextBox(u"MaxMassa"_s);
+    w.Otmetki = newTextBox(u"Otmetki"_s);
+    w.FirmCreate = newTextBox(u"FirmCreate"_s);
     for (QLineEdit *box : {w.Sila, w.Massa, w.MaxMassa})
         box->setFixedWidth(100);
     auto *vehicle = new QGroupBox(u"Характеристики ТС"_s);
@@ -471,12 +465,12 @@ QWidget *TFInsertSchet::buildSecondTab() {
 
     w.NameDocVladel = named(new TextChoiceBox, u"NameDocVladel"_s);
     w.SpeedButton2 = named(new QToolButton, u"SpeedButton2"_s);
-    w.SerDocVladel = edit(u"SerDocVladel"_s);
-    w.NoDocVladel = edit(u"NoDocVladel"_s);
-    w.DateDocVladel = date(u"DateDocVladel"_s);
+    w.SerDocVladel = newTextBox(u"SerDocVladel"_s);
+    w.NoDocVladel = newTextBox(u"NoDocVladel"_s);
+    w.DateDocVladel = newDateBox(u"DateDocVladel"_s, 120);
     w.VidanDocVladel = named(new TextChoiceBox, u"VidanDocVladel"_s);
     w.SpeedButton3 = named(new QToolButton, u"SpeedButton3"_s);
-    w.TSGoTo = edit(u"TSGoTo"_s);
+    w.TSGoTo = newTextBox(u"TSGoTo"_s);
     w.Otv = named(new TextChoiceBox, u"Otv"_s);
     w.SpeedButton5 = named(new QToolButton, u"SpeedButton5"_s);
     w.SerDocVladel->setFixedWidth(70);
@@ -518,28 +512,20 @@ QWidget *TFInsertSchet::buildSecondTab() {
 
 QWidget *TFInsertSchet::buildThirdTab() {
     EditorWidgets &w = *w_;
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
-    const auto date = [this](const QString &name) {
-        return newDateBox(name, 120);
-    };
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = pageLayout(tab);
 
-    w.OsobOtmet = edit(u"OsobOtmet"_s);
-    w.Svid = edit(u"Svid"_s);
-    w.SvidSer = edit(u"SvidSer"_s);
-    w.SvidNo = edit(u"SvidNo"_s);
-    w.RegZnak = edit(u"RegZnak"_s);
-    w.DateReg = date(u"DateReg"_s);
+    w.OsobOtmet = newTextBox(u"OsobOtmet"_s);
+    w.Svid = newTextBox(u"Svid"_s);
+    w.SvidSer = newTextBox(u"SvidSer"_s);
+    w.SvidNo = newTextBox(u"SvidNo"_s);
+    w.RegZnak = newTextBox(u"RegZnak"_s);
+    w.DateReg = newDateBox(u"DateReg"_s, 120);
     w.VidanGBDD = named(new TextChoiceBox, u"VidanGBDD"_s);
     w.SpeedButton4 = named(new QToolButton, u"SpeedButton4"_s);
     w.SnatSUcheta = named(new TextChoiceBox, u"SnatSUcheta"_s);
     w.SpeedButton6 = named(new QToolButton, u"SpeedButton6"_s);
-    w.DateSnatSUcheta = date(u"DateSnatSUcheta"_s);
+    w.DateSnatSUcheta = newDateBox(u"DateSnatSUcheta"_s, 120);
     w.SvidSer->setFixedWidth(70);
     w.SvidNo->setFixedWidth(110);
     w.RegZnak->setFixedWidth(130);
