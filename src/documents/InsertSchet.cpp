@@ -67,12 +67,14 @@ QString errorText(const std::exception &e) {
 } // namespace
 
 TFInsertSchet::TFInsertSchet(DialogService &dialogs, TDMA &dma, Windows windows, QWidget *parent)
-    : QWidget(parent), dialogs_(dialogs), dma_(dma), windows_(windows) {
+    : QWidget(parent), w_(std::make_unique<EditorWidgets>()), dialogs_(dialogs), dma_(dma),
+      windows_(windows) {
     buildWidgets();
+    fields_ = documentFields(*w_);
     setUpKeyboard();
     connectHandlers();
-    DateDoc->setDate(QDate::currentDate());
-    TimerCheckKeyBoardLang->start();
+    w_->DateDoc->setDate(QDate::currentDate());
+    w_->TimerCheckKeyBoardLang->start();
 }
 
 TFInsertSchet::~TFInsertSchet() {
@@ -94,65 +96,32 @@ int TFInsertSchet::execAbove(QDialog &dialog) {
     return dialog.exec();
 }
 
-TFInsertSchet::PartyControls TFInsertSchet::party(Party which) const {
+TFInsertSchet::PartyLinks TFInsertSchet::party(Party which) const {
+    PartyWidgets &w = w_->party(which);
     switch (which) {
     case Party::Seller:
-        return {FIOProd,
-                NameProd,
-                Oprod,
-                DateRProd,
-                DocULProd,
-                ProdavecPasSer,
-                ProdavecPasNo,
-                ProdavecPasVid,
-                AdressProd,
-                const_cast<AddressParts *>(&VListProd),
-                &dma_.ADOTSprKlientProd,
-                &dma_.DSSprKlientProd,
-                &windows_.sellerCard,
-                u"Выбор продавца"_s};
+        return {w, &dma_.ADOTSprKlientProd, &dma_.DSSprKlientProd, &windows_.sellerCard, u"Выбор продавца"_s};
     case Party::Representative:
-        return {FIODover,
-                NameDover,
-                ODover,
-                DateRDover,
-                DocULDover,
-                DoverPasSer,
-                DoverPasNo,
-                DoverPasVid,
-                AdressDover,
-                const_cast<AddressParts *>(&VListDover),
-                &dma_.ADOTSprKlientDover,
-                &dma_.DSSprKlientDover,
-                &windows_.representativeCard,
+        return {w, &dma_.ADOTSprKlientDover, &dma_.DSSprKlientDover, &windows_.representativeCard,
                 u"Выбор доверителя"_s};
     case Party::Buyer:
         break;
     }
-    return {FIOPokup,
-            NamePokup,
-            OPokup,
-            DateRPokup,
-            DocULPokup,
-            PassportSer,
-            PassportNo,
-            PassportVid,
-            AdressPokup,
-            const_cast<AddressParts *>(&VListPokup),
-            &dma_.ADOTSprKlientPokup,
-            &dma_.DSSprKlientPokup,
-            &windows_.buyerCard,
+    return {w, &dma_.ADOTSprKlientPokup, &dma_.DSSprKlientPokup, &windows_.buyerCard,
             u"Выбор покупателя (собственника)"_s};
 }
 
 void TFInsertSchet::connectHandlers() {
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
-    connect(TimerCheckKeyBoardLang, &QTimer::timeout, this, &TFInsertSchet::CheckKeyBoardLang);
-    connect(DateTranzit, &DateBox::dateAcceptedFromCalendar, this, &TFInsertSchet::DateTranzitAccepted);
-    connect(Model, &LookupBox::ellipsisClicked, this, [this] { guarded([this] { ModelEllipsisClick(); }); });
-    connect(Model, &LookupBox::minusClicked, this, &TFInsertSchet::ModelMinusClick);
-    connect(Creator, &LookupBox::minusClicked, this, &TFInsertSchet::CreatorMinusClick);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    EditorWidgets &w = *w_;
+    connect(w.BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    connect(w.BitBtnOffsets, &QPushButton::clicked, this, &TFInsertSchet::calibrationRequested);
+    connect(w.TimerCheckKeyBoardLang, &QTimer::timeout, this, &TFInsertSchet::CheckKeyBoardLang);
+    connect(w.DateTranzit, &DateBox::dateAcceptedFromCalendar, this, &TFInsertSchet::DateTranzitAccepted);
+    connect(w.Model, &LookupBox::ellipsisClicked, this,
+            [this] { guarded([this] { ModelEllipsisClick(); }); });
+    connect(w.Model, &LookupBox::minusClicked, this, &TFInsertSchet::ModelMinusClick);
+    connect(w.Creator, &LookupBox::minusClicked, this, &TFInsertSchet::CreatorMinusClick);
+    connect(w.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             TabSheet2Show();
         else if (index == 2)
@@ -160,8 +129,8 @@ void TFInsertSchet::connectHandlers() {
     });
 
     const std::pair<QToolButton *, TextChoiceBox *> adders[] = {
-        {SpeedButton1, PTSVidan},  {SpeedButton2, NameDocVladel}, {SpeedButton3, VidanDocVladel},
-        {SpeedButton4, VidanGBDD}, {SpeedButton5, Otv},           {SpeedButton6, SnatSUcheta},
+        {w.SpeedButton1, w.PTSVidan},  {w.SpeedButton2, w.NameDocVladel}, {w.SpeedButton3, w.VidanDocVladel},
+        {w.SpeedButton4, w.VidanGBDD}, {w.SpeedButton5, w.Otv},           {w.SpeedButton6, w.SnatSUcheta},
     };
     for (const auto &[button, list] : adders) {
         button->setText(u"+"_s);
@@ -170,49 +139,41 @@ void TFInsertSchet::connectHandlers() {
                 [this, list = list] { guarded([this, list] { AddTextChoice(list); }); });
     }
 
-    const std::pair<QToolButton *, Party> pickers[] = {
-        {SpeedButton7, Party::Seller}, {SpeedButton8, Party::Representative}, {SpeedButton9, Party::Buyer}};
-    for (const auto &[button, which] : pickers)
-        connect(button, &QToolButton::clicked, this,
-                [this, which = which] { guarded([this, which] { PartyPickerClick(which); }); });
-    const std::pair<QPushButton *, Party> addressButtons[] = {{BitBtnAdressProd, Party::Seller},
-                                                              {BitBtnAdressDover, Party::Representative},
-                                                              {BitBtnAdressPokup, Party::Buyer}};
-    for (const auto &[button, which] : addressButtons)
-        connect(button, &QPushButton::clicked, this,
-                [this, which = which] { guarded([this, which] { AddressClick(which); }); });
+    for (const Party which : {Party::Seller, Party::Representative, Party::Buyer}) {
+        const PartyWidgets &p = w.party(which);
+        connect(p.picker, &QToolButton::clicked, this,
+                [this, which] { guarded([this, which] { PartyPickerClick(which); }); });
+        connect(p.addressButton, &QPushButton::clicked, this,
+                [this, which] { guarded([this, which] { AddressClick(which); }); });
+        p.surname->installEventFilter(this);
+    }
+    w.Model->installEventFilter(this);
 
-    for (QLineEdit *box : contextBoxes_)
+    for (QLineEdit *box : w.contextBoxes)
         connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint &pos) {
             contextTarget_ = box;
-            Contexts->exec(box->mapToGlobal(pos));
+            w_->Contexts->exec(box->mapToGlobal(pos));
         });
-    connect(N3, &QAction::triggered, this, [this] { ContextItemClick(N3->text()); });
-    connect(N4, &QAction::triggered, this, [this] { ContextItemClick(N4->text()); });
+    connect(w.N3, &QAction::triggered, this, [this] { ContextItemClick(w_->N3->text()); });
+    connect(w.N4, &QAction::triggered, this, [this] { ContextItemClick(w_->N4->text()); });
+}
 
-    for (QWidget *box : {static_cast<QWidget *>(FIOProd), static_cast<QWidget *>(FIODover),
-                         static_cast<QWidget *>(FIOPokup), static_cast<QWidget *>(Model)})
-        box->installEventFilter(this);
+void TFInsertSchet::showCleared(int modeMarker) {
+    setModeMarker(modeMarker);
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    ClearFormFInsertSchet();
 }
 
 void TFInsertSchet::openNewDocument() {
-    setModeMarker(0);
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-    ClearFormFInsertSchet();
+    showCleared(0);
 }
 
 void TFInsertSchet::openForChange() {
-    setModeMarker(1);
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-    ClearFormFInsertSchet();
+    showCleared(1);
     windows_.sellerCard.ClearFormFProdCard();
     windows_.buyerCard.ClearFormFPokupCard();
     OpenSprSchet();
@@ -272,16 +233,14 @@ bool TFInsertSchet::FormCloseQuery() {
 
 bool TFInsertSchet::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
-        const std::pair<QObject *, Party> surnames[] = {
-            {FIOProd, Party::Seller}, {FIODover, Party::Representative}, {FIOPokup, Party::Buyer}};
-        for (const auto &[box, which] : surnames) {
-            if (watched == box) {
-                guarded([this, which = which] { SurnameLookup(which); });
+        for (const Party which : {Party::Seller, Party::Representative, Party::Buyer}) {
+            if (watched == w_->party(which).surname) {
+                guarded([this, which] { SurnameLookup(which); });
                 return true;
             }
         }
     }
-    if (watched == Model && event->type() == QEvent::FocusOut) {
+    if (watched == w_->Model && event->type() == QEvent::FocusOut) {
         // Opening the list or switching windows does not leave the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
@@ -298,7 +257,7 @@ void TFInsertSchet::FillTextLists() {
         for (int row = std::max(texts.currentRow(), 0); field >= 0 && row < texts.recordCount(); ++row)
             names << texts.valueAt(row, field).toString();
     }
-    for (TextChoiceBox *list : textLists_)
+    for (TextChoiceBox *list : w_->textLists)
         list->setChoices(names);
 }
 
@@ -318,7 +277,7 @@ void TFInsertSchet::AddTextChoice(TextChoiceBox *list) {
 }
 
 void TFInsertSchet::ModelExit() {
-    const QString model = Model->text();
+    const QString model = w_->Model->text();
     if (model.isEmpty())
         return;
     Database *db = dma_.ADOConnection();
@@ -330,7 +289,7 @@ void TFInsertSchet::ModelExit() {
     const int column = found.columnIndex(u"KodCreator"_s);
     if (!found.rows.empty() && column >= 0)
         key = static_cast<int>(found.rows.front().at(static_cast<std::size_t>(column)).toInt());
-    Creator->setKey(key);
+    w_->Creator->setKey(key);
 }
 
 void TFInsertSchet::ModelEllipsisClick() {
@@ -338,38 +297,40 @@ void TFInsertSchet::ModelEllipsisClick() {
         return;
     const DataSet &models = dma_.ADOTSprModel;
     if (models.isActive() && !models.isEmpty())
-        Model->setKey(static_cast<int>(models.value(u"KodModel"_s).toInt()));
+        w_->Model->setKey(static_cast<int>(models.value(u"KodModel"_s).toInt()));
 }
 
 void TFInsertSchet::ModelMinusClick() {
-    Model->setKey(0);
+    w_->Model->setKey(0);
 }
 
 void TFInsertSchet::CreatorMinusClick() {
-    Creator->setKey(0);
+    w_->Creator->setKey(0);
 }
 
 void TFInsertSchet::DateTranzitAccepted(const QDate &date) {
-    DateTranzitOver->setDate(TransitExpiry(date));
+    w_->DateTranzitOver->setDate(TransitExpiry(date));
 }
 
 void TFInsertSchet::TabSheet2Show() {
-    NameDocVladel->setText(u"Справка-счет"_s);
-    SerDocVladel->setText(LabeledEdit1->text());
-    NoDocVladel->setText(LabeledEdit2->text());
-    DateDocVladel->setDate(DateDoc->date());
-    Kategor->setText(Kateg->text());
-    FirmCreate->setText(Creator->text());
+    EditorWidgets &w = *w_;
+    w.NameDocVladel->setText(u"Справка-счет"_s);
+    w.SerDocVladel->setText(w.LabeledEdit1->text());
+    w.NoDocVladel->setText(w.LabeledEdit2->text());
+    w.DateDocVladel->setDate(w.DateDoc->date());
+    w.Kategor->setText(w.Kateg->text());
+    w.FirmCreate->setText(w.Creator->text());
 }
 
 void TFInsertSchet::TabSheet3Show() {
-    OsobOtmet->setText(PtsSpecialMarks(LabeledEdit1->text(), LabeledEdit2->text(), DateDoc->date(),
-                                       TranzitSer->text(), TranzitNo->text()));
+    const EditorWidgets &w = *w_;
+    w.OsobOtmet->setText(PtsSpecialMarks(w.LabeledEdit1->text(), w.LabeledEdit2->text(), w.DateDoc->date(),
+                                         w.TranzitSer->text(), w.TranzitNo->text()));
 }
 
 void TFInsertSchet::ContextItemClick(const QString &caption) {
     QLineEdit *target = nullptr;
-    for (QLineEdit *box : contextBoxes_) {
+    for (QLineEdit *box : w_->contextBoxes) {
         if (box->hasFocus())
             target = box;
     }
@@ -380,17 +341,17 @@ void TFInsertSchet::ContextItemClick(const QString &caption) {
 }
 
 void TFInsertSchet::PartyPickerClick(Party which) {
-    const PartyControls c = party(which);
+    const PartyLinks c = party(which);
     if (modeMarker_ == 1) {
         // Change mode: the party's card, with the requisites the register loaded.
         TFPartyCard &card = *c.card;
-        const std::pair<QLineEdit *, QLineEdit *> boxes[] = {{c.surname, card.Name},
-                                                             {c.name, card.NName},
-                                                             {c.patronymic, card.OName},
-                                                             {c.address, card.Adress},
-                                                             {c.docSeries, card.PassportSer},
-                                                             {c.docNumber, card.PassportNo},
-                                                             {c.docIssuedBy, card.PassportVidan}};
+        const std::pair<QLineEdit *, QLineEdit *> boxes[] = {{c.w.surname, card.Name},
+                                                             {c.w.name, card.NName},
+                                                             {c.w.patronymic, card.OName},
+                                                             {c.w.address, card.Adress},
+                                                             {c.w.docSeries, card.PassportSer},
+                                                             {c.w.docNumber, card.PassportNo},
+                                                             {c.w.docIssuedBy, card.PassportVidan}};
         for (const auto &[editor, onCard] : boxes)
             onCard->setText(editor->text());
         if (execAbove(card) == QDialog::Accepted) {
@@ -410,19 +371,20 @@ void TFInsertSchet::PartyPickerClick(Party which) {
 }
 
 void TFInsertSchet::copyPickedClient(Party which) {
-    const PartyControls c = party(which);
+    const PartyLinks c = party(which);
+    PartyWidgets &p = c.w;
     const DataSet &t = *c.table;
     if (!t.isActive() || t.isEmpty())
         return;
     const auto text = [&t](const QString &field) {
         return t.value(field).toString();
     };
-    c.surname->setText(text(u"NameKlient"_s));
-    c.name->setText(text(u"NNameKlient"_s));
-    c.patronymic->setText(text(u"ONameKlient"_s));
-    c.birthDate->setDate(t.value(u"DateR"_s).toDate());
+    p.surname->setText(text(u"NameKlient"_s));
+    p.name->setText(text(u"NNameKlient"_s));
+    p.patronymic->setText(text(u"ONameKlient"_s));
+    p.birthDate->setDate(t.value(u"DateR"_s).toDate());
 
-    AddressParts &a = *c.parts;
+    AddressParts &a = p.parts;
     const auto level = [&](const QString &codeField, const QString &nameField, QString &code, QString &name) {
         const Value stored = t.value(codeField);
         if (!stored.isNull() && stored.toInt() > 0) {
@@ -440,13 +402,13 @@ void TFInsertSchet::copyPickedClient(Party which) {
     a.Home = text(u"Home"_s);
     a.Korpus = text(u"Korpus"_s);
     a.Kv = text(u"KV"_s);
-    c.address->setText(ComposeAddress(a));
+    p.address->setText(ComposeAddress(a));
 
     const Value kind = t.value(u"KodDocUL"_s);
-    c.docKind->setKey(kind.isNull() ? 0 : static_cast<int>(kind.toInt()));
-    c.docSeries->setText(text(u"PassportSer"_s));
-    c.docNumber->setText(text(u"PassportNom"_s));
-    c.docIssuedBy->setText(text(u"PassportVidan"_s));
+    p.docKind->setKey(kind.isNull() ? 0 : static_cast<int>(kind.toInt()));
+    p.docSeries->setText(text(u"PassportSer"_s));
+    p.docNumber->setText(text(u"PassportNom"_s));
+    p.docIssuedBy->setText(text(u"PassportVidan"_s));
 
     // The requisites stored with the document come from this client.
     const Value id = t.value(u"IDKlient"_s);
@@ -458,15 +420,15 @@ void TFInsertSchet::copyPickedClient(Party which) {
 }
 
 void TFInsertSchet::SurnameLookup(Party which) {
-    const PartyControls c = party(which);
+    const PartyLinks c = party(which);
     Database *db = dma_.ADOConnection();
     if (!db)
         return;
     const ResultSet found = db->query(u"SELECT * FROM SprKlient WHERE NameKlient=:Name ORDER BY IDKlient"_s,
-                                      {{u"Name"_s, Value(c.surname->text())}});
+                                      {{u"Name"_s, Value(c.w.surname->text())}});
     const int column = found.columnIndex(u"IDKlient"_s);
     if (found.rows.empty() || column < 0) {
-        c.name->setFocus();
+        c.w.name->setFocus();
         return;
     }
     if (c.table->isActive())
@@ -475,21 +437,21 @@ void TFInsertSchet::SurnameLookup(Party which) {
 }
 
 void TFInsertSchet::AddressClick(Party which) {
-    const PartyControls c = party(which);
-    QString line = c.address->text();
+    PartyWidgets &p = w_->party(which);
+    QString line = p.address->text();
     KeptOnTop onTop(windows_.addresses);
-    if (EditPartyAddress(windows_.addresses, *c.parts, line))
-        c.address->setText(line);
+    if (EditPartyAddress(windows_.addresses, p.parts, line))
+        p.address->setText(line);
 }
 
 void TFInsertSchet::CheckKeyBoardLang() {
     const QString layout = windows_.keyboard.activeLayoutName();
     if (layout == u"RU"_s) {
-        Image2->show();
-        Image1->hide();
+        w_->Image2->show();
+        w_->Image1->hide();
     } else if (layout == u"EN"_s) {
-        Image1->show();
-        Image2->hide();
+        w_->Image1->show();
+        w_->Image2->hide();
     }
 }
 

@@ -1,24 +1,19 @@
 #pragma once
 
 #include "documents/Address.h"
+#include "documents/InsertSchetFields.h"
+#include "documents/InsertSchetWidgets.h"
 #include "platform/storage/Database.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QAction;
 class QDialog;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTimer;
-class QToolButton;
 
 namespace mv {
 
@@ -27,8 +22,6 @@ class DataSource;
 class DateBox;
 class DialogService;
 class KeyboardLayoutService;
-class LookupBox;
-class MoneyBox;
 class TDMA;
 class TextChoiceBox;
 class TFDoverCard;
@@ -38,9 +31,6 @@ class TFProdCard;
 class TFSprAdress;
 class TFSprKlient;
 class TFSprMat;
-
-// The parties of a certificate-invoice.
-enum class Party { Seller, Representative, Buyer };
 
 // The document editor "Ввод документов" / "Изменение документов": one
 // certificate-invoice in plain controls on three tabs, written into the
@@ -119,111 +109,14 @@ public:
     void AddressClick(Party party); // BitBtnAdress...
     void CheckKeyBoardLang();
 
-    // --- Controls, under their names ---
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    // The editor's controls, under their names (InsertSchetWidgets.h).
+    EditorWidgets &widgets() const { return *w_; }
+    // The document's mapping: every column the editor saves and loads.
+    const std::vector<DocumentField> &fields() const { return fields_; }
 
-    // Header line.
-    QRadioButton *FizFace = nullptr, *UrFace = nullptr;
-    QLineEdit *LabeledEdit1 = nullptr; // series
-    QLineEdit *LabeledEdit2 = nullptr; // number
-    DateBox *DateDoc = nullptr;
-
-    // Seller.
-    QLineEdit *FIOProd = nullptr, *NameProd = nullptr, *Oprod = nullptr;
-    DateBox *DateRProd = nullptr;
-    LookupBox *DocULProd = nullptr;
-    QLineEdit *ProdavecPasSer = nullptr, *ProdavecPasNo = nullptr, *ProdavecPasVid = nullptr;
-    QLineEdit *AdressProd = nullptr;
-    QPushButton *BitBtnAdressProd = nullptr;
-    QToolButton *SpeedButton7 = nullptr;
-    AddressParts VListProd;
-
-    // Representative.
-    QLineEdit *FIODover = nullptr, *NameDover = nullptr, *ODover = nullptr;
-    DateBox *DateRDover = nullptr;
-    LookupBox *DocULDover = nullptr;
-    QLineEdit *DoverPasSer = nullptr, *DoverPasNo = nullptr, *DoverPasVid = nullptr;
-    QLineEdit *AdressDover = nullptr;
-    QPushButton *BitBtnAdressDover = nullptr;
-    QToolButton *SpeedButton8 = nullptr;
-    AddressParts VListDover;
-
-    // Buyer.
-    QLineEdit *FIOPokup = nullptr, *NamePokup = nullptr, *OPokup = nullptr;
-    DateBox *DateRPokup = nullptr;
-    LookupBox *DocULPokup = nullptr;
-    QLineEdit *PassportSer = nullptr, *PassportNo = nullptr, *PassportVid = nullptr;
-    QLineEdit *AdressPokup = nullptr;
-    QPushButton *BitBtnAdressPokup = nullptr;
-    QToolButton *SpeedButton9 = nullptr;
-    AddressParts VListPokup;
-
-    // Vehicle.
-    LookupBox *Model = nullptr;
-    QLineEdit *NameModelDop = nullptr;
-    LookupBox *Creator = nullptr;
-    LookupBox *Kateg = nullptr;
-    QLineEdit *ModelDvig = nullptr, *DvigNo = nullptr, *ModelKuzov = nullptr, *KuzovNo = nullptr;
-    QLineEdit *SaccyNo = nullptr, *RamaNo = nullptr;
-    LookupBox *ColorA = nullptr;
-    QLineEdit *YearCreate = nullptr, *Vin = nullptr;
-    MoneyBox *Price = nullptr;
-    QLineEdit *PTSSer = nullptr, *PTSNo = nullptr;
-    DateBox *PTSDate = nullptr;
-    TextChoiceBox *PTSVidan = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLineEdit *GTD = nullptr;
-    MoneyBox *SumKass = nullptr;
-
-    // Second tab: transit data.
-    QLineEdit *TranzitSer = nullptr, *TranzitNo = nullptr;
-    DateBox *DateTranzit = nullptr, *DateTranzitOver = nullptr;
-    QLabel *Kategor = nullptr;
-    QLineEdit *Sila = nullptr, *Massa = nullptr, *MaxMassa = nullptr, *Otmetki = nullptr,
-              *FirmCreate = nullptr;
-    TextChoiceBox *NameDocVladel = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QLineEdit *SerDocVladel = nullptr, *NoDocVladel = nullptr;
-    DateBox *DateDocVladel = nullptr;
-    TextChoiceBox *VidanDocVladel = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QLineEdit *TSGoTo = nullptr;
-    TextChoiceBox *Otv = nullptr;
-    QToolButton *SpeedButton5 = nullptr;
-
-    // Third tab: PTS.
-    QLineEdit *OsobOtmet = nullptr, *Svid = nullptr, *SvidSer = nullptr, *SvidNo = nullptr,
-              *RegZnak = nullptr;
-    DateBox *DateReg = nullptr;
-    TextChoiceBox *VidanGBDD = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    TextChoiceBox *SnatSUcheta = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    DateBox *DateSnatSUcheta = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr,
-                 *RadioButton4 = nullptr;
-
-    // Right-hand panel. The print buttons and menus are wired by the
-    // print-outs; until then they do nothing.
-    QPushButton *BitBtn2 = nullptr;  // "Справка-счёт"
-    QPushButton *BitBtn1 = nullptr;  // "Транзит"
-    QPushButton *BitBtn12 = nullptr; // "ПТС"
-    QPushButton *BitBtn11 = nullptr; // "Квитанция"
-    QToolButton *LMDButton1 = nullptr, *LMDButton2 = nullptr, *LMDButton3 = nullptr, *LMDButton4 = nullptr;
-    QMenu *Dover = nullptr, *DogovorProd = nullptr, *DogovorPoruch = nullptr, *Zayav = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr;
-    QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem4 = nullptr,
-            *MenuItem5 = nullptr, *MenuItem6 = nullptr;
-    QPushButton *BitBtn3 = nullptr; // "Закрыть"
-    QLabel *Image1 = nullptr;       // English layout
-    QLabel *Image2 = nullptr;       // Russian layout
-
-    // Context menu of the vehicle boxes.
-    QMenu *Contexts = nullptr;
-    QAction *N3 = nullptr, *N4 = nullptr;
-
-    QTimer *TimerCheckKeyBoardLang = nullptr;
+Q_SIGNALS:
+    // The printer calibration button "Смещение печати..." was pressed.
+    void calibrationRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -231,14 +124,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The controls of one party, so the pickers and the mapping serve all three alike.
-    struct PartyControls {
-        QLineEdit *surname, *name, *patronymic;
-        DateBox *birthDate;
-        LookupBox *docKind;
-        QLineEdit *docSeries, *docNumber, *docIssuedBy;
-        QLineEdit *address;
-        AddressParts *parts;
+    // A party's controls and what its pickers work with.
+    struct PartyLinks {
+        PartyWidgets &w;
         DataSet *table;
         DataSource *source;
         TFPartyCard *card;
@@ -258,7 +146,9 @@ private:
     DateBox *newDateBox(const QString &name, int width = 0);
     void setUpKeyboard();
 
-    PartyControls party(Party party) const;
+    PartyLinks party(Party party) const;
+    // Sets the mode, shows the window in front and clears it.
+    void showCleared(int modeMarker);
     // Runs a handler, showing its error with the standard error message.
     template <typename F> void guarded(F &&handler);
     // Shows a dialog modally above this window, which stays on top.
@@ -270,6 +160,8 @@ private:
     RowValues collectRecord() const;
     void loadCard(TFPartyCard &card, const QString &suffix);
 
+    std::unique_ptr<EditorWidgets> w_;
+    std::vector<DocumentField> fields_;
     DialogService &dialogs_;
     TDMA &dma_;
     Windows windows_;
@@ -277,13 +169,6 @@ private:
     std::array<std::optional<std::int64_t>, 3> picked_{}; // by Party
     std::optional<std::int64_t> loadedId_;                // IDBaza loaded in change mode
     QWidget *contextTarget_ = nullptr;
-
-    // Control groups the clearing goes through.
-    std::vector<QLineEdit *> textBoxes_;
-    std::vector<DateBox *> dateBoxes_;
-    std::vector<MoneyBox *> moneyBoxes_;
-    std::vector<TextChoiceBox *> textLists_;
-    std::vector<QLineEdit *> contextBoxes_;
 };
 
 } // namespace mv

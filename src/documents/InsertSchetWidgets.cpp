@@ -1,3 +1,4 @@
+#include "documents/InsertSchetWidgets.h"
 #include "documents/InsertSchet.h"
 
 #include "database/DMAuto.h"
@@ -31,6 +32,22 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
+PartyWidgets &EditorWidgets::party(Party which) {
+    switch (which) {
+    case Party::Seller:
+        return seller;
+    case Party::Representative:
+        return representative;
+    case Party::Buyer:
+        break;
+    }
+    return buyer;
+}
+
+const PartyWidgets &EditorWidgets::party(Party which) const {
+    return const_cast<EditorWidgets *>(this)->party(which);
+}
+
 namespace {
 
 template <typename W> W *named(W *widget, const QString &name) {
@@ -49,8 +66,16 @@ QLabel *label(const QString &text, QWidget *buddy = nullptr) {
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets) {
     auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
-    for (QWidget *w : widgets)
-        layout->addWidget(w);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return layout;
+}
+
+// The layout of the second and third tabs.
+QVBoxLayout *pageLayout(QWidget *page) {
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
     return layout;
 }
 
@@ -92,38 +117,39 @@ protected:
 } // namespace
 
 void TFInsertSchet::buildWidgets() {
+    EditorWidgets &w = *w_;
     setObjectName(u"FInsertSchet"_s);
     setWindowTitle(u"Ввод документов"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
-    PageControl1 = named(new QTabWidget, u"PageControl1"_s);
-    TabSheet1 = named(buildFirstTab(), u"TabSheet1"_s);
-    TabSheet2 = named(buildSecondTab(), u"TabSheet2"_s);
-    TabSheet3 = named(buildThirdTab(), u"TabSheet3"_s);
-    PageControl1->addTab(TabSheet1, u"Справка-счет"_s);
-    PageControl1->addTab(TabSheet2, u"Для \"Транзитов\""_s);
-    PageControl1->addTab(TabSheet3, u"ПТС"_s);
-    textLists_ = {NameDocVladel, VidanDocVladel, PTSVidan, VidanGBDD, SnatSUcheta, Otv};
+    w.PageControl1 = named(new QTabWidget, u"PageControl1"_s);
+    w.TabSheet1 = named(buildFirstTab(), u"TabSheet1"_s);
+    w.TabSheet2 = named(buildSecondTab(), u"TabSheet2"_s);
+    w.TabSheet3 = named(buildThirdTab(), u"TabSheet3"_s);
+    w.PageControl1->addTab(w.TabSheet1, u"Справка-счет"_s);
+    w.PageControl1->addTab(w.TabSheet2, u"Для \"Транзитов\""_s);
+    w.PageControl1->addTab(w.TabSheet3, u"ПТС"_s);
+    w.textLists = {w.NameDocVladel, w.VidanDocVladel, w.PTSVidan, w.VidanGBDD, w.SnatSUcheta, w.Otv};
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(w.PageControl1, 1);
     layout->addWidget(buildRightPanel());
 
-    Contexts = named(new QMenu(this), u"Contexts"_s);
-    N3 = Contexts->addAction(u"ОТСУТСТВУЕТ"_s);
-    N3->setObjectName(u"N3"_s);
-    N4 = Contexts->addAction(u"Н/У"_s);
-    N4->setObjectName(u"N4"_s);
-    contextBoxes_ = {SaccyNo, RamaNo,       YearCreate, DvigNo,     KuzovNo,
-                     Vin,     NameModelDop, ModelDvig,  ModelKuzov, GTD};
-    for (QLineEdit *box : contextBoxes_)
+    w.Contexts = named(new QMenu(this), u"Contexts"_s);
+    w.N3 = w.Contexts->addAction(u"ОТСУТСТВУЕТ"_s);
+    w.N3->setObjectName(u"N3"_s);
+    w.N4 = w.Contexts->addAction(u"Н/У"_s);
+    w.N4->setObjectName(u"N4"_s);
+    w.contextBoxes = {w.SaccyNo, w.RamaNo,       w.YearCreate, w.DvigNo,     w.KuzovNo,
+                      w.Vin,     w.NameModelDop, w.ModelDvig,  w.ModelKuzov, w.GTD};
+    for (QLineEdit *box : w.contextBoxes)
         box->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    TimerCheckKeyBoardLang = new QTimer(this);
-    TimerCheckKeyBoardLang->setObjectName(u"TimerCheckKeyBoardLang"_s);
-    TimerCheckKeyBoardLang->setInterval(500);
+    w.TimerCheckKeyBoardLang = new QTimer(this);
+    w.TimerCheckKeyBoardLang->setObjectName(u"TimerCheckKeyBoardLang"_s);
+    w.TimerCheckKeyBoardLang->setInterval(500);
 
     // The lookups list their directories live, so an entry added in a
     // directory can be chosen at once.
@@ -133,7 +159,8 @@ void TFInsertSchet::buildWidgets() {
         return model;
     };
     DataSetModel *docKinds = listOf(dma_.ADOTSprDocUL, u"KodDocUL"_s, u"NameDocUL"_s);
-    for (LookupBox *box : {DocULProd, DocULDover, DocULPokup}) {
+    for (const PartyWidgets *party : {&w.seller, &w.representative, &w.buyer}) {
+        LookupBox *box = party->docKind;
         // The drop-down shows each kind of document as its code and name.
         auto *view = new QTableView(box);
         view->horizontalHeader()->hide();
@@ -147,67 +174,71 @@ void TFInsertSchet::buildWidgets() {
         box->setListModel(docKinds, 0, 1);
         view->setColumnWidth(0, 40);
     }
-    Model->setListModel(listOf(dma_.ADOTSprModel, u"KodModel"_s, u"NameModel"_s), 0, 1);
-    Creator->setListModel(listOf(dma_.ADOTSprCreator, u"KodCreator"_s, u"NameCreator"_s), 0, 1);
-    Kateg->setListModel(listOf(dma_.ADOTSprKateg, u"KodKateg"_s, u"NameKateg"_s), 0, 1);
-    ColorA->setListModel(listOf(dma_.ADOTSprColor, u"KodColor"_s, u"NameColor"_s), 0, 1);
-    for (LookupBox *box : {DocULProd, DocULDover, DocULPokup, Model, Creator, Kateg, ColorA}) {
+    w.Model->setListModel(listOf(dma_.ADOTSprModel, u"KodModel"_s, u"NameModel"_s), 0, 1);
+    w.Creator->setListModel(listOf(dma_.ADOTSprCreator, u"KodCreator"_s, u"NameCreator"_s), 0, 1);
+    w.Kateg->setListModel(listOf(dma_.ADOTSprKateg, u"KodKateg"_s, u"NameKateg"_s), 0, 1);
+    w.ColorA->setListModel(listOf(dma_.ADOTSprColor, u"KodColor"_s, u"NameColor"_s), 0, 1);
+    for (LookupBox *box : {w.seller.docKind, w.representative.docKind, w.buyer.docKind, w.Model, w.Creator,
+                           w.Kateg, w.ColorA}) {
         // A long entry shows from its beginning, not from where the cursor was left.
         connect(box, &LookupBox::keyChanged, box, [box] {
             if (!box->hasFocus())
                 box->lineEdit()->setCursorPosition(0);
         });
     }
-    Model->setEllipsisButtonVisible(true);
-    Model->setMinusButtonVisible(true);
-    Creator->setMinusButtonVisible(true);
+    w.Model->setEllipsisButtonVisible(true);
+    w.Model->setMinusButtonVisible(true);
+    w.Creator->setMinusButtonVisible(true);
 
     resize(1180, 570);
 }
 
 // Text and date boxes join the groups the clearing of a new document goes through.
 QLineEdit *TFInsertSchet::newTextBox(const QString &name) {
+    EditorWidgets &w = *w_;
     auto *box = named(new QLineEdit, name);
-    textBoxes_.push_back(box);
+    w.textBoxes.push_back(box);
     return box;
 }
 
 DateBox *TFInsertSchet::newDateBox(const QString &name, int width) {
+    EditorWidgets &w = *w_;
     auto *box = named(new DateBox, name);
     if (width > 0)
         box->setFixedWidth(width);
-    dateBoxes_.push_back(box);
+    w.dateBoxes.push_back(box);
     return box;
 }
 
 QWidget *TFInsertSchet::buildFirstTab() {
+    EditorWidgets &w = *w_;
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
 
-    FizFace = named(new QRadioButton(u"Физ."_s), u"FizFace"_s);
-    UrFace = named(new QRadioButton(u"Юрид."_s), u"UrFace"_s);
-    FizFace->setChecked(true);
-    LabeledEdit1 = named(new QLineEdit, u"LabeledEdit1"_s);
-    LabeledEdit2 = named(new QLineEdit, u"LabeledEdit2"_s);
-    DateDoc = named(new DateBox, u"DateDoc"_s);
-    LabeledEdit1->setFixedWidth(70);
-    LabeledEdit2->setFixedWidth(100);
-    DateDoc->setFixedWidth(120);
+    w.FizFace = named(new QRadioButton(u"Физ."_s), u"FizFace"_s);
+    w.UrFace = named(new QRadioButton(u"Юрид."_s), u"UrFace"_s);
+    w.FizFace->setChecked(true);
+    w.LabeledEdit1 = named(new QLineEdit, u"LabeledEdit1"_s);
+    w.LabeledEdit2 = named(new QLineEdit, u"LabeledEdit2"_s);
+    w.DateDoc = named(new DateBox, u"DateDoc"_s);
+    w.LabeledEdit1->setFixedWidth(70);
+    w.LabeledEdit2->setFixedWidth(100);
+    w.DateDoc->setFixedWidth(120);
     auto *header = new QHBoxLayout;
     header->addWidget(label(u"Лицо -"_s));
-    header->addWidget(FizFace);
-    header->addWidget(UrFace);
+    header->addWidget(w.FizFace);
+    header->addWidget(w.UrFace);
     header->addSpacing(24);
-    header->addWidget(label(u"Серия"_s, LabeledEdit1));
-    header->addWidget(LabeledEdit1);
+    header->addWidget(label(u"Серия"_s, w.LabeledEdit1));
+    header->addWidget(w.LabeledEdit1);
     header->addSpacing(8);
-    header->addWidget(label(u"№"_s, LabeledEdit2));
-    header->addWidget(LabeledEdit2);
+    header->addWidget(label(u"№"_s, w.LabeledEdit2));
+    header->addWidget(w.LabeledEdit2);
     header->addSpacing(8);
-    header->addWidget(label(u"Дата"_s, DateDoc));
-    header->addWidget(DateDoc);
+    header->addWidget(label(u"Дата"_s, w.DateDoc));
+    header->addWidget(w.DateDoc);
     header->addStretch(1);
     layout->addLayout(header);
 
@@ -224,104 +255,85 @@ QWidget *TFInsertSchet::buildFirstTab() {
 }
 
 QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
+    // The controls' names: the patronymic and identity document boxes do
+    // not all follow the party suffix.
     struct Names {
-        const char16_t *surname, *name, *patronymic, *birth, *kind, *series, *number, *issued, *address,
-            *button, *picker;
+        const char16_t *suffix, *patronymic, *series, *number, *issued, *picker;
     };
     static const Names names[] = {
-        {u"FIOProd", u"NameProd", u"Oprod", u"DateRProd", u"DocULProd", u"ProdavecPasSer", u"ProdavecPasNo",
-         u"ProdavecPasVid", u"AdressProd", u"BitBtnAdressProd", u"SpeedButton7"},
-        {u"FIODover", u"NameDover", u"ODover", u"DateRDover", u"DocULDover", u"DoverPasSer", u"DoverPasNo",
-         u"DoverPasVid", u"AdressDover", u"BitBtnAdressDover", u"SpeedButton8"},
-        {u"FIOPokup", u"NamePokup", u"OPokup", u"DateRPokup", u"DocULPokup", u"PassportSer", u"PassportNo",
-         u"PassportVid", u"AdressPokup", u"BitBtnAdressPokup", u"SpeedButton9"},
+        {u"Prod", u"Oprod", u"ProdavecPasSer", u"ProdavecPasNo", u"ProdavecPasVid", u"SpeedButton7"},
+        {u"Dover", u"ODover", u"DoverPasSer", u"DoverPasNo", u"DoverPasVid", u"SpeedButton8"},
+        {u"Pokup", u"OPokup", u"PassportSer", u"PassportNo", u"PassportVid", u"SpeedButton9"},
     };
     const Names &n = names[static_cast<int>(which)];
-    const auto edit = [this](const char16_t *name) {
-        return newTextBox(QString::fromUtf16(name));
-    };
-    QLineEdit *surname = edit(n.surname), *name = edit(n.name), *patronymic = edit(n.patronymic);
-    DateBox *birth = newDateBox(QString::fromUtf16(n.birth));
-    auto *kind = named(new LookupBox, QString::fromUtf16(n.kind));
-    QLineEdit *series = edit(n.series), *number = edit(n.number), *issued = edit(n.issued);
-    QLineEdit *address = edit(n.address);
-    auto *addressButton = named(new QPushButton(u"Адрес..."_s), QString::fromUtf16(n.button));
-    auto *picker = named(new QToolButton, QString::fromUtf16(n.picker));
-    picker->setText(u"..."_s);
-    picker->setToolTip(u"Выбрать из справочника клиентов"_s);
-    surname->setPlaceholderText(u"фамилия"_s);
-    name->setPlaceholderText(u"имя"_s);
-    patronymic->setPlaceholderText(u"отчество"_s);
-    birth->setFixedWidth(120);
-    series->setFixedWidth(70);
-    number->setFixedWidth(90);
-
-    switch (which) {
-    case Party::Seller:
-        FIOProd = surname, NameProd = name, Oprod = patronymic, DateRProd = birth, DocULProd = kind;
-        ProdavecPasSer = series, ProdavecPasNo = number, ProdavecPasVid = issued, AdressProd = address;
-        BitBtnAdressProd = addressButton, SpeedButton7 = picker;
-        break;
-    case Party::Representative:
-        FIODover = surname, NameDover = name, ODover = patronymic, DateRDover = birth, DocULDover = kind;
-        DoverPasSer = series, DoverPasNo = number, DoverPasVid = issued, AdressDover = address;
-        BitBtnAdressDover = addressButton, SpeedButton8 = picker;
-        break;
-    case Party::Buyer:
-        FIOPokup = surname, NamePokup = name, OPokup = patronymic, DateRPokup = birth, DocULPokup = kind;
-        PassportSer = series, PassportNo = number, PassportVid = issued, AdressPokup = address;
-        BitBtnAdressPokup = addressButton, SpeedButton9 = picker;
-        break;
-    }
+    const QString suffix = QString::fromUtf16(n.suffix);
+    PartyWidgets &p = w_->party(which);
+    p.surname = newTextBox(u"FIO"_s + suffix);
+    p.name = newTextBox(u"Name"_s + suffix);
+    p.patronymic = newTextBox(QString::fromUtf16(n.patronymic));
+    p.birthDate = newDateBox(u"DateR"_s + suffix, 120);
+    p.docKind = named(new LookupBox, u"DocUL"_s + suffix);
+    p.docSeries = newTextBox(QString::fromUtf16(n.series));
+    p.docNumber = newTextBox(QString::fromUtf16(n.number));
+    p.docIssuedBy = newTextBox(QString::fromUtf16(n.issued));
+    p.address = newTextBox(u"Adress"_s + suffix);
+    p.addressButton = named(new QPushButton(u"Адрес..."_s), u"BitBtnAdress"_s + suffix);
+    p.picker = named(new QToolButton, QString::fromUtf16(n.picker));
+    p.picker->setText(u"..."_s);
+    p.picker->setToolTip(u"Выбрать из справочника клиентов"_s);
+    p.surname->setPlaceholderText(u"фамилия"_s);
+    p.name->setPlaceholderText(u"имя"_s);
+    p.patronymic->setPlaceholderText(u"отчество"_s);
+    p.docSeries->setFixedWidth(70);
+    p.docNumber->setFixedWidth(90);
 
     auto *group = new QGroupBox(title);
     auto *grid = new QGridLayout(group);
     grid->setContentsMargins(6, 4, 6, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
-    grid->addWidget(label(u"ФИО"_s, surname), 0, 0);
-    grid->addLayout(row({surname, name, patronymic, picker}), 0, 1);
-    grid->addWidget(label(u"Дата рожд."_s, birth), 1, 0);
-    auto *second = row({birth});
+    grid->addWidget(label(u"ФИО"_s, p.surname), 0, 0);
+    grid->addLayout(row({p.surname, p.name, p.patronymic, p.picker}), 0, 1);
+    grid->addWidget(label(u"Дата рожд."_s, p.birthDate), 1, 0);
+    auto *second = row({p.birthDate});
     second->addSpacing(8);
-    second->addWidget(kind, 1);
+    second->addWidget(p.docKind, 1);
     grid->addLayout(second, 1, 1);
-    grid->addWidget(label(u"Предъявлен"_s, series), 2, 0);
-    auto *third = row({series, label(u"№"_s, number), number, label(u"выдан"_s, issued)});
-    third->addWidget(issued, 1);
+    grid->addWidget(label(u"Предъявлен"_s, p.docSeries), 2, 0);
+    auto *third =
+        row({p.docSeries, label(u"№"_s, p.docNumber), p.docNumber, label(u"выдан"_s, p.docIssuedBy)});
+    third->addWidget(p.docIssuedBy, 1);
     grid->addLayout(third, 2, 1);
-    grid->addWidget(label(u"Адрес"_s, address), 3, 0);
+    grid->addWidget(label(u"Адрес"_s, p.address), 3, 0);
     auto *fourth = row({});
-    fourth->addWidget(address, 1);
-    fourth->addWidget(addressButton);
+    fourth->addWidget(p.address, 1);
+    fourth->addWidget(p.addressButton);
     grid->addLayout(fourth, 3, 1);
     grid->setColumnStretch(1, 1);
     return group;
 }
 
 QWidget *TFInsertSchet::buildVehicleGroup() {
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
-    Model = named(new LookupBox, u"Model"_s);
-    NameModelDop = edit(u"NameModelDop"_s);
-    Creator = named(new LookupBox, u"Creator"_s);
-    Kateg = named(new LookupBox, u"Kateg"_s);
-    ModelDvig = edit(u"ModelDvig"_s);
-    DvigNo = edit(u"DvigNo"_s);
-    ModelKuzov = edit(u"ModelKuzov"_s);
-    KuzovNo = edit(u"KuzovNo"_s);
-    SaccyNo = edit(u"SaccyNo"_s);
-    RamaNo = edit(u"RamaNo"_s);
-    ColorA = named(new LookupBox, u"ColorA"_s);
-    YearCreate = edit(u"YearCreate"_s);
-    Vin = edit(u"Vin"_s);
-    ModelDvig->setPlaceholderText(u"модель"_s);
-    ModelKuzov->setPlaceholderText(u"модель"_s);
-    ModelDvig->setFixedWidth(90);
-    ModelKuzov->setFixedWidth(90);
-    YearCreate->setFixedWidth(60);
-    Kateg->setFixedWidth(90);
+    EditorWidgets &w = *w_;
+    w.Model = named(new LookupBox, u"Model"_s);
+    w.NameModelDop = newTextBox(u"NameModelDop"_s);
+    w.Creator = named(new LookupBox, u"Creator"_s);
+    w.Kateg = named(new LookupBox, u"Kateg"_s);
+    w.ModelDvig = newTextBox(u"ModelDvig"_s);
+    w.DvigNo = newTextBox(u"DvigNo"_s);
+    w.ModelKuzov = newTextBox(u"ModelKuzov"_s);
+    w.KuzovNo = newTextBox(u"KuzovNo"_s);
+    w.SaccyNo = newTextBox(u"SaccyNo"_s);
+    w.RamaNo = newTextBox(u"RamaNo"_s);
+    w.ColorA = named(new LookupBox, u"ColorA"_s);
+    w.YearCreate = newTextBox(u"YearCreate"_s);
+    w.Vin = newTextBox(u"Vin"_s);
+    w.ModelDvig->setPlaceholderText(u"модель"_s);
+    w.ModelKuzov->setPlaceholderText(u"модель"_s);
+    w.ModelDvig->setFixedWidth(90);
+    w.ModelKuzov->setFixedWidth(90);
+    w.YearCreate->setFixedWidth(60);
+    w.Kateg->setFixedWidth(90);
 
     auto *vehicle = new QGroupBox(u"Характеристики"_s);
     auto *grid = new QGridLayout(vehicle);
@@ -336,63 +348,63 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
             grid->addWidget(first, r, 1, Qt::AlignLeft);
         ++r;
     };
-    grid->addWidget(label(u"Марка, модель"_s, Model), r, 0);
-    grid->addWidget(Model, r++, 1);
-    grid->addWidget(label(u"доп. наименование"_s, NameModelDop), r, 0);
-    grid->addWidget(NameModelDop, r++, 1);
-    grid->addWidget(label(u"Изготовитель"_s, Creator), r, 0);
-    grid->addWidget(Creator, r++, 1);
-    add(u"категегория ТС"_s, Kateg);
-    add(u"двиг. №"_s, ModelDvig, DvigNo);
-    add(u"кузов №"_s, ModelKuzov, KuzovNo);
-    grid->addWidget(label(u"шасси №"_s, SaccyNo), r, 0);
-    grid->addWidget(SaccyNo, r++, 1);
-    grid->addWidget(label(u"рама №"_s, RamaNo), r, 0);
-    grid->addWidget(RamaNo, r++, 1);
-    grid->addWidget(label(u"цвет"_s, ColorA), r, 0);
-    grid->addWidget(ColorA, r++, 1);
-    add(u"год выпуска"_s, YearCreate);
-    auto *vinLabel = label(u"идентификационный номер (VIN)"_s, Vin);
+    grid->addWidget(label(u"Марка, модель"_s, w.Model), r, 0);
+    grid->addWidget(w.Model, r++, 1);
+    grid->addWidget(label(u"доп. наименование"_s, w.NameModelDop), r, 0);
+    grid->addWidget(w.NameModelDop, r++, 1);
+    grid->addWidget(label(u"Изготовитель"_s, w.Creator), r, 0);
+    grid->addWidget(w.Creator, r++, 1);
+    add(u"категегория ТС"_s, w.Kateg);
+    add(u"двиг. №"_s, w.ModelDvig, w.DvigNo);
+    add(u"кузов №"_s, w.ModelKuzov, w.KuzovNo);
+    grid->addWidget(label(u"шасси №"_s, w.SaccyNo), r, 0);
+    grid->addWidget(w.SaccyNo, r++, 1);
+    grid->addWidget(label(u"рама №"_s, w.RamaNo), r, 0);
+    grid->addWidget(w.RamaNo, r++, 1);
+    grid->addWidget(label(u"цвет"_s, w.ColorA), r, 0);
+    grid->addWidget(w.ColorA, r++, 1);
+    add(u"год выпуска"_s, w.YearCreate);
+    auto *vinLabel = label(u"идентификационный номер (VIN)"_s, w.Vin);
     vinLabel->setWordWrap(true);
     grid->addWidget(vinLabel, r, 0);
-    grid->addWidget(Vin, r++, 1);
+    grid->addWidget(w.Vin, r++, 1);
     grid->setColumnStretch(1, 1);
 
-    Price = named(new MoneyBox, u"Price"_s);
-    SumKass = named(new MoneyBox, u"SumKass"_s);
-    moneyBoxes_ = {Price, SumKass};
-    PTSSer = edit(u"PTSSer"_s);
-    PTSNo = edit(u"PTSNo"_s);
-    PTSDate = named(new DateBox, u"PTSDate"_s);
-    dateBoxes_.push_back(PTSDate);
-    PTSVidan = named(new TextChoiceBox, u"PTSVidan"_s);
-    SpeedButton1 = named(new QToolButton, u"SpeedButton1"_s);
-    GTD = edit(u"GTD"_s);
-    Price->setFixedWidth(130);
-    SumKass->setFixedWidth(130);
-    PTSSer->setFixedWidth(60);
-    PTSNo->setFixedWidth(90);
-    PTSDate->setFixedWidth(120);
+    w.Price = named(new MoneyBox, u"Price"_s);
+    w.SumKass = named(new MoneyBox, u"SumKass"_s);
+    w.moneyBoxes = {w.Price, w.SumKass};
+    w.PTSSer = newTextBox(u"PTSSer"_s);
+    w.PTSNo = newTextBox(u"PTSNo"_s);
+    w.PTSDate = named(new DateBox, u"PTSDate"_s);
+    w.dateBoxes.push_back(w.PTSDate);
+    w.PTSVidan = named(new TextChoiceBox, u"PTSVidan"_s);
+    w.SpeedButton1 = named(new QToolButton, u"SpeedButton1"_s);
+    w.GTD = newTextBox(u"GTD"_s);
+    w.Price->setFixedWidth(130);
+    w.SumKass->setFixedWidth(130);
+    w.PTSSer->setFixedWidth(60);
+    w.PTSNo->setFixedWidth(90);
+    w.PTSDate->setFixedWidth(120);
 
     auto *sale = new QWidget;
     auto *saleGrid = new QGridLayout(sale);
     saleGrid->setContentsMargins(0, 4, 0, 0);
     saleGrid->setVerticalSpacing(4);
-    saleGrid->addWidget(label(u"Стоимость ТС"_s, Price), 0, 0);
-    saleGrid->addWidget(Price, 0, 1, Qt::AlignLeft);
-    saleGrid->addWidget(label(u"ПТС серия, номер, дата"_s, PTSSer), 1, 0);
-    auto *pts = row({PTSSer, PTSNo, PTSDate});
+    saleGrid->addWidget(label(u"Стоимость ТС"_s, w.Price), 0, 0);
+    saleGrid->addWidget(w.Price, 0, 1, Qt::AlignLeft);
+    saleGrid->addWidget(label(u"ПТС серия, номер, дата"_s, w.PTSSer), 1, 0);
+    auto *pts = row({w.PTSSer, w.PTSNo, w.PTSDate});
     pts->addStretch(1);
     saleGrid->addLayout(pts, 1, 1);
-    saleGrid->addWidget(label(u"Кем выдан ПТС"_s, PTSVidan), 2, 0);
+    saleGrid->addWidget(label(u"Кем выдан ПТС"_s, w.PTSVidan), 2, 0);
     auto *vidan = row({});
-    vidan->addWidget(PTSVidan, 1);
-    vidan->addWidget(SpeedButton1);
+    vidan->addWidget(w.PTSVidan, 1);
+    vidan->addWidget(w.SpeedButton1);
     saleGrid->addLayout(vidan, 2, 1);
-    saleGrid->addWidget(label(u"ГТД"_s, GTD), 3, 0);
-    saleGrid->addWidget(GTD, 3, 1);
-    saleGrid->addWidget(label(u"Деньги получены кассой"_s, SumKass), 4, 0);
-    saleGrid->addWidget(SumKass, 4, 1, Qt::AlignLeft);
+    saleGrid->addWidget(label(u"ГТД"_s, w.GTD), 3, 0);
+    saleGrid->addWidget(w.GTD, 3, 1);
+    saleGrid->addWidget(label(u"Деньги получены кассой"_s, w.SumKass), 4, 0);
+    saleGrid->addWidget(w.SumKass, 4, 1, Qt::AlignLeft);
     saleGrid->setColumnStretch(1, 1);
 
     auto *column = new QWidget;
@@ -405,99 +417,92 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
 }
 
 QWidget *TFInsertSchet::buildSecondTab() {
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
-    const auto date = [this](const QString &name) {
-        return newDateBox(name, 120);
-    };
+    EditorWidgets &w = *w_;
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = pageLayout(tab);
 
-    TranzitSer = edit(u"TranzitSer"_s);
-    TranzitNo = edit(u"TranzitNo"_s);
-    DateTranzit = date(u"DateTranzit"_s);
-    DateTranzitOver = date(u"DateTranzitOver"_s);
-    TranzitSer->setFixedWidth(80);
-    TranzitNo->setFixedWidth(110);
+    w.TranzitSer = newTextBox(u"TranzitSer"_s);
+    w.TranzitNo = newTextBox(u"TranzitNo"_s);
+    w.DateTranzit = newDateBox(u"DateTranzit"_s, 120);
+    w.DateTranzitOver = newDateBox(u"DateTranzitOver"_s, 120);
+    w.TranzitSer->setFixedWidth(80);
+    w.TranzitNo->setFixedWidth(110);
     auto *transit = new QGroupBox(u"Транзит"_s);
-    auto *transitRow = row({label(u"Серия"_s, TranzitSer), TranzitSer, label(u"№"_s, TranzitNo), TranzitNo,
-                            label(u"Выдан с"_s, DateTranzit), DateTranzit, label(u"по"_s, DateTranzitOver),
-                            DateTranzitOver});
+    auto *transitRow = row({label(u"Серия"_s, w.TranzitSer), w.TranzitSer, label(u"№"_s, w.TranzitNo),
+                            w.TranzitNo, label(u"Выдан с"_s, w.DateTranzit), w.DateTranzit,
+                            label(u"по"_s, w.DateTranzitOver), w.DateTranzitOver});
     transitRow->addStretch(1);
     transit->setLayout(transitRow);
     layout->addWidget(transit);
 
-    Kategor = named(new QLabel, u"Kategor"_s);
-    Kategor->setMinimumWidth(60);
-    Kategor->setFrameShape(QFrame::StyledPanel);
-    Sila = edit(u"Sila"_s);
-    Massa = edit(u"Massa"_s);
-    MaxMassa = edit(u"MaxMassa"_s);
-    Otmetki = edit(u"Otmetki"_s);
-    FirmCreate = edit(u"FirmCreate"_s);
-    for (QLineEdit *box : {Sila, Massa, MaxMassa})
+    w.Kategor = named(new QLabel, u"Kategor"_s);
+    w.Kategor->setMinimumWidth(60);
+    w.Kategor->setFrameShape(QFrame::StyledPanel);
+    w.Sila = newTextBox(u"Sila"_s);
+    w.Massa = newTextBox(u"Massa"_s);
+    w.MaxMassa = newTextBox(u"MaxMassa"_s);
+    w.Otmetki = newTextBox(u"Otmetki"_s);
+    w.FirmCreate = newTextBox(u"FirmCreate"_s);
+    for (QLineEdit *box : {w.Sila, w.Massa, w.MaxMassa})
         box->setFixedWidth(100);
     auto *vehicle = new QGroupBox(u"Характеристики ТС"_s);
     auto *grid = new QGridLayout(vehicle);
     grid->setVerticalSpacing(4);
     grid->addWidget(label(u"Категория ТС (ABCDE)"_s), 0, 0);
-    grid->addWidget(Kategor, 0, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Мощность ТС (л.с.)"_s, Sila), 1, 0);
-    grid->addWidget(Sila, 1, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Масса ТС без нагрузки (кг)"_s, Massa), 2, 0);
-    grid->addWidget(Massa, 2, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Разрешенная максимальная масса ТС (кг)"_s, MaxMassa), 3, 0);
-    grid->addWidget(MaxMassa, 3, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Особые отметки"_s, Otmetki), 4, 0);
-    grid->addWidget(Otmetki, 4, 1);
-    grid->addWidget(label(u"Предприятие изготовитель"_s, FirmCreate), 5, 0);
-    grid->addWidget(FirmCreate, 5, 1);
+    grid->addWidget(w.Kategor, 0, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Мощность ТС (л.с.)"_s, w.Sila), 1, 0);
+    grid->addWidget(w.Sila, 1, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Масса ТС без нагрузки (кг)"_s, w.Massa), 2, 0);
+    grid->addWidget(w.Massa, 2, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Разрешенная максимальная масса ТС (кг)"_s, w.MaxMassa), 3, 0);
+    grid->addWidget(w.MaxMassa, 3, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Особые отметки"_s, w.Otmetki), 4, 0);
+    grid->addWidget(w.Otmetki, 4, 1);
+    grid->addWidget(label(u"Предприятие изготовитель"_s, w.FirmCreate), 5, 0);
+    grid->addWidget(w.FirmCreate, 5, 1);
     grid->setColumnStretch(1, 1);
     layout->addWidget(vehicle);
 
-    NameDocVladel = named(new TextChoiceBox, u"NameDocVladel"_s);
-    SpeedButton2 = named(new QToolButton, u"SpeedButton2"_s);
-    SerDocVladel = edit(u"SerDocVladel"_s);
-    NoDocVladel = edit(u"NoDocVladel"_s);
-    DateDocVladel = date(u"DateDocVladel"_s);
-    VidanDocVladel = named(new TextChoiceBox, u"VidanDocVladel"_s);
-    SpeedButton3 = named(new QToolButton, u"SpeedButton3"_s);
-    TSGoTo = edit(u"TSGoTo"_s);
-    Otv = named(new TextChoiceBox, u"Otv"_s);
-    SpeedButton5 = named(new QToolButton, u"SpeedButton5"_s);
-    SerDocVladel->setFixedWidth(70);
-    NoDocVladel->setFixedWidth(100);
+    w.NameDocVladel = named(new TextChoiceBox, u"NameDocVladel"_s);
+    w.SpeedButton2 = named(new QToolButton, u"SpeedButton2"_s);
+    w.SerDocVladel = newTextBox(u"SerDocVladel"_s);
+    w.NoDocVladel = newTextBox(u"NoDocVladel"_s);
+    w.DateDocVladel = newDateBox(u"DateDocVladel"_s, 120);
+    w.VidanDocVladel = named(new TextChoiceBox, u"VidanDocVladel"_s);
+    w.SpeedButton3 = named(new QToolButton, u"SpeedButton3"_s);
+    w.TSGoTo = newTextBox(u"TSGoTo"_s);
+    w.Otv = named(new TextChoiceBox, u"Otv"_s);
+    w.SpeedButton5 = named(new QToolButton, u"SpeedButton5"_s);
+    w.SerDocVladel->setFixedWidth(70);
+    w.NoDocVladel->setFixedWidth(100);
 
     auto *ownership = new QWidget;
     auto *form = new QGridLayout(ownership);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(4);
     auto *heading =
-        label(u"Наименование документа, подтверждающего право собственности на ТС"_s, NameDocVladel);
+        label(u"Наименование документа, подтверждающего право собственности на ТС"_s, w.NameDocVladel);
     form->addWidget(heading, 0, 0, 1, 2);
     auto *document = row({});
-    document->addWidget(NameDocVladel, 1);
-    for (QWidget *w :
-         {static_cast<QWidget *>(SpeedButton2), static_cast<QWidget *>(label(u"серия"_s, SerDocVladel)),
-          static_cast<QWidget *>(SerDocVladel), static_cast<QWidget *>(label(u"№"_s, NoDocVladel)),
-          static_cast<QWidget *>(NoDocVladel), static_cast<QWidget *>(label(u"от "_s, DateDocVladel)),
-          static_cast<QWidget *>(DateDocVladel)})
-        document->addWidget(w);
+    document->addWidget(w.NameDocVladel, 1);
+    for (QWidget *widget :
+         {static_cast<QWidget *>(w.SpeedButton2), static_cast<QWidget *>(label(u"серия"_s, w.SerDocVladel)),
+          static_cast<QWidget *>(w.SerDocVladel), static_cast<QWidget *>(label(u"№"_s, w.NoDocVladel)),
+          static_cast<QWidget *>(w.NoDocVladel), static_cast<QWidget *>(label(u"от "_s, w.DateDocVladel)),
+          static_cast<QWidget *>(w.DateDocVladel)})
+        document->addWidget(widget);
     form->addLayout(document, 1, 0, 1, 2);
-    form->addWidget(label(u"выдан"_s, VidanDocVladel), 2, 0);
+    form->addWidget(label(u"выдан"_s, w.VidanDocVladel), 2, 0);
     auto *issued = row({});
-    issued->addWidget(VidanDocVladel, 1);
-    issued->addWidget(SpeedButton3);
+    issued->addWidget(w.VidanDocVladel, 1);
+    issued->addWidget(w.SpeedButton3);
     form->addLayout(issued, 2, 1);
-    form->addWidget(label(u"ТС следует своим ходом до"_s, TSGoTo), 3, 0);
-    form->addWidget(TSGoTo, 3, 1);
-    form->addWidget(label(u"Фамалия, инициалы должностного лица"_s, Otv), 4, 0);
+    form->addWidget(label(u"ТС следует своим ходом до"_s, w.TSGoTo), 3, 0);
+    form->addWidget(w.TSGoTo, 3, 1);
+    form->addWidget(label(u"Фамалия, инициалы должностного лица"_s, w.Otv), 4, 0);
     auto *official = row({});
-    official->addWidget(Otv, 1);
-    official->addWidget(SpeedButton5);
+    official->addWidget(w.Otv, 1);
+    official->addWidget(w.SpeedButton5);
     form->addLayout(official, 4, 1);
     form->setColumnStretch(1, 1);
     layout->addWidget(ownership);
@@ -506,67 +511,61 @@ QWidget *TFInsertSchet::buildSecondTab() {
 }
 
 QWidget *TFInsertSchet::buildThirdTab() {
-    const auto edit = [this](const QString &name) {
-        return newTextBox(name);
-    };
-    const auto date = [this](const QString &name) {
-        return newDateBox(name, 120);
-    };
+    EditorWidgets &w = *w_;
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = pageLayout(tab);
 
-    OsobOtmet = edit(u"OsobOtmet"_s);
-    Svid = edit(u"Svid"_s);
-    SvidSer = edit(u"SvidSer"_s);
-    SvidNo = edit(u"SvidNo"_s);
-    RegZnak = edit(u"RegZnak"_s);
-    DateReg = date(u"DateReg"_s);
-    VidanGBDD = named(new TextChoiceBox, u"VidanGBDD"_s);
-    SpeedButton4 = named(new QToolButton, u"SpeedButton4"_s);
-    SnatSUcheta = named(new TextChoiceBox, u"SnatSUcheta"_s);
-    SpeedButton6 = named(new QToolButton, u"SpeedButton6"_s);
-    DateSnatSUcheta = date(u"DateSnatSUcheta"_s);
-    SvidSer->setFixedWidth(70);
-    SvidNo->setFixedWidth(110);
-    RegZnak->setFixedWidth(130);
+    w.OsobOtmet = newTextBox(u"OsobOtmet"_s);
+    w.Svid = newTextBox(u"Svid"_s);
+    w.SvidSer = newTextBox(u"SvidSer"_s);
+    w.SvidNo = newTextBox(u"SvidNo"_s);
+    w.RegZnak = newTextBox(u"RegZnak"_s);
+    w.DateReg = newDateBox(u"DateReg"_s, 120);
+    w.VidanGBDD = named(new TextChoiceBox, u"VidanGBDD"_s);
+    w.SpeedButton4 = named(new QToolButton, u"SpeedButton4"_s);
+    w.SnatSUcheta = named(new TextChoiceBox, u"SnatSUcheta"_s);
+    w.SpeedButton6 = named(new QToolButton, u"SpeedButton6"_s);
+    w.DateSnatSUcheta = newDateBox(u"DateSnatSUcheta"_s, 120);
+    w.SvidSer->setFixedWidth(70);
+    w.SvidNo->setFixedWidth(110);
+    w.RegZnak->setFixedWidth(130);
 
     auto *form = new QGridLayout;
     form->setVerticalSpacing(6);
     int r = 0;
-    form->addWidget(label(u"Особые отметки"_s, OsobOtmet), r, 0);
-    form->addWidget(OsobOtmet, r++, 1);
-    form->addWidget(label(u"Свидетельство  реистрации ТС"_s, Svid), r, 0);
+    form->addWidget(label(u"Особые отметки"_s, w.OsobOtmet), r, 0);
+    form->addWidget(w.OsobOtmet, r++, 1);
+    form->addWidget(label(u"Свидетельство  реистрации ТС"_s, w.Svid), r, 0);
     auto *certificate = row({});
-    certificate->addWidget(Svid, 1);
-    for (QWidget *w : {static_cast<QWidget *>(label(u"Серия"_s, SvidSer)), static_cast<QWidget *>(SvidSer),
-                       static_cast<QWidget *>(label(u"№"_s, SvidNo)), static_cast<QWidget *>(SvidNo)})
-        certificate->addWidget(w);
+    certificate->addWidget(w.Svid, 1);
+    for (QWidget *widget :
+         {static_cast<QWidget *>(label(u"Серия"_s, w.SvidSer)), static_cast<QWidget *>(w.SvidSer),
+          static_cast<QWidget *>(label(u"№"_s, w.SvidNo)), static_cast<QWidget *>(w.SvidNo)})
+        certificate->addWidget(widget);
     form->addLayout(certificate, r++, 1);
-    form->addWidget(label(u"Регистрационный знак"_s, RegZnak), r, 0);
-    form->addWidget(RegZnak, r++, 1, Qt::AlignLeft);
-    form->addWidget(label(u"Дата регистрации"_s, DateReg), r, 0);
-    form->addWidget(DateReg, r++, 1, Qt::AlignLeft);
-    form->addWidget(label(u"Выдано ГИБДД"_s, VidanGBDD), r, 0);
+    form->addWidget(label(u"Регистрационный знак"_s, w.RegZnak), r, 0);
+    form->addWidget(w.RegZnak, r++, 1, Qt::AlignLeft);
+    form->addWidget(label(u"Дата регистрации"_s, w.DateReg), r, 0);
+    form->addWidget(w.DateReg, r++, 1, Qt::AlignLeft);
+    form->addWidget(label(u"Выдано ГИБДД"_s, w.VidanGBDD), r, 0);
     auto *gibdd = row({});
-    gibdd->addWidget(VidanGBDD, 1);
-    gibdd->addWidget(SpeedButton4);
+    gibdd->addWidget(w.VidanGBDD, 1);
+    gibdd->addWidget(w.SpeedButton4);
     form->addLayout(gibdd, r++, 1);
-    form->addWidget(label(u"Отметка о снятии с учета"_s, SnatSUcheta), r, 0);
+    form->addWidget(label(u"Отметка о снятии с учета"_s, w.SnatSUcheta), r, 0);
     auto *removal = row({});
-    removal->addWidget(SnatSUcheta, 1);
-    removal->addWidget(SpeedButton6);
+    removal->addWidget(w.SnatSUcheta, 1);
+    removal->addWidget(w.SpeedButton6);
     form->addLayout(removal, r++, 1);
-    form->addWidget(label(u"Дата снятия с учета"_s, DateSnatSUcheta), r, 0);
-    form->addWidget(DateSnatSUcheta, r++, 1, Qt::AlignLeft);
+    form->addWidget(label(u"Дата снятия с учета"_s, w.DateSnatSUcheta), r, 0);
+    form->addWidget(w.DateSnatSUcheta, r++, 1, Qt::AlignLeft);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
 
-    RadioButton1 = named(new QRadioButton(u"  1-5"_s), u"RadioButton1"_s);
-    RadioButton2 = named(new QRadioButton(u"  2-6"_s), u"RadioButton2"_s);
-    RadioButton3 = named(new QRadioButton(u"  3"_s), u"RadioButton3"_s);
-    RadioButton4 = named(new QRadioButton(u"  4"_s), u"RadioButton4"_s);
+    w.RadioButton1 = named(new QRadioButton(u"  1-5"_s), u"RadioButton1"_s);
+    w.RadioButton2 = named(new QRadioButton(u"  2-6"_s), u"RadioButton2"_s);
+    w.RadioButton3 = named(new QRadioButton(u"  3"_s), u"RadioButton3"_s);
+    w.RadioButton4 = named(new QRadioButton(u"  4"_s), u"RadioButton4"_s);
     auto *area = new QGroupBox(u"Выбор области печати ПТС"_s);
     auto *areaLayout = new QHBoxLayout(area);
     auto *pages = new PtsPagesFrame;
@@ -576,10 +575,10 @@ QWidget *TFInsertSchet::buildThirdTab() {
     options->setHorizontalSpacing(40);
     // One opened spread of the passport: the left page holds sections 1 (5)
     // above 2 (6), the right page 3 above 4.
-    options->addWidget(RadioButton1, 0, 0, Qt::AlignCenter);
-    options->addWidget(RadioButton3, 0, 1, Qt::AlignCenter);
-    options->addWidget(RadioButton2, 1, 0, Qt::AlignCenter);
-    options->addWidget(RadioButton4, 1, 1, Qt::AlignCenter);
+    options->addWidget(w.RadioButton1, 0, 0, Qt::AlignCenter);
+    options->addWidget(w.RadioButton3, 0, 1, Qt::AlignCenter);
+    options->addWidget(w.RadioButton2, 1, 0, Qt::AlignCenter);
+    options->addWidget(w.RadioButton4, 1, 1, Qt::AlignCenter);
     areaLayout->addWidget(pages);
     areaLayout->addStretch(1);
     layout->addWidget(area);
@@ -588,6 +587,7 @@ QWidget *TFInsertSchet::buildThirdTab() {
 }
 
 QWidget *TFInsertSchet::buildRightPanel() {
+    EditorWidgets &w = *w_;
     auto *panel = new QWidget;
     panel->setObjectName(u"Panel1"_s);
     panel->setFixedWidth(190);
@@ -609,10 +609,10 @@ QWidget *TFInsertSchet::buildRightPanel() {
         layout->addWidget(b);
         return b;
     };
-    BitBtn2 = button(u"BitBtn2"_s, u"Справка-счёт"_s);
-    BitBtn1 = button(u"BitBtn1"_s, u"Транзит"_s);
-    BitBtn12 = button(u"BitBtn12"_s, u"ПТС"_s);
-    BitBtn11 = button(u"BitBtn11"_s, u"Квитанция"_s);
+    w.BitBtn2 = button(u"BitBtn2"_s, u"Справка-счёт"_s);
+    w.BitBtn1 = button(u"BitBtn1"_s, u"Транзит"_s);
+    w.BitBtn12 = button(u"BitBtn12"_s, u"ПТС"_s);
+    w.BitBtn11 = button(u"BitBtn11"_s, u"Квитанция"_s);
 
     struct MenuButton {
         QToolButton *&button;
@@ -625,12 +625,12 @@ QWidget *TFInsertSchet::buildRightPanel() {
         const char16_t *naturalName;
     };
     const MenuButton menuButtons[] = {
-        {LMDButton1, u"LMDButton1", u"Доверенность", Dover, u"Dover", N1, u"N1", N2, u"N2"},
-        {LMDButton2, u"LMDButton2", u"Договор купли-прод.", DogovorProd, u"DogovorProd", MenuItem1,
-         u"MenuItem1", MenuItem2, u"MenuItem2"},
-        {LMDButton3, u"LMDButton3", u"Договор-поручение", DogovorPoruch, u"DogovorPoruch", MenuItem3,
-         u"MenuItem3", MenuItem4, u"MenuItem4"},
-        {LMDButton4, u"LMDButton4", u"Заявление", Zayav, u"Zayav", MenuItem5, u"MenuItem5", MenuItem6,
+        {w.LMDButton1, u"LMDButton1", u"Доверенность", w.Dover, u"Dover", w.N1, u"N1", w.N2, u"N2"},
+        {w.LMDButton2, u"LMDButton2", u"Договор купли-прод.", w.DogovorProd, u"DogovorProd", w.MenuItem1,
+         u"MenuItem1", w.MenuItem2, u"MenuItem2"},
+        {w.LMDButton3, u"LMDButton3", u"Договор-поручение", w.DogovorPoruch, u"DogovorPoruch", w.MenuItem3,
+         u"MenuItem3", w.MenuItem4, u"MenuItem4"},
+        {w.LMDButton4, u"LMDButton4", u"Заявление", w.Zayav, u"Zayav", w.MenuItem5, u"MenuItem5", w.MenuItem6,
          u"MenuItem6"},
     };
     for (const MenuButton &m : menuButtons) {
@@ -650,47 +650,51 @@ QWidget *TFInsertSchet::buildRightPanel() {
     }
     layout->addStretch(1);
 
-    Image1 = named(new QLabel, u"Image1"_s);
-    Image2 = named(new QLabel, u"Image2"_s);
-    Image1->setPixmap(layoutBadge(u"EN"_s, QColor(40, 90, 170)));
-    Image2->setPixmap(layoutBadge(u"RU"_s, QColor(180, 40, 40)));
-    Image1->setToolTip(u"Раскладка клавиатуры: английская"_s);
-    Image2->setToolTip(u"Раскладка клавиатуры: русская"_s);
-    Image1->hide();
-    Image2->hide();
+    w.Image1 = named(new QLabel, u"Image1"_s);
+    w.Image2 = named(new QLabel, u"Image2"_s);
+    w.Image1->setPixmap(layoutBadge(u"EN"_s, QColor(40, 90, 170)));
+    w.Image2->setPixmap(layoutBadge(u"RU"_s, QColor(180, 40, 40)));
+    w.Image1->setToolTip(u"Раскладка клавиатуры: английская"_s);
+    w.Image2->setToolTip(u"Раскладка клавиатуры: русская"_s);
+    w.Image1->hide();
+    w.Image2->hide();
     // Both pictures share one place; the indicator shows one at a time.
     auto *indicator = new QWidget;
     indicator->setFixedSize(34, 22);
-    Image1->setParent(indicator);
-    Image2->setParent(indicator);
+    w.Image1->setParent(indicator);
+    w.Image2->setParent(indicator);
     layout->addWidget(indicator, 0, Qt::AlignHCenter);
 
-    BitBtn3 = button(u"BitBtn3"_s, u"Закрыть"_s);
+    // The printer calibration sits with the print buttons, above "Закрыть".
+    w.BitBtnOffsets = named(new QPushButton(u"Смещение печати..."_s), u"BitBtnOffsets"_s);
+    layout->addWidget(w.BitBtnOffsets);
+    w.BitBtn3 = button(u"BitBtn3"_s, u"Закрыть"_s);
     layout->addSpacing(4);
     return panel;
 }
 
 void TFInsertSchet::setUpKeyboard() {
+    EditorWidgets &w = *w_;
     KeyboardLayoutService &keyboard = windows_.keyboard;
-    const std::initializer_list<QWidget *> russian = {
-        LabeledEdit1,   FIOProd,  NameProd,  Oprod,  AdressProd,  BitBtnAdressProd,
-        ProdavecPasVid, FIODover, NameDover, ODover, AdressDover, BitBtnAdressDover,
-        DoverPasVid,    FIOPokup, NamePokup, OPokup, AdressPokup, BitBtnAdressPokup,
-        PassportVid,    Creator,  ColorA,    PTSSer, PTSVidan,    GTD};
-    const std::initializer_list<QWidget *> english = {Model,      NameModelDop, Kateg,  ModelDvig,
-                                                      ModelKuzov, SaccyNo,      RamaNo, Vin};
-    for (QWidget *w : russian)
-        keyboard.attach(w, KeyboardLayoutService::Layout::Russian);
-    for (QWidget *w : english)
-        keyboard.attach(w, KeyboardLayoutService::Layout::English);
+    std::vector<QWidget *> russian = {w.LabeledEdit1};
+    for (const PartyWidgets *p : {&w.seller, &w.representative, &w.buyer})
+        russian.insert(russian.end(),
+                       {p->surname, p->name, p->patronymic, p->address, p->addressButton, p->docIssuedBy});
+    russian.insert(russian.end(), {w.Creator, w.ColorA, w.PTSSer, w.PTSVidan, w.GTD});
+    const std::initializer_list<QWidget *> english = {w.Model,      w.NameModelDop, w.Kateg,  w.ModelDvig,
+                                                      w.ModelKuzov, w.SaccyNo,      w.RamaNo, w.Vin};
+    for (QWidget *widget : russian)
+        keyboard.attach(widget, KeyboardLayoutService::Layout::Russian);
+    for (QWidget *widget : english)
+        keyboard.attach(widget, KeyboardLayoutService::Layout::English);
     // Every other box types in whichever layout is active, as it stays
     // when the user moves into it.
     QList<QWidget *> boxes;
-    for (QLineEdit *box : textBoxes_)
+    for (QLineEdit *box : w.textBoxes)
         boxes << box;
-    for (TextChoiceBox *list : textLists_)
+    for (TextChoiceBox *list : w.textLists)
         boxes << list;
-    boxes << LabeledEdit2 << DocULProd << DocULDover << DocULPokup;
+    boxes << w.LabeledEdit2 << w.seller.docKind << w.representative.docKind << w.buyer.docKind;
     for (QWidget *box : std::as_const(boxes)) {
         if (std::find(russian.begin(), russian.end(), box) == russian.end() &&
             std::find(english.begin(), english.end(), box) == english.end())

@@ -1,6 +1,7 @@
 #include "printing/EditorPrinting.h"
 
 #include "documents/InsertSchet.h"
+#include "documents/InsertSchetWidgets.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
@@ -10,93 +11,123 @@
 #include "printing/Reports.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
+namespace {
+
+// Where the print-outs take each printed control's value, by the control's
+// name; the controls themselves are reached through the editor's mapping.
+using PrintedSlot = std::variant<QString EditorContent::*, QDate EditorContent::*, Money EditorContent::*>;
+const std::pair<const char16_t *, PrintedSlot> printedSlots[] = {
+    {u"LabeledEdit1", &EditorContent::Series},
+    {u"LabeledEdit2", &EditorContent::Number},
+    {u"DateDoc", &EditorContent::DateDoc},
+    {u"FIOProd", &EditorContent::FIOProd},
+    {u"NameProd", &EditorContent::NameProd},
+    {u"Oprod", &EditorContent::Oprod},
+    {u"AdressProd", &EditorContent::AdressProd},
+    {u"ProdavecPasSer", &EditorContent::ProdavecPasSer},
+    {u"ProdavecPasNo", &EditorContent::ProdavecPasNo},
+    {u"ProdavecPasVid", &EditorContent::ProdavecPasVid},
+    {u"FIODover", &EditorContent::FIODover},
+    {u"NameDover", &EditorContent::NameDover},
+    {u"ODover", &EditorContent::ODover},
+    {u"DoverPasSer", &EditorContent::DoverPasSer},
+    {u"DoverPasNo", &EditorContent::DoverPasNo},
+    {u"DoverPasVid", &EditorContent::DoverPasVid},
+    {u"FIOPokup", &EditorContent::FIOPokup},
+    {u"NamePokup", &EditorContent::NamePokup},
+    {u"OPokup", &EditorContent::OPokup},
+    {u"AdressPokup", &EditorContent::AdressPokup},
+    {u"PassportSer", &EditorContent::PassportSer},
+    {u"PassportNo", &EditorContent::PassportNo},
+    {u"PassportVid", &EditorContent::PassportVid},
+    {u"Model", &EditorContent::Model},
+    {u"ModelDvig", &EditorContent::ModelDvig},
+    {u"DvigNo", &EditorContent::DvigNo},
+    {u"SaccyNo", &EditorContent::SaccyNo},
+    {u"ModelKuzov", &EditorContent::ModelKuzov},
+    {u"KuzovNo", &EditorContent::KuzovNo},
+    {u"RamaNo", &EditorContent::RamaNo},
+    {u"ColorA", &EditorContent::ColorA},
+    {u"YearCreate", &EditorContent::YearCreate},
+    {u"Vin", &EditorContent::Vin},
+    {u"GTD", &EditorContent::GTD},
+    {u"Price", &EditorContent::Price},
+    {u"SumKass", &EditorContent::SumKass},
+    {u"PTSSer", &EditorContent::PTSSer},
+    {u"PTSNo", &EditorContent::PTSNo},
+    {u"PTSVidan", &EditorContent::PTSVidan},
+    {u"PTSDate", &EditorContent::PTSDate},
+    {u"TranzitSer", &EditorContent::TranzitSer},
+    {u"TranzitNo", &EditorContent::TranzitNo},
+    {u"DateTranzit", &EditorContent::DateTranzit},
+    {u"DateTranzitOver", &EditorContent::DateTranzitOver},
+    {u"Sila", &EditorContent::Sila},
+    {u"Massa", &EditorContent::Massa},
+    {u"MaxMassa", &EditorContent::MaxMassa},
+    {u"Otmetki", &EditorContent::Otmetki},
+    {u"FirmCreate", &EditorContent::FirmCreate},
+    {u"NameDocVladel", &EditorContent::NameDocVladel},
+    {u"SerDocVladel", &EditorContent::SerDocVladel},
+    {u"NoDocVladel", &EditorContent::NoDocVladel},
+    {u"VidanDocVladel", &EditorContent::VidanDocVladel},
+    {u"TSGoTo", &EditorContent::TSGoTo},
+    {u"Otv", &EditorContent::Otv},
+    {u"DateDocVladel", &EditorContent::DateDocVladel},
+    {u"OsobOtmet", &EditorContent::OsobOtmet},
+    {u"Svid", &EditorContent::Svid},
+    {u"SvidSer", &EditorContent::SvidSer},
+    {u"SvidNo", &EditorContent::SvidNo},
+    {u"RegZnak", &EditorContent::RegZnak},
+    {u"VidanGBDD", &EditorContent::VidanGBDD},
+    {u"SnatSUcheta", &EditorContent::SnatSUcheta},
+    {u"DateReg", &EditorContent::DateReg},
+    {u"DateSnatSUcheta", &EditorContent::DateSnatSUcheta},
+};
+
+const PrintedSlot *printedSlot(const QString &controlName) {
+    for (const auto &[name, slot] : printedSlots) {
+        if (controlName == QStringView(name))
+            return &slot;
+    }
+    return nullptr;
+}
+
+// The value of a mapped control into the print-outs' content: dates and
+// sums as values, everything else as the text shown.
+void print(EditorContent &d, const PrintedSlot &slot, const DocumentField &f) {
+    if (const auto *text = std::get_if<QString EditorContent::*>(&slot))
+        d.**text = fieldText(f);
+    else if (const auto *date = std::get_if<QDate EditorContent::*>(&slot))
+        d.**date = std::get<DateBox *>(f.control)->date();
+    else if (const auto *sum = std::get_if<Money EditorContent::*>(&slot))
+        d.**sum = std::get<MoneyBox *>(f.control)->value();
+}
+
+} // namespace
+
 EditorContent editorContent(const TFInsertSchet &e) {
+    const EditorWidgets &w = e.widgets();
     EditorContent d;
     d.changeMode = e.modeMarker() == 1;
-    d.Series = e.LabeledEdit1->text();
-    d.Number = e.LabeledEdit2->text();
-    d.DateDoc = e.DateDoc->date();
-
-    d.FIOProd = e.FIOProd->text();
-    d.NameProd = e.NameProd->text();
-    d.Oprod = e.Oprod->text();
-    d.AdressProd = e.AdressProd->text();
-    d.ProdavecPasSer = e.ProdavecPasSer->text();
-    d.ProdavecPasNo = e.ProdavecPasNo->text();
-    d.ProdavecPasVid = e.ProdavecPasVid->text();
-
-    d.FIODover = e.FIODover->text();
-    d.NameDover = e.NameDover->text();
-    d.ODover = e.ODover->text();
-    d.DoverPasSer = e.DoverPasSer->text();
-    d.DoverPasNo = e.DoverPasNo->text();
-    d.DoverPasVid = e.DoverPasVid->text();
-
-    d.FIOPokup = e.FIOPokup->text();
-    d.NamePokup = e.NamePokup->text();
-    d.OPokup = e.OPokup->text();
-    d.AdressPokup = e.AdressPokup->text();
-    d.PassportSer = e.PassportSer->text();
-    d.PassportNo = e.PassportNo->text();
-    d.PassportVid = e.PassportVid->text();
-
-    d.Model = e.Model->text();
-    d.ModelDvig = e.ModelDvig->text();
-    d.DvigNo = e.DvigNo->text();
-    d.SaccyNo = e.SaccyNo->text();
-    d.ModelKuzov = e.ModelKuzov->text();
-    d.KuzovNo = e.KuzovNo->text();
-    d.RamaNo = e.RamaNo->text();
-    d.ColorA = e.ColorA->text();
-    d.YearCreate = e.YearCreate->text();
-    d.Vin = e.Vin->text();
-    d.GTD = e.GTD->text();
-    d.Price = e.Price->value();
-    d.PriceText = e.Price->text();
-    d.SumKass = e.SumKass->value();
-    d.PTSSer = e.PTSSer->text();
-    d.PTSNo = e.PTSNo->text();
-    d.PTSVidan = e.PTSVidan->text();
-    d.PTSDate = e.PTSDate->date();
-
-    d.TranzitSer = e.TranzitSer->text();
-    d.TranzitNo = e.TranzitNo->text();
-    d.DateTranzit = e.DateTranzit->date();
-    d.DateTranzitOver = e.DateTranzitOver->date();
-    d.Kategor = e.Kategor->text();
-    d.Sila = e.Sila->text();
-    d.Massa = e.Massa->text();
-    d.MaxMassa = e.MaxMassa->text();
-    d.Otmetki = e.Otmetki->text();
-    d.FirmCreate = e.FirmCreate->text();
-    d.NameDocVladel = e.NameDocVladel->text();
-    d.SerDocVladel = e.SerDocVladel->text();
-    d.NoDocVladel = e.NoDocVladel->text();
-    d.VidanDocVladel = e.VidanDocVladel->text();
-    d.TSGoTo = e.TSGoTo->text();
-    d.Otv = e.Otv->text();
-    d.DateDocVladel = e.DateDocVladel->date();
-
-    d.OsobOtmet = e.OsobOtmet->text();
-    d.Svid = e.Svid->text();
-    d.SvidSer = e.SvidSer->text();
-    d.SvidNo = e.SvidNo->text();
-    d.RegZnak = e.RegZnak->text();
-    d.VidanGBDD = e.VidanGBDD->text();
-    d.SnatSUcheta = e.SnatSUcheta->text();
-    d.DateReg = e.DateReg->date();
-    d.DateSnatSUcheta = e.DateSnatSUcheta->date();
+    for (const DocumentField &f : e.fields()) {
+        if (const PrintedSlot *slot = printedSlot(f.controlName))
+            print(d, *slot, f);
+    }
+    // Shown on the screen but not stored with the document.
+    d.PriceText = w.Price->text();
+    d.Kategor = w.Kategor->text();
 
     if (const auto seller = e.pickedClient(Party::Seller))
         d.pickedSeller = clientDetails(*seller);
@@ -108,41 +139,43 @@ EditorContent editorContent(const TFInsertSchet &e) {
 void connectEditorPrinting(TFInsertSchet &editor, TFReports &reports, TFPrintOffsets &offsets,
                            DialogService &dialogs) {
     TFInsertSchet *e = &editor;
+    const EditorWidgets &w = editor.widgets();
     TFReports *r = &reports;
-    QObject::connect(e->BitBtn2, &QPushButton::clicked, e, [e, r] { r->PrintSprSchet(editorContent(*e)); });
-    QObject::connect(e->BitBtn1, &QPushButton::clicked, e, [e, r, &dialogs] {
+    QObject::connect(w.BitBtn2, &QPushButton::clicked, e, [e, r] { r->PrintSprSchet(editorContent(*e)); });
+    QObject::connect(w.BitBtn1, &QPushButton::clicked, e, [e, r, &dialogs] {
         const EditorContent doc = editorContent(*e);
         if (!doc.DateTranzit.isValid()) {
-            e->PageControl1->setCurrentIndex(1);
+            e->widgets().PageControl1->setCurrentIndex(1);
             dialogs.message(DialogService::Kind::Warning, u"Введите дату выдачи транзита"_s,
                             DialogService::Buttons::Yes, e);
             return;
         }
         r->PrintTranzit(doc);
     });
-    QObject::connect(e->BitBtn12, &QPushButton::clicked, e, [e, r, &dialogs] {
-        const QRadioButton *areas[] = {e->RadioButton1, e->RadioButton2, e->RadioButton3, e->RadioButton4};
+    QObject::connect(w.BitBtn12, &QPushButton::clicked, e, [e, r, &dialogs] {
+        const EditorWidgets &ew = e->widgets();
+        const QRadioButton *areas[] = {ew.RadioButton1, ew.RadioButton2, ew.RadioButton3, ew.RadioButton4};
         for (int i = 0; i < 4; ++i) {
             if (areas[i]->isChecked()) {
                 r->PrintPTS(editorContent(*e), i + 1);
                 return;
             }
         }
-        e->PageControl1->setCurrentIndex(2);
+        ew.PageControl1->setCurrentIndex(2);
         dialogs.message(DialogService::Kind::Warning, u"Необходимо выбрать обрасть печати"_s,
                         DialogService::Buttons::Yes, e);
     });
-    QObject::connect(e->BitBtn11, &QPushButton::clicked, e, [e, r] { r->PrintKvit(editorContent(*e)); });
+    QObject::connect(w.BitBtn11, &QPushButton::clicked, e, [e, r] { r->PrintKvit(editorContent(*e)); });
 
     const struct {
         QAction *item;
         Paper paper;
         bool legalPerson;
     } papers[] = {
-        {e->N1, Paper::PowerOfAttorney, true},           {e->N2, Paper::PowerOfAttorney, false},
-        {e->MenuItem1, Paper::SaleContract, true},       {e->MenuItem2, Paper::SaleContract, false},
-        {e->MenuItem3, Paper::CommissionContract, true}, {e->MenuItem4, Paper::CommissionContract, false},
-        {e->MenuItem5, Paper::Application, true},        {e->MenuItem6, Paper::Application, false},
+        {w.N1, Paper::PowerOfAttorney, true},           {w.N2, Paper::PowerOfAttorney, false},
+        {w.MenuItem1, Paper::SaleContract, true},       {w.MenuItem2, Paper::SaleContract, false},
+        {w.MenuItem3, Paper::CommissionContract, true}, {w.MenuItem4, Paper::CommissionContract, false},
+        {w.MenuItem5, Paper::Application, true},        {w.MenuItem6, Paper::Application, false},
     };
     for (const auto &p : papers) {
         const Paper paper = p.paper;
@@ -151,14 +184,8 @@ void connectEditorPrinting(TFInsertSchet &editor, TFReports &reports, TFPrintOff
                          [e, r, paper, legal] { r->PrintPaper(paper, legal, editorContent(*e)); });
     }
 
-    // The printer calibration sits with the print buttons, under the last one.
-    if (auto *panel = qobject_cast<QBoxLayout *>(e->BitBtn11->parentWidget()->layout())) {
-        auto *calibrate = new QPushButton(u"Смещение печати..."_s, e->BitBtn11->parentWidget());
-        calibrate->setObjectName(u"BitBtnOffsets"_s);
-        panel->insertWidget(panel->indexOf(e->BitBtn3), calibrate);
-        TFPrintOffsets *dialog = &offsets;
-        QObject::connect(calibrate, &QPushButton::clicked, e, [dialog] { dialog->exec(); });
-    }
+    TFPrintOffsets *dialog = &offsets;
+    QObject::connect(e, &TFInsertSchet::calibrationRequested, e, [dialog] { dialog->exec(); });
 }
 
 } // namespace mv

@@ -1,34 +1,41 @@
 #include "InsertSchetFixture.h"
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace mv::test {
 
 namespace {
 
-QString testPassword() {
-    return QString::fromUtf16(TestPassword);
-}
-
-// The plain text boxes and their values in the two variants.
-struct TextFill {
-    const char16_t *box;
-    const char16_t *first;
-    const char16_t *second;
+// Realistic values of the mapped controls in the two variants, by the
+// control's name; a control not listed gets a short value of its kind.
+struct Sample {
+    const char16_t *control;
+    Value first, second;
 };
-const TextFill textFills[] = {
+const Sample samples[] = {
     {u"LabeledEdit1", u"АБ", u"ВГ"},
     {u"LabeledEdit2", u"000015", u"000016"},
+    {u"DateDoc", QDate(2024, 3, 1), QDate(2024, 4, 2)},
     {u"FIOProd", u"Петров", u"Сидоренко"},
     {u"NameProd", u"Иван", u"Олег"},
     {u"Oprod", u"Сергеевич", u"Павлович"},
+    {u"DateRProd", QDate(1970, 5, 17), QDate(1965, 1, 2)},
+    {u"DocULProd", 21, 3},
     {u"ProdavecPasSer", u"45 03", u"46 11"},
     {u"ProdavecPasNo", u"123456", u"654321"},
     {u"ProdavecPasVid", u"ОВД Тверского р-на г. Москвы", u"УВД г. Твери"},
     {u"AdressProd", u"Москва, ул.Тверская, д.5", u"Тверь, ул.Советская, д.1"},
+    {u"VListProd.KodREG", u"77", u"69"},
+    {u"VListProd.NameREG", u"Москва", u"Тверская обл."},
+    {u"VListProd.KodRaion", u"11", u""}, // a level left empty stores no code
+    {u"VListProd.NameRaion", u"Тверской", u""},
     {u"FIODover", u"Кузнецов", u"Орлова"},
     {u"NameDover", u"Андрей", u"Мария"},
     {u"ODover", u"Петрович", u"Ильинична"},
+    {u"DateRDover", QDate(1980, 11, 3), QDate(1991, 7, 30)},
+    {u"DocULDover", 3, 21},
     {u"DoverPasSer", u"45 07", u"28 02"},
     {u"DoverPasNo", u"777888", u"111222"},
     {u"DoverPasVid", u"ОВД «Арбат» г. Москвы", u"ОВД Пресненского р-на"},
@@ -36,109 +43,90 @@ const TextFill textFills[] = {
     {u"FIOPokup", u"О'Коннор", u"Смирнов"},
     {u"NamePokup", u"Пётр", u"Алексей"},
     {u"OPokup", u"Иванович", u"Николаевич"},
+    {u"DateRPokup", QDate(1985, 2, 28), QDate(1977, 9, 9)},
+    {u"DocULPokup", 21, 3},
     {u"PassportSer", u"45 09", u"40 01"},
     {u"PassportNo", u"987654", u"246810"},
     {u"PassportVid", u"ОВД \"Хамовники\" г. Москвы", u"ТП УФМС России в г. Клин"},
     {u"AdressPokup", u"Московская обл., г. Клин, ул.Мира, д.7", u"Москва, ул.Ленина, д.1, кв.2"},
+    {u"Model", 1, 2},
     {u"NameModelDop", u"универсал", u"седан"},
+    {u"Creator", 1, 2},
+    {u"Kateg", 2, 3},
     {u"ModelDvig", u"21067", u"VAZ-2106"},
     {u"DvigNo", u"6543210", u"0011223"},
     {u"ModelKuzov", u"2104", u"2107"},
     {u"KuzovNo", u"XTA21040045012345", u"XTA21070065054321"},
     {u"SaccyNo", u"ОТСУТСТВУЕТ", u"Н/У"},
     {u"RamaNo", u"Н/У", u"ОТСУТСТВУЕТ"},
+    {u"ColorA", 1, 4},
     {u"YearCreate", u"2004", u"2006"},
     {u"Vin", u"XTA21040045012345", u"XTA21070065054321"},
+    {u"Price", Money::fromRaw(1'850'005'000), Money::fromUnits(200'000)},
+    {u"SumKass", Money::fromUnits(180'000), Money::fromRaw(1'999'999'900)},
     {u"PTSSer", u"63 КО", u"77 ТУ"},
     {u"PTSNo", u"123456", u"654987"},
+    {u"PTSDate", QDate(2004, 6, 15), QDate(2006, 8, 1)},
+    {u"PTSVidan", u"МОТОТРЭР ГИБДД ГУВД г. Москвы", u"Тверская таможня"},
     {u"GTD", u"10130010/010304/0001234", u"10130020/020405/0005678"},
     {u"TranzitSer", u"АА", u"ВВ"},
     {u"TranzitNo", u"1234 77", u"5678 50"},
+    {u"DateTranzit", QDate(2024, 3, 1), QDate(2024, 4, 2)},
+    {u"DateTranzitOver", QDate(2024, 3, 20), QDate(2024, 4, 21)},
     {u"Sila", u"75", u"80"},
     {u"Massa", u"1020", u"1060"},
     {u"MaxMassa", u"1445", u"1460"},
     {u"Otmetki", u"нет", u"без отметок"},
     {u"FirmCreate", u"ОАО \"АвтоВАЗ\"", u"ЗАО «Рено Россия»"},
+    {u"NameDocVladel", u"Справка-счет", u"Договор купли-продажи"},
     {u"SerDocVladel", u"АБ", u"ВГ"},
     {u"NoDocVladel", u"000015", u"000016"},
+    {u"DateDocVladel", QDate(2024, 2, 20), QDate(2024, 3, 25)},
+    {u"VidanDocVladel", u"ООО \"Автосалон «Лорвена»\"", u"ИП Петров П.П."},
     {u"TSGoTo", u"г. Тверь", u"г. Клин"},
+    {u"Otv", u"Иванов И.И.", u"О'Брайен П.П."},
     {u"OsobOtmet", u"Т/С продано по справке-счет АБ №000015 от 01.03.2024", u"особых отметок нет"},
     {u"Svid", u"Свидетельство о регистрации ТС", u"Свидетельство"},
     {u"SvidSer", u"77 ТА", u"69 ОВ"},
     {u"SvidNo", u"123456", u"789012"},
     {u"RegZnak", u"А123ВС77", u"К456ОР69"},
-};
-
-struct ListFill {
-    const char16_t *box;
-    const char16_t *first;
-    const char16_t *second;
-};
-const ListFill listFills[] = {
-    {u"PTSVidan", u"МОТОТРЭР ГИБДД ГУВД г. Москвы", u"Тверская таможня"},
-    {u"NameDocVladel", u"Справка-счет", u"Договор купли-продажи"},
-    {u"VidanDocVladel", u"ООО \"Автосалон «Лорвена»\"", u"ИП Петров П.П."},
-    {u"Otv", u"Иванов И.И.", u"О'Брайен П.П."},
+    {u"DateReg", QDate(2004, 6, 20), QDate(2006, 8, 10)},
     {u"VidanGBDD", u"МРЭО ГИБДД №1", u"МРЭО ГИБДД №2"},
     {u"SnatSUcheta", u"снят с учета 01.02.2024", u"снят с учета 02.03.2024"},
-};
-
-struct DateFill {
-    const char16_t *box;
-    QDate first, second;
-};
-const DateFill dateFills[] = {
-    {u"DateDoc", QDate(2024, 3, 1), QDate(2024, 4, 2)},
-    {u"DateRProd", QDate(1970, 5, 17), QDate(1965, 1, 2)},
-    {u"DateRDover", QDate(1980, 11, 3), QDate(1991, 7, 30)},
-    {u"DateRPokup", QDate(1985, 2, 28), QDate(1977, 9, 9)},
-    {u"PTSDate", QDate(2004, 6, 15), QDate(2006, 8, 1)},
-    {u"DateTranzit", QDate(2024, 3, 1), QDate(2024, 4, 2)},
-    {u"DateTranzitOver", QDate(2024, 3, 20), QDate(2024, 4, 21)},
-    {u"DateDocVladel", QDate(2024, 2, 20), QDate(2024, 3, 25)},
-    {u"DateReg", QDate(2004, 6, 20), QDate(2006, 8, 10)},
     {u"DateSnatSUcheta", QDate(2024, 2, 1), QDate(2024, 3, 2)},
 };
 
-struct KeyFill {
-    const char16_t *box;
-    int first, second;
-};
-const KeyFill keyFills[] = {
-    {u"DocULProd", 21, 3}, {u"DocULDover", 3, 21}, {u"DocULPokup", 21, 3}, {u"Model", 1, 2},
-    {u"Creator", 1, 2},    {u"Kateg", 2, 3},       {u"ColorA", 1, 4},
-};
+template <typename... F> struct Overloaded : F... { using F::operator()...; };
 
-AddressParts partsFor(int variant, int party) {
-    const QString n = QString::number(variant * 10 + party + 1);
-    if (variant == 0)
-        return {u"77"_s,     u"Москва"_s,   u"1"_s + n, u"Тверской"_s, u"5"_s + n, u"Москва"_s,
-                u"12"_s + n, u"Тверская"_s, u"5"_s,     u"2"_s,        u"1"_s + n};
-    return {u"69"_s,    u"Тверская обл."_s, {},      {}, u"8"_s + n, u"Тверь"_s,
-            u"3"_s + n, u"Советская"_s,     u"1а"_s, {}, {}};
-}
-
-template <typename W> W *child(const TFInsertSchet &editor, const char16_t *name) {
-    W *w = editor.findChild<W *>(QString::fromUtf16(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << QString::fromUtf16(name).toStdString();
-    return w;
+// The value for the field at `index` of the mapping: its sample, or a value
+// of its kind that fits every column and differs between the variants.
+Value sampleFor(const DocumentField &f, int index, int variant) {
+    for (const Sample &s : samples) {
+        if (f.controlName == QStringView(s.control))
+            return variant == 0 ? s.first : s.second;
+    }
+    const int n = index % 100 + 100 * variant;
+    switch (f.kind) {
+    case DocumentFieldKind::Date:
+        return QDate(2020, 1, 1).addDays(n);
+    case DocumentFieldKind::Key:
+        return variant + 1;
+    case DocumentFieldKind::Money:
+        return Money::fromUnits(n + 1);
+    case DocumentFieldKind::Code:
+        return QString::number(n + 1);
+    case DocumentFieldKind::Text:
+    case DocumentFieldKind::ShownText:
+        break;
+    }
+    return QString::number(n + 1000); // four characters fit the shortest text column
 }
 
 } // namespace
 
 void EditorFixture::SetUp() {
-    TDMA::Ui ui;
-    ui.setStatusText = [](const QString &) {
-    };
-    ui.askYesNo = [](const QString &) {
-        return false;
-    };
-    ui.showDatabaseSettings = [] {
-    };
-    dma_ = std::make_unique<TDMA>(folder_.path(), ui, &testPassword);
-    dma_->DataModuleCreate();
-    ASSERT_TRUE(dma_->isConnected());
+    data_ = std::make_unique<OpenDataModule>(engine());
+    dma_ = &data_->dm();
 
     // The directories a document is filled from; a fresh database brings
     // the document kinds, categories (1 "A", 2 "B"...) and colours.
@@ -182,8 +170,8 @@ void EditorFixture::TearDown() {
     models_.reset();
     entry_.reset();
     keyboard_.reset();
-    dma_.reset();
-    QDir::setCurrent(startDir_);
+    dma_ = nullptr;
+    data_.reset();
 }
 
 int EditorFixture::storedCount() {
@@ -252,51 +240,42 @@ void EditorFixture::onNextModal(std::function<void(QDialog &)> action) {
 
 QMap<QString, QString> documentSnapshot(const TFInsertSchet &editor) {
     QMap<QString, QString> out;
-    for (const TextFill &f : textFills)
-        if (auto *box = child<QLineEdit>(editor, f.box))
-            out.insert(QString::fromUtf16(f.box), box->text());
-    for (const ListFill &f : listFills)
-        if (auto *box = child<TextChoiceBox>(editor, f.box))
-            out.insert(QString::fromUtf16(f.box), box->text());
-    for (const DateFill &f : dateFills)
-        if (auto *box = child<DateBox>(editor, f.box))
-            out.insert(QString::fromUtf16(f.box), box->text());
-    for (const KeyFill &f : keyFills)
-        if (auto *box = child<LookupBox>(editor, f.box))
-            out.insert(QString::fromUtf16(f.box), QString::number(box->key()) + u" "_s + box->text());
-    out.insert(u"Price"_s, editor.Price->text());
-    out.insert(u"SumKass"_s, editor.SumKass->text());
-    out.insert(u"FaceType"_s, editor.UrFace->isChecked() ? u"Юрид."_s : u"Физ."_s);
-    const std::pair<const char16_t *, const AddressParts *> lists[] = {{u"VListProd", &editor.VListProd},
-                                                                       {u"VListDover", &editor.VListDover},
-                                                                       {u"VListPokup", &editor.VListPokup}};
-    for (const auto &[name, p] : lists)
-        out.insert(QString::fromUtf16(name),
-                   QStringList{p->KodREG, p->NameREG, p->KodRaion, p->NameRaion, p->KodNasel, p->NameNasel,
-                               p->KodStreet, p->NameStreet, p->Home, p->Korpus, p->Kv}
-                       .join(u'|'));
+    for (const DocumentField &f : editor.fields()) {
+        const QString shown =
+            std::visit(Overloaded{[](const QString *part) { return *part; },
+                                  [](const LookupBox *box) {
+                                      return QString::number(box->key()) + u" "_s + box->text();
+                                  },
+                                  [](const auto *control) {
+                                      return control->text();
+                                  }},
+                       f.control);
+        out.insert(f.column, shown);
+    }
+    out.insert(u"FaceType"_s, editor.widgets().UrFace->isChecked() ? u"Юрид."_s : u"Физ."_s);
     return out;
 }
 
 void fillDocument(TFInsertSchet &editor, int variant) {
-    for (const TextFill &f : textFills)
-        if (auto *box = child<QLineEdit>(editor, f.box))
-            box->setText(QString::fromUtf16(variant == 0 ? f.first : f.second));
-    for (const ListFill &f : listFills)
-        if (auto *box = child<TextChoiceBox>(editor, f.box))
-            box->setText(QString::fromUtf16(variant == 0 ? f.first : f.second));
-    for (const DateFill &f : dateFills)
-        if (auto *box = child<DateBox>(editor, f.box))
-            box->setDate(variant == 0 ? f.first : f.second);
-    for (const KeyFill &f : keyFills)
-        if (auto *box = child<LookupBox>(editor, f.box))
-            box->setKey(variant == 0 ? f.first : f.second);
-    editor.Price->setValue(variant == 0 ? Money::fromRaw(1'850'005'000) : Money::fromUnits(200'000));
-    editor.SumKass->setValue(variant == 0 ? Money::fromUnits(180'000) : Money::fromRaw(1'999'999'900));
-    (variant == 0 ? editor.FizFace : editor.UrFace)->setChecked(true);
-    editor.VListProd = partsFor(variant, 0);
-    editor.VListDover = partsFor(variant, 1);
-    editor.VListPokup = partsFor(variant, 2);
+    const std::vector<DocumentField> &fields = editor.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const DocumentField &f = fields[i];
+        const Value v = sampleFor(f, static_cast<int>(i), variant);
+        std::visit(Overloaded{[&v](QString *part) { *part = v.toString(); },
+                              [&v](DateBox *box) { box->setDate(v.toDate()); },
+                              [&v](MoneyBox *box) { box->setValue(v.toMoney()); },
+                              [&v, &f](LookupBox *box) {
+                                  // The name a lookup shows follows its key.
+                                  if (f.kind == DocumentFieldKind::Key)
+                                      box->setKey(static_cast<int>(v.toInt()));
+                              },
+                              [&v](auto *box) {
+                                  box->setText(v.toString());
+                              }},
+                   f.control);
+    }
+    const EditorWidgets &w = editor.widgets();
+    (variant == 0 ? w.FizFace : w.UrFace)->setChecked(true);
 }
 
 } // namespace mv::test

@@ -6,6 +6,7 @@
 #include "directories/SprMat.h"
 #include "documents/DoverCard.h"
 #include "documents/InsertSchet.h"
+#include "documents/InsertSchetWidgets.h"
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
@@ -15,12 +16,11 @@
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
-#include "support/ProgramFolder.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMap>
 #include <QRadioButton>
@@ -39,8 +39,11 @@ class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The engine of the database; EditorOnEngine runs on each.
+    virtual Engine engine() const { return Engine::SQLCipher; }
 
     TFInsertSchet &editor() { return *editor_; }
+    EditorWidgets &ui() { return editor_->widgets(); }
     DataSet &baza() { return dma_->ADOTBaza; }
     Database &db() { return *dma_->ADOConnection(); }
     void exec(const QString &jetSql, const Params &params = {}) { dma_->ADOCommand(jetSql, params); }
@@ -56,9 +59,9 @@ protected:
     // Runs `action` on the next modal dialog as soon as it is shown.
     static void onNextModal(std::function<void(QDialog &)> action);
 
-    test::ProgramFolder folder_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TDMA> dma_;
+    std::unique_ptr<OpenDataModule> data_;
+    TDMA *dma_ = nullptr;
     std::unique_ptr<KeyboardLayoutService> keyboard_;
     std::unique_ptr<TFInsertSpravWithKod> entry_;
     std::unique_ptr<TFSprMat> models_;
@@ -68,13 +71,19 @@ protected:
     std::unique_ptr<TFDoverCard> representativeCard_;
     std::unique_ptr<TFPokupCard> buyerCard_;
     std::unique_ptr<TFInsertSchet> editor_;
-    QString startDir_ = QDir::currentPath();
 };
 
-// Every control the document stores, by name, as comparable text.
+// The editor on a database of each engine.
+class EditorOnEngine : public EditorFixture, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+// Every column the editor stores, as its control shows it (a lookup: its key
+// and name), and the person type.
 QMap<QString, QString> documentSnapshot(const TFInsertSchet &editor);
-// Fills every stored control with realistic values; `variant` 0 and 1 give
-// two documents that differ in every control.
+// Fills every control of the editor's mapping with realistic values;
+// `variant` 0 and 1 give two documents that differ in every control.
 void fillDocument(TFInsertSchet &editor, int variant);
 
 } // namespace mv::test

@@ -58,8 +58,8 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 0);
         EXPECT_EQ(editor->windowTitle(), u"Ввод документов"_s);
-        editor->LabeledEdit2->setText(u"000041"_s);
-        editor->FIOProd->setText(u"Петров"_s);
+        editor->widgets().LabeledEdit2->setText(u"000041"_s);
+        editor->widgets().seller.surname->setText(u"Петров"_s);
         editor->SaveSprSchet();
         editor->hide();
 
@@ -69,8 +69,8 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 1);
         EXPECT_EQ(editor->windowTitle(), u"Изменение документов"_s);
-        EXPECT_EQ(editor->FIOProd->text(), u"Петров"_s);
-        EXPECT_EQ(editor->LabeledEdit2->text(), u"000041"_s);
+        EXPECT_EQ(editor->widgets().seller.surname->text(), u"Петров"_s);
+        EXPECT_EQ(editor->widgets().LabeledEdit2->text(), u"000041"_s);
         editor->hide();
 
         startup.zastav().trigger(u"BitBtn3"_s);

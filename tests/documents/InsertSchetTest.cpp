@@ -9,6 +9,8 @@ namespace {
 
 using Answer = DialogService::Answer;
 using test::EditorFixture;
+using test::EditorOnEngine;
+using test::Engine;
 
 // --- Rules without widgets ---
 
@@ -72,7 +74,32 @@ TEST(InsertSchetRules, CodeTextsAndTheShopCodeConvertOrSayWhy) {
 
 // --- Record mapping ---
 
-TEST_F(EditorFixture, EveryControlSurvivesANewSaveAndReload) {
+TEST_F(EditorFixture, TheMappingWritesEveryColumnOnceButTheRegistersOwn) {
+    // Written apart from the mapping: the shop code, the person type and
+    // the requisites of the seller and the buyer.
+    QStringList apart = {u"KodShop"_s, u"FaceType"_s};
+    for (const char16_t *stem :
+         {u"INN", u"KPP", u"Tel", u"RS", u"KS", u"Bank", u"Bik", u"RukDolg", u"RukName", u"RukUstav"})
+        apart << QString::fromUtf16(stem) + u"Prod"_s << QString::fromUtf16(stem) + u"Pokup"_s;
+    const QStringList untouched = {u"IDBaza"_s, u"PrAnulir"_s, u"DateAnulir"_s, u"NoTehPasGTD"_s};
+
+    QStringList mapped;
+    for (const DocumentField &f : editor().fields()) {
+        EXPECT_FALSE(mapped.contains(f.column)) << "mapped twice: " << f.column.toStdString();
+        mapped << f.column;
+        EXPECT_FALSE(apart.contains(f.column) || untouched.contains(f.column)) << f.column.toStdString();
+        // Controls keep the names the tests and the print-outs know them by.
+        if (!std::holds_alternative<QString *>(f.control)) {
+            EXPECT_NE(editor().findChild<QWidget *>(f.controlName), nullptr) << f.controlName.toStdString();
+        }
+    }
+    for (const FieldDef &column : baza().fields()) {
+        const int times = mapped.count(column.name) + apart.count(column.name) + untouched.count(column.name);
+        EXPECT_EQ(times, 1) << column.name.toStdString();
+    }
+}
+
+TEST_P(EditorOnEngine, EveryControlSurvivesANewSaveAndReload) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
     const auto before = test::documentSnapshot(editor());
@@ -97,7 +124,7 @@ TEST_F(EditorFixture, EveryControlSurvivesANewSaveAndReload) {
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-TEST_F(EditorFixture, ChangeModeRewritesTheLoadedRowWithEveryControlAndTheCards) {
+TEST_P(EditorOnEngine, ChangeModeRewritesTheLoadedRowWithEveryControlAndTheCards) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
     editor().SaveSprSchet();
@@ -135,51 +162,53 @@ TEST_F(EditorFixture, ChangeModeRewritesTheLoadedRowWithEveryControlAndTheCards)
     EXPECT_EQ(buyerCard_->NName->text(), QString()); // the cards keep no given names
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, EditorOnEngine, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineLabel(info.param); });
+
 TEST_F(EditorFixture, NumberingFollowsTheNumberBoxAndTheLastBlankBatch) {
     // No blank batch: the series box keeps what it showed.
-    editor().LabeledEdit1->setText(u"ЯЯ"_s);
+    ui().LabeledEdit1->setText(u"ЯЯ"_s);
     const std::pair<QString, QString> numbers[] = {{u""_s, u""_s}, {u"15"_s, u"16"_s}, {u"007"_s, u"8"_s}};
     for (const auto &[shown, next] : numbers) {
-        editor().LabeledEdit2->setText(shown);
+        ui().LabeledEdit2->setText(shown);
         editor().openNewDocument();
-        EXPECT_EQ(editor().LabeledEdit2->text(), next) << shown.toStdString();
-        EXPECT_EQ(editor().LabeledEdit1->text(), u"ЯЯ"_s);
+        EXPECT_EQ(ui().LabeledEdit2->text(), next) << shown.toStdString();
+        EXPECT_EQ(ui().LabeledEdit1->text(), u"ЯЯ"_s);
     }
 
     exec(u"INSERT INTO InputSchet (NoS, NoPo, Ser) VALUES ('000001', '000100', 'АБ')"_s);
     exec(u"INSERT INTO InputSchet (NoS, NoPo, Ser) VALUES ('000101', '000200', 'ВГ')"_s);
     dma_->ADOTInputSchet.requery();
     editor().openNewDocument();
-    EXPECT_EQ(editor().LabeledEdit1->text(), u"ВГ"_s);
+    EXPECT_EQ(ui().LabeledEdit1->text(), u"ВГ"_s);
 
     // Opening document 40 for change: the next new document is 41.
-    editor().LabeledEdit2->setText(u"40"_s);
+    ui().LabeledEdit2->setText(u"40"_s);
     editor().SaveSprSchet();
     editor().openForChange();
-    EXPECT_EQ(editor().LabeledEdit2->text(), u"40"_s);
+    EXPECT_EQ(ui().LabeledEdit2->text(), u"40"_s);
     editor().openNewDocument();
-    EXPECT_EQ(editor().LabeledEdit2->text(), u"41"_s);
-    EXPECT_TRUE(editor().FizFace->isChecked());
-    EXPECT_EQ(editor().PageControl1->currentIndex(), 0);
+    EXPECT_EQ(ui().LabeledEdit2->text(), u"41"_s);
+    EXPECT_TRUE(ui().FizFace->isChecked());
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
 }
 
 TEST_F(EditorFixture, ClearingEmptiesBoxesListsPartsAndPicksButKeepsLookupsAndDate) {
     test::fillDocument(editor(), 1);
-    editor().RadioButton2->setChecked(true);
+    ui().RadioButton2->setChecked(true);
     editor().openNewDocument();
-    EXPECT_EQ(editor().FIOProd->text(), QString());
-    EXPECT_EQ(editor().PTSVidan->text(), QString());
-    EXPECT_EQ(editor().PTSVidan->choices(), (QStringList{u"МРЭО ГИБДД №1"_s, u"Справка-счет"_s}));
-    EXPECT_EQ(editor().Otv->choices(), editor().PTSVidan->choices());
-    EXPECT_TRUE(editor().DateRProd->isEmpty());
-    EXPECT_EQ(editor().DateDoc->date(), QDate(2024, 4, 2));
-    EXPECT_EQ(editor().Price->value(), Money());
-    EXPECT_EQ(editor().Model->key(), 2);
-    EXPECT_EQ(editor().DocULPokup->key(), 3);
-    EXPECT_EQ(editor().VListProd, AddressParts{});
-    EXPECT_EQ(editor().VListPokup, AddressParts{});
-    for (QRadioButton *option :
-         {editor().RadioButton1, editor().RadioButton2, editor().RadioButton3, editor().RadioButton4})
+    EXPECT_EQ(ui().seller.surname->text(), QString());
+    EXPECT_EQ(ui().PTSVidan->text(), QString());
+    EXPECT_EQ(ui().PTSVidan->choices(), (QStringList{u"МРЭО ГИБДД №1"_s, u"Справка-счет"_s}));
+    EXPECT_EQ(ui().Otv->choices(), ui().PTSVidan->choices());
+    EXPECT_TRUE(ui().seller.birthDate->isEmpty());
+    EXPECT_EQ(ui().DateDoc->date(), QDate(2024, 4, 2));
+    EXPECT_EQ(ui().Price->value(), Money());
+    EXPECT_EQ(ui().Model->key(), 2);
+    EXPECT_EQ(ui().buyer.docKind->key(), 3);
+    EXPECT_EQ(ui().seller.parts, AddressParts{});
+    EXPECT_EQ(ui().buyer.parts, AddressParts{});
+    for (QRadioButton *option : {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
         EXPECT_FALSE(option->isChecked());
 }
 
@@ -188,12 +217,12 @@ TEST_F(EditorFixture, EmptyDatesAndUnchosenLookupsLeaveTheStoredValuesInChangeMo
     test::fillDocument(editor(), 0);
     editor().SaveSprSchet();
     editor().openForChange();
-    editor().PTSDate->clear();
-    editor().DateRPokup->clear();
-    editor().DateDoc->clear();
+    ui().PTSDate->clear();
+    ui().buyer.birthDate->clear();
+    ui().DateDoc->clear();
     editor().ModelMinusClick(); // the model's clear button
-    editor().ColorA->setKey(0);
-    editor().DocULProd->setKey(0);
+    ui().ColorA->setKey(0);
+    ui().seller.docKind->setKey(0);
     editor().SaveSprSchet();
     EXPECT_EQ(stored(u"PTSDate"_s).toDate(), QDate(2004, 6, 15));
     EXPECT_EQ(stored(u"DateRPokup"_s).toDate(), QDate(1985, 2, 28));
@@ -214,14 +243,14 @@ TEST_F(EditorFixture, EmptyDatesAndUnchosenLookupsLeaveTheStoredValuesInChangeMo
 TEST_F(EditorFixture, LoadingARowWithoutValuesLeavesLookupsUnchosenAndTheFaceTypeAsItWas) {
     exec(u"INSERT INTO Baza (SerSprav, NoSprav, FaceType) VALUES ('АБ', '000007', 5)"_s);
     baza().requery();
-    editor().UrFace->setChecked(true);
+    ui().UrFace->setChecked(true);
     editor().openForChange();
-    EXPECT_EQ(editor().DocULProd->key(), 0);
-    EXPECT_EQ(editor().Model->key(), 0);
-    EXPECT_TRUE(editor().DateDoc->isEmpty());
-    EXPECT_EQ(editor().Price->value(), Money());
+    EXPECT_EQ(ui().seller.docKind->key(), 0);
+    EXPECT_EQ(ui().Model->key(), 0);
+    EXPECT_TRUE(ui().DateDoc->isEmpty());
+    EXPECT_EQ(ui().Price->value(), Money());
     // The clearing selected the natural person, and 5 leaves it.
-    EXPECT_TRUE(editor().FizFace->isChecked());
+    EXPECT_TRUE(ui().FizFace->isChecked());
     editor().SaveSprSchet();
     EXPECT_EQ(stored(u"FaceType"_s).toInt(), 1);
     EXPECT_TRUE(stored(u"KodDocULProd"_s).isNull());
@@ -279,14 +308,14 @@ TEST_F(EditorFixture, AnOverlongTextInAnyBoxStoresNothingAndNamesTheField) {
     // The text lists too, and through the close question the message is shown
     // and the editor stays open with its content.
     editor().setModeMarker(0);
-    editor().PTSVidan->setText(QString(201, u'Ж'));
+    ui().PTSVidan->setText(QString(201, u'Ж'));
     dialogs_.queueAnswer(Answer::Yes, u"Записать данные в журнал?"_s);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     editor().close();
     EXPECT_TRUE(editor().isVisible());
     ASSERT_EQ(dialogs_.messages().size(), 2);
     EXPECT_TRUE(dialogs_.messages().at(1).contains(u"PTSVidan"_s)) << dialogs_.messages().at(1).toStdString();
-    EXPECT_EQ(editor().PTSVidan->text().size(), 201);
+    EXPECT_EQ(ui().PTSVidan->text().size(), 201);
     EXPECT_EQ(storedCount(), 1);
 }
 
@@ -310,7 +339,7 @@ TEST_F(EditorFixture, ABadShopCodeOrAddressCodeStoresNothing) {
     for (const int mode : {0, 1}) {
         for (const Case &c : cases) {
             setShopCode(c.shopCode);
-            editor().VListPokup.KodREG = c.regionCode;
+            ui().buyer.parts.KodREG = c.regionCode;
             editor().setModeMarker(mode);
             try {
                 editor().SaveSprSchet();
@@ -329,14 +358,14 @@ TEST_F(EditorFixture, ABadShopCodeOrAddressCodeStoresNothing) {
 TEST_F(EditorFixture, ChangeModeWritesTheLoadedDocumentEvenWhenTheRegisterMovedOn) {
     for (const QString &no : {u"000001"_s, u"000002"_s}) {
         editor().openNewDocument();
-        editor().LabeledEdit2->setText(no);
-        editor().FIOProd->setText(u"Продавец "_s + no);
+        ui().LabeledEdit2->setText(no);
+        ui().seller.surname->setText(u"Продавец "_s + no);
         editor().SaveSprSchet();
     }
     baza().requery();
     ASSERT_TRUE(baza().locate(u"NoSprav"_s, {Value(u"000001"_s)}));
     editor().openForChange();
-    editor().FIOProd->setText(u"Исправлено"_s);
+    ui().seller.surname->setText(u"Исправлено"_s);
     // Meanwhile the register's cursor moves to the other document.
     ASSERT_TRUE(baza().locate(u"NoSprav"_s, {Value(u"000002"_s)}));
     editor().SaveSprSchet();
@@ -371,7 +400,7 @@ TEST_F(EditorFixture, NewModeStoresRequisitesOnlyOfTheClientPickedForTheParty) {
     EXPECT_FALSE(editor().pickedClientId(Party::Buyer).has_value());
     const auto picked = editor().pickedClient(Party::Seller);
     ASSERT_TRUE(picked.has_value());
-    editor().FIOPokup->setText(u"Абрамов"_s);
+    ui().buyer.surname->setText(u"Абрамов"_s);
     editor().SaveSprSchet();
     EXPECT_EQ(stored(u"INNProd"_s).toString(), u"222222222222"_s);
     EXPECT_EQ(stored(u"BankProd"_s).toString(), u"ПАО Сбербанк"_s);

@@ -23,20 +23,20 @@ const QString closeQuestion = u"Записать данные в журнал?"_
 TEST_F(EditorFixture, TheWindowCarriesItsControlsUnderTheirNamesAndCaptions) {
     EXPECT_TRUE(editor().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(editor().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(editor().PageControl1->tabText(0), u"Справка-счет"_s);
-    EXPECT_EQ(editor().PageControl1->tabText(1), u"Для \"Транзитов\""_s);
-    EXPECT_EQ(editor().PageControl1->tabText(2), u"ПТС"_s);
-    EXPECT_EQ(editor().BitBtn2->text(), u"Справка-счёт"_s);
-    EXPECT_EQ(editor().BitBtn3->text(), u"Закрыть"_s);
-    EXPECT_EQ(editor().LMDButton2->text(), u"Договор купли-прод."_s);
-    EXPECT_EQ(editor().Zayav->actions().size(), 2);
-    EXPECT_EQ(editor().MenuItem6->text(), u"Физическое лицо"_s);
-    EXPECT_EQ(editor().N3->text(), u"ОТСУТСТВУЕТ"_s);
-    EXPECT_EQ(editor().N4->text(), u"Н/У"_s);
-    EXPECT_EQ(editor().TimerCheckKeyBoardLang->interval(), 500);
-    EXPECT_TRUE(editor().TimerCheckKeyBoardLang->isActive());
-    EXPECT_EQ(editor().DateDoc->date(), QDate::currentDate());
-    EXPECT_TRUE(editor().FizFace->isChecked());
+    EXPECT_EQ(ui().PageControl1->tabText(0), u"Справка-счет"_s);
+    EXPECT_EQ(ui().PageControl1->tabText(1), u"Для \"Транзитов\""_s);
+    EXPECT_EQ(ui().PageControl1->tabText(2), u"ПТС"_s);
+    EXPECT_EQ(ui().BitBtn2->text(), u"Справка-счёт"_s);
+    EXPECT_EQ(ui().BitBtn3->text(), u"Закрыть"_s);
+    EXPECT_EQ(ui().LMDButton2->text(), u"Договор купли-прод."_s);
+    EXPECT_EQ(ui().Zayav->actions().size(), 2);
+    EXPECT_EQ(ui().MenuItem6->text(), u"Физическое лицо"_s);
+    EXPECT_EQ(ui().N3->text(), u"ОТСУТСТВУЕТ"_s);
+    EXPECT_EQ(ui().N4->text(), u"Н/У"_s);
+    EXPECT_EQ(ui().TimerCheckKeyBoardLang->interval(), 500);
+    EXPECT_TRUE(ui().TimerCheckKeyBoardLang->isActive());
+    EXPECT_EQ(ui().DateDoc->date(), QDate::currentDate());
+    EXPECT_TRUE(ui().FizFace->isChecked());
     for (const char *name :
          {"LabeledEdit1", "FIOProd", "Oprod", "SpeedButton9", "BitBtnAdressDover", "Vin", "SumKass",
           "TranzitNo", "Kategor", "Otv", "SnatSUcheta", "RadioButton4", "Image2"})
@@ -76,11 +76,11 @@ TEST_F(EditorFixture, TheCloseQuestionSavesClosesOrStays) {
         editor().openNewDocument();
         test::fillDocument(editor(), 0);
         dialogs_.queueAnswer(c.answer, closeQuestion);
-        QTest::mouseClick(editor().BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
         EXPECT_EQ(editor().isVisible(), c.visibleAfter);
         EXPECT_EQ(storedCount(), c.stored);
         if (c.visibleAfter) { // Cancel keeps the content
-            EXPECT_EQ(editor().FIOPokup->text(), u"О'Коннор"_s);
+            EXPECT_EQ(ui().buyer.surname->text(), u"О'Коннор"_s);
         }
     }
     EXPECT_EQ(dialogs_.calls().at(0).buttons, DialogService::Buttons::YesNoCancel);
@@ -89,45 +89,45 @@ TEST_F(EditorFixture, TheCloseQuestionSavesClosesOrStays) {
 
 TEST_F(EditorFixture, TransitExpiryFollowsOnlyADatePickedFromTheCalendar) {
     editor().openNewDocument();
-    Q_EMIT editor().DateTranzit->calendarPopup()->dateAccepted(QDate(2024, 3, 1));
-    EXPECT_EQ(editor().DateTranzit->date(), QDate(2024, 3, 1));
-    EXPECT_EQ(editor().DateTranzitOver->date(), QDate(2024, 3, 20));
+    Q_EMIT ui().DateTranzit->calendarPopup()->dateAccepted(QDate(2024, 3, 1));
+    EXPECT_EQ(ui().DateTranzit->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(ui().DateTranzitOver->date(), QDate(2024, 3, 20));
 
-    editor().DateTranzitOver->setDate(QDate(2024, 5, 5));
-    QLineEdit *typed = editor().DateTranzit->lineEdit();
+    ui().DateTranzitOver->setDate(QDate(2024, 5, 5));
+    QLineEdit *typed = ui().DateTranzit->lineEdit();
     typed->setFocus();
     typed->selectAll();
     QTest::keyClicks(typed, u"10.04.2024"_s);
     QTest::keyClick(typed, Qt::Key_Return);
-    EXPECT_EQ(editor().DateTranzit->date(), QDate(2024, 4, 10));
-    EXPECT_EQ(editor().DateTranzitOver->date(), QDate(2024, 5, 5));
+    EXPECT_EQ(ui().DateTranzit->date(), QDate(2024, 4, 10));
+    EXPECT_EQ(ui().DateTranzitOver->date(), QDate(2024, 5, 5));
 }
 
 TEST_F(EditorFixture, SecondTabTakesTheOwnershipDocumentFromTheHeader) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
-    editor().FirmCreate->setText(u"из склада"_s);
-    editor().Creator->setKey(0);
-    editor().PageControl1->setCurrentIndex(1);
-    EXPECT_EQ(editor().NameDocVladel->text(), u"Справка-счет"_s);
-    EXPECT_EQ(editor().SerDocVladel->text(), u"АБ"_s);
-    EXPECT_EQ(editor().NoDocVladel->text(), u"000015"_s);
-    EXPECT_EQ(editor().DateDocVladel->date(), QDate(2024, 3, 1));
-    EXPECT_EQ(editor().Kategor->text(), u"B"_s);
-    EXPECT_EQ(editor().FirmCreate->text(), QString()); // replaced, also by an empty manufacturer
+    ui().FirmCreate->setText(u"из склада"_s);
+    ui().Creator->setKey(0);
+    ui().PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(ui().NameDocVladel->text(), u"Справка-счет"_s);
+    EXPECT_EQ(ui().SerDocVladel->text(), u"АБ"_s);
+    EXPECT_EQ(ui().NoDocVladel->text(), u"000015"_s);
+    EXPECT_EQ(ui().DateDocVladel->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(ui().Kategor->text(), u"B"_s);
+    EXPECT_EQ(ui().FirmCreate->text(), QString()); // replaced, also by an empty manufacturer
 }
 
 TEST_F(EditorFixture, ThirdTabWritesTheSpecialMarksAnew) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
-    editor().PageControl1->setCurrentIndex(2);
-    EXPECT_EQ(editor().OsobOtmet->text(),
+    ui().PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(ui().OsobOtmet->text(),
               u"Т/С продано по справке-счет АБ №000015 от 01.03.2024 выдан транзит АА 1234 77"_s);
-    editor().PageControl1->setCurrentIndex(0);
-    editor().TranzitNo->clear();
-    editor().OsobOtmet->setText(u"набрано вручную"_s);
-    editor().PageControl1->setCurrentIndex(2);
-    EXPECT_EQ(editor().OsobOtmet->text(), u"Т/С продано по справке-счет АБ №000015 от 01.03.2024"_s);
+    ui().PageControl1->setCurrentIndex(0);
+    ui().TranzitNo->clear();
+    ui().OsobOtmet->setText(u"набрано вручную"_s);
+    ui().PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(ui().OsobOtmet->text(), u"Т/С продано по справке-счет АБ №000015 от 01.03.2024"_s);
 }
 
 TEST_F(EditorFixture, LeavingTheModelLooksUpItsManufacturerWithAnyText) {
@@ -145,17 +145,17 @@ TEST_F(EditorFixture, LeavingTheModelLooksUpItsManufacturerWithAnyText) {
     editor().openNewDocument();
     QApplication::setActiveWindow(&editor());
     for (const Case &c : cases) {
-        editor().Creator->setKey(0);
-        editor().Model->setText(c.model);
-        editor().Model->setFocus();
-        editor().NameModelDop->setFocus(); // leaves the model box
-        EXPECT_EQ(editor().Creator->key(), c.creator) << c.model.toStdString();
+        ui().Creator->setKey(0);
+        ui().Model->setText(c.model);
+        ui().Model->setFocus();
+        ui().NameModelDop->setFocus(); // leaves the model box
+        EXPECT_EQ(ui().Creator->key(), c.creator) << c.model.toStdString();
     }
     EXPECT_TRUE(dialogs_.messages().isEmpty());
-    editor().Creator->setKey(2);
+    ui().Creator->setKey(2);
     editor().CreatorMinusClick();
-    EXPECT_EQ(editor().Creator->key(), 0);
-    EXPECT_EQ(editor().Creator->text(), QString());
+    EXPECT_EQ(ui().Creator->key(), 0);
+    EXPECT_EQ(ui().Creator->text(), QString());
 }
 
 TEST_F(EditorFixture, TheModelEllipsisTakesTheMakeChosenInTheDirectory) {
@@ -166,63 +166,62 @@ TEST_F(EditorFixture, TheModelEllipsisTakesTheMakeChosenInTheDirectory) {
         dialog.accept();
     });
     editor().ModelEllipsisClick();
-    EXPECT_EQ(editor().Model->key(), 2);
-    EXPECT_EQ(editor().Model->text(), u"LADA 2107"_s);
+    EXPECT_EQ(ui().Model->key(), 2);
+    EXPECT_EQ(ui().Model->text(), u"LADA 2107"_s);
 
     onNextModal([](QDialog &dialog) { dialog.reject(); });
     dma_->ADOTSprModel.first();
     editor().ModelEllipsisClick();
-    EXPECT_EQ(editor().Model->key(), 2);
+    EXPECT_EQ(ui().Model->key(), 2);
     EXPECT_FALSE(models_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(EditorFixture, AddButtonsAddTheirListsTextToEveryList) {
     editor().openNewDocument();
-    const std::pair<QToolButton *, TextChoiceBox *> adders[] = {
-        {editor().SpeedButton1, editor().PTSVidan},
-        {editor().SpeedButton2, editor().NameDocVladel},
-        {editor().SpeedButton3, editor().VidanDocVladel},
-        {editor().SpeedButton4, editor().VidanGBDD},
-        {editor().SpeedButton5, editor().Otv},
-        {editor().SpeedButton6, editor().SnatSUcheta}};
+    const std::pair<QToolButton *, TextChoiceBox *> adders[] = {{ui().SpeedButton1, ui().PTSVidan},
+                                                                {ui().SpeedButton2, ui().NameDocVladel},
+                                                                {ui().SpeedButton3, ui().VidanDocVladel},
+                                                                {ui().SpeedButton4, ui().VidanGBDD},
+                                                                {ui().SpeedButton5, ui().Otv},
+                                                                {ui().SpeedButton6, ui().SnatSUcheta}};
     int n = 0;
     for (const auto &[button, list] : adders) {
         const QString text = u"Текст д'Арка №"_s + QString::number(++n);
         list->setText(text);
         QTest::mouseClick(button, Qt::LeftButton);
-        for (TextChoiceBox *other : {editor().PTSVidan, editor().NameDocVladel, editor().VidanDocVladel,
-                                     editor().VidanGBDD, editor().Otv, editor().SnatSUcheta})
+        for (TextChoiceBox *other : {ui().PTSVidan, ui().NameDocVladel, ui().VidanDocVladel, ui().VidanGBDD,
+                                     ui().Otv, ui().SnatSUcheta})
             EXPECT_TRUE(other->choices().contains(text)) << text.toStdString();
         EXPECT_EQ(list->text(), text);
     }
     // An empty text is a choice like any other.
-    editor().Otv->setText({});
-    editor().AddTextChoice(editor().Otv);
-    EXPECT_TRUE(editor().PTSVidan->choices().contains(QString()));
-    EXPECT_EQ(editor().PTSVidan->choices().size(), 2 + 6 + 1);
+    ui().Otv->setText({});
+    editor().AddTextChoice(ui().Otv);
+    EXPECT_TRUE(ui().PTSVidan->choices().contains(QString()));
+    EXPECT_EQ(ui().PTSVidan->choices().size(), 2 + 6 + 1);
 
     // Refused: the message shows, and no half-made row is left behind.
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    editor().VidanGBDD->setText(QString(51, u'Ж'));
-    QTest::mouseClick(editor().SpeedButton4, Qt::LeftButton);
+    ui().VidanGBDD->setText(QString(51, u'Ж'));
+    QTest::mouseClick(ui().SpeedButton4, Qt::LeftButton);
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages().at(0).contains(u"Name"_s));
     EXPECT_EQ(dma_->ADOTSprText.state(), DataSetState::Browse);
-    EXPECT_EQ(editor().PTSVidan->choices().size(), 2 + 6 + 1);
+    EXPECT_EQ(ui().PTSVidan->choices().size(), 2 + 6 + 1);
 }
 
 TEST_F(EditorFixture, ContextItemsReplaceTheFocusedBox) {
     editor().openNewDocument();
     QApplication::setActiveWindow(&editor());
-    editor().SaccyNo->setText(u"123"_s);
-    editor().SaccyNo->setFocus();
-    editor().N3->trigger();
-    EXPECT_EQ(editor().SaccyNo->text(), u"ОТСУТСТВУЕТ"_s);
-    editor().GTD->setFocus();
-    editor().N4->trigger();
-    EXPECT_EQ(editor().GTD->text(), u"Н/У"_s);
-    EXPECT_EQ(editor().SaccyNo->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_NE(editor().FIOProd->contextMenuPolicy(), Qt::CustomContextMenu);
+    ui().SaccyNo->setText(u"123"_s);
+    ui().SaccyNo->setFocus();
+    ui().N3->trigger();
+    EXPECT_EQ(ui().SaccyNo->text(), u"ОТСУТСТВУЕТ"_s);
+    ui().GTD->setFocus();
+    ui().N4->trigger();
+    EXPECT_EQ(ui().GTD->text(), u"Н/У"_s);
+    EXPECT_EQ(ui().SaccyNo->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_NE(ui().seller.surname->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 TEST_F(EditorFixture, EnteringBoxesSwitchesTheLayoutAndTheIndicatorFollows) {
@@ -233,16 +232,16 @@ TEST_F(EditorFixture, EnteringBoxesSwitchesTheLayoutAndTheIndicatorFollows) {
         QString layout; // after entering; empty: unchanged
     };
     const Case cases[] = {
-        {editor().ModelDvig, u"EN"_s}, {editor().FIOPokup, u"RU"_s}, {editor().DvigNo, u"RU"_s},
-        {editor().Vin, u"EN"_s},       {editor().KuzovNo, u"EN"_s},  {editor().GTD, u"RU"_s},
+        {ui().ModelDvig, u"EN"_s}, {ui().buyer.surname, u"RU"_s}, {ui().DvigNo, u"RU"_s},
+        {ui().Vin, u"EN"_s},       {ui().KuzovNo, u"EN"_s},       {ui().GTD, u"RU"_s},
     };
     for (const Case &c : cases) {
         c.box->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         EXPECT_EQ(keyboard_->activeLayoutName(), c.layout) << c.box->objectName().toStdString();
         editor().CheckKeyBoardLang();
-        EXPECT_EQ(editor().Image2->isVisible(), c.layout == u"RU"_s) << c.box->objectName().toStdString();
-        EXPECT_EQ(editor().Image1->isVisible(), c.layout == u"EN"_s) << c.box->objectName().toStdString();
+        EXPECT_EQ(ui().Image2->isVisible(), c.layout == u"RU"_s) << c.box->objectName().toStdString();
+        EXPECT_EQ(ui().Image1->isVisible(), c.layout == u"EN"_s) << c.box->objectName().toStdString();
     }
 }
 
@@ -262,27 +261,27 @@ TEST_F(EditorFixture, NewModePickerCopiesTheChosenClientWithAComposedAddress) {
         });
         editor().PartyPickerClick(party);
     }
-    EXPECT_EQ(editor().FIODover->text(), u"Абрамов"_s);
-    EXPECT_EQ(editor().NameDover->text(), u"Пётр"_s);
-    EXPECT_EQ(editor().ODover->text(), u"Иванович"_s);
-    EXPECT_EQ(editor().DateRDover->date(), QDate(1975, 4, 12));
-    EXPECT_EQ(editor().AdressDover->text(), u"Москва, р-н Тверской, д.12, кв.5"_s);
-    EXPECT_EQ(editor().VListDover.KodREG, u"77"_s);
-    EXPECT_EQ(editor().VListDover.KodRaion, u"3"_s);
-    EXPECT_EQ(editor().VListDover.Kv, u"5"_s);
-    EXPECT_EQ(editor().DocULDover->key(), 21);
-    EXPECT_EQ(editor().DoverPasVid->text(), u"ОВД Арбат"_s);
-    EXPECT_EQ(editor().PassportNo->text(), u"112233"_s);
+    EXPECT_EQ(ui().representative.surname->text(), u"Абрамов"_s);
+    EXPECT_EQ(ui().representative.name->text(), u"Пётр"_s);
+    EXPECT_EQ(ui().representative.patronymic->text(), u"Иванович"_s);
+    EXPECT_EQ(ui().representative.birthDate->date(), QDate(1975, 4, 12));
+    EXPECT_EQ(ui().representative.address->text(), u"Москва, р-н Тверской, д.12, кв.5"_s);
+    EXPECT_EQ(ui().representative.parts.KodREG, u"77"_s);
+    EXPECT_EQ(ui().representative.parts.KodRaion, u"3"_s);
+    EXPECT_EQ(ui().representative.parts.Kv, u"5"_s);
+    EXPECT_EQ(ui().representative.docKind->key(), 21);
+    EXPECT_EQ(ui().representative.docIssuedBy->text(), u"ОВД Арбат"_s);
+    EXPECT_EQ(ui().buyer.docNumber->text(), u"112233"_s);
 
     // A client without a region after one with it: the region goes.
     onNextModal([this, without](QDialog &dialog) {
         dma_->ADOTSprKlientPokup.locate(u"IDKlient"_s, {Value(without)});
         dialog.accept();
     });
-    editor().SpeedButton9->click();
-    EXPECT_EQ(editor().AdressPokup->text(), u", р-н Тверской, д.12, кв.5"_s);
-    EXPECT_EQ(editor().VListPokup.KodREG, QString());
-    EXPECT_EQ(editor().VListPokup.NameREG, QString());
+    ui().buyer.picker->click();
+    EXPECT_EQ(ui().buyer.address->text(), u", р-н Тверской, д.12, кв.5"_s);
+    EXPECT_EQ(ui().buyer.parts.KodREG, QString());
+    EXPECT_EQ(ui().buyer.parts.NameREG, QString());
 
     // Cancelling copies nothing and keeps the previous pick.
     onNextModal([this](QDialog &dialog) {
@@ -290,7 +289,7 @@ TEST_F(EditorFixture, NewModePickerCopiesTheChosenClientWithAComposedAddress) {
         dialog.reject();
     });
     editor().PartyPickerClick(Party::Buyer);
-    EXPECT_EQ(editor().FIOPokup->text(), u"Борисов"_s);
+    EXPECT_EQ(ui().buyer.surname->text(), u"Борисов"_s);
     EXPECT_EQ(editor().pickedClientId(Party::Buyer), without);
 }
 
@@ -309,9 +308,9 @@ TEST_F(EditorFixture, ChangeModePickerRoundTripsThroughTheCard) {
         dialog.close(); // the close box also means OK
     });
     editor().PartyPickerClick(Party::Buyer);
-    EXPECT_EQ(editor().OPokup->text(), u"Иоаннович"_s);
-    EXPECT_EQ(editor().AdressPokup->text(), u"Тверь, ул.Мира, д.1"_s);
-    EXPECT_EQ(editor().FIOPokup->text(), u"О'Коннор"_s);
+    EXPECT_EQ(ui().buyer.patronymic->text(), u"Иоаннович"_s);
+    EXPECT_EQ(ui().buyer.address->text(), u"Тверь, ул.Мира, д.1"_s);
+    EXPECT_EQ(ui().buyer.surname->text(), u"О'Коннор"_s);
     EXPECT_FALSE(editor().pickedClientId(Party::Buyer).has_value());
 }
 
@@ -321,26 +320,26 @@ TEST_F(EditorFixture, F3FindsTheSurnameOrMovesOnToTheGivenName) {
     editor().openNewDocument();
     QApplication::setActiveWindow(&editor());
 
-    editor().FIOProd->setText(u"О'Нил"_s);
-    editor().FIOProd->setFocus();
+    ui().seller.surname->setText(u"О'Нил"_s);
+    ui().seller.surname->setFocus();
     onNextModal([this, oneil](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Выбор продавца"_s);
         EXPECT_EQ(dma_->ADOTSprKlientProd.value(u"IDKlient"_s).toInt(), oneil);
         clients_->DBGridEh1DblClick();
     });
-    QTest::keyClick(editor().FIOProd, Qt::Key_F3);
-    EXPECT_EQ(editor().NameProd->text(), u"Шон"_s);
+    QTest::keyClick(ui().seller.surname, Qt::Key_F3);
+    EXPECT_EQ(ui().seller.name->text(), u"Шон"_s);
     EXPECT_EQ(editor().pickedClientId(Party::Seller), oneil);
 
     QApplication::setActiveWindow(&editor());
-    editor().FIOPokup->setText(u"Д'Артаньян"_s);
-    editor().FIOPokup->setFocus();
-    QTest::keyClick(editor().FIOPokup, Qt::Key_F3);
-    EXPECT_TRUE(editor().NamePokup->hasFocus());
+    ui().buyer.surname->setText(u"Д'Артаньян"_s);
+    ui().buyer.surname->setFocus();
+    QTest::keyClick(ui().buyer.surname, Qt::Key_F3);
+    EXPECT_TRUE(ui().buyer.name->hasFocus());
     EXPECT_TRUE(dialogs_.messages().isEmpty());
     // Other keys are the box's own.
-    QTest::keyClick(editor().FIOPokup, Qt::Key_F4);
-    QTest::keyClicks(editor().NamePokup, u"x"_s);
+    QTest::keyClick(ui().buyer.surname, Qt::Key_F4);
+    QTest::keyClicks(ui().buyer.name, u"x"_s);
     EXPECT_FALSE(editor().pickedClientId(Party::Buyer).has_value());
 }
 
@@ -354,34 +353,34 @@ TEST_F(EditorFixture, F3AndThePickerWorkOverTenThousandClients) {
     for (DataSet *t : {&dma_->ADOTSprKlientProd, &dma_->ADOTSprKlientDover, &dma_->ADOTSprKlientPokup})
         t->requery();
     editor().openNewDocument();
-    editor().FIOPokup->setText(u"Клиент 09876"_s);
+    ui().buyer.surname->setText(u"Клиент 09876"_s);
     onNextModal([](QDialog &dialog) { dialog.accept(); });
     editor().SurnameLookup(Party::Buyer);
-    EXPECT_EQ(editor().NamePokup->text(), u"Имя"_s);
+    EXPECT_EQ(ui().buyer.name->text(), u"Имя"_s);
     editor().SaveSprSchet();
     EXPECT_EQ(stored(u"INNPokup"_s).toString(), u"9876"_s);
 }
 
 TEST_F(EditorFixture, AddressButtonsComposeTheLineFromTheDialog) {
     editor().openNewDocument();
-    editor().VListProd = {u"77"_s, u"Москва"_s, {}, {}, {}, {}, u"12"_s, u"Тверская"_s, u"5"_s, {}, u"12"_s};
+    ui().seller.parts = {u"77"_s, u"Москва"_s, {}, {}, {}, {}, u"12"_s, u"Тверская"_s, u"5"_s, {}, u"12"_s};
     onNextModal([this](QDialog &dialog) {
         EXPECT_EQ(addresses_->NameREG->text(), u"Москва"_s);
         EXPECT_EQ(addresses_->Home->text(), u"5"_s);
         addresses_->Korpus->setText(u"2"_s);
         dialog.accept();
     });
-    QTest::mouseClick(editor().BitBtnAdressProd, Qt::LeftButton);
-    EXPECT_EQ(editor().AdressProd->text(), u"Москва, ул.Тверская, д.5, кор.2, кв.12"_s);
-    EXPECT_EQ(editor().VListProd.Korpus, u"2"_s);
+    QTest::mouseClick(ui().seller.addressButton, Qt::LeftButton);
+    EXPECT_EQ(ui().seller.address->text(), u"Москва, ул.Тверская, д.5, кор.2, кв.12"_s);
+    EXPECT_EQ(ui().seller.parts.Korpus, u"2"_s);
 
     // Cancelling changes nothing; a bad code is shown and the dialog stays shut.
     onNextModal([](QDialog &dialog) { dialog.reject(); });
     editor().AddressClick(Party::Seller);
-    EXPECT_EQ(editor().AdressProd->text(), u"Москва, ул.Тверская, д.5, кор.2, кв.12"_s);
+    EXPECT_EQ(ui().seller.address->text(), u"Москва, ул.Тверская, д.5, кор.2, кв.12"_s);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    editor().VListDover.KodREG = u"сорок"_s;
-    editor().BitBtnAdressDover->click();
+    ui().representative.parts.KodREG = u"сорок"_s;
+    ui().representative.addressButton->click();
     EXPECT_EQ(dialogs_.messages().size(), 1);
     EXPECT_FALSE(addresses_->isVisible());
 }
@@ -404,7 +403,7 @@ TEST_F(EditorFixture, FilledTabsShowEveryCaptionInFull) {
     editor().openForChange();
     const QString shots = qEnvironmentVariable("MORVALIS_SHOTS_DIR");
     for (int tab = 0; tab < 3; ++tab) {
-        editor().PageControl1->setCurrentIndex(tab);
+        ui().PageControl1->setCurrentIndex(tab);
         QApplication::processEvents();
         const QPixmap picture = editor().grab();
         ASSERT_FALSE(picture.isNull());
@@ -412,7 +411,7 @@ TEST_F(EditorFixture, FilledTabsShowEveryCaptionInFull) {
             QDir().mkpath(shots);
             EXPECT_TRUE(picture.save(QDir(shots).filePath(u"editor-tab%1.png"_s.arg(tab + 1))));
         }
-        QWidget *page = editor().PageControl1->currentWidget();
+        QWidget *page = ui().PageControl1->currentWidget();
         for (QLabel *caption : page->findChildren<QLabel *>()) {
             if (!caption->isVisible() || caption->wordWrap() || caption->text().isEmpty())
                 continue;

@@ -295,12 +295,11 @@ protected:
     }
 
     QRadioButton *area(const QString &caption) {
-        for (QRadioButton *b :
-             {editor().RadioButton1, editor().RadioButton2, editor().RadioButton3, editor().RadioButton4})
+        for (QRadioButton *b : {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
             if (b->text().trimmed() == caption)
                 return b;
         ADD_FAILURE() << "no print area " << caption.toStdString();
-        return editor().RadioButton1;
+        return ui().RadioButton1;
     }
 
     std::unique_ptr<TFPrintOffsets> offsets_;
@@ -310,24 +309,24 @@ TEST_F(EditorPrintingFixture, MissingTransitDateOrPrintAreaIsAskedForOnItsTab) {
     struct Case {
         const char *label;
         std::function<void(TFInsertSchet &)> prepare;
-        QPushButton *TFInsertSchet::*button;
+        QPushButton *EditorWidgets::*button;
         int tab;
         QString warning;
     };
     const Case cases[] = {
-        {"transit", [](TFInsertSchet &e) { e.DateTranzit->clear(); }, &TFInsertSchet::BitBtn1, 1,
+        {"transit", [](TFInsertSchet &e) { e.widgets().DateTranzit->clear(); }, &EditorWidgets::BitBtn1, 1,
          u"Введите дату выдачи транзита"_s},
-        {"passport", [](TFInsertSchet &) {}, &TFInsertSchet::BitBtn12, 2,
+        {"passport", [](TFInsertSchet &) {}, &EditorWidgets::BitBtn12, 2,
          u"Необходимо выбрать обрасть печати"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         c.prepare(editor());
-        editor().PageControl1->setCurrentIndex(0);
+        ui().PageControl1->setCurrentIndex(0);
         dialogs_.clearCalls();
         shown_.clear();
-        (editor().*c.button)->click();
-        EXPECT_EQ(editor().PageControl1->currentIndex(), c.tab);
+        (ui().*c.button)->click();
+        EXPECT_EQ(ui().PageControl1->currentIndex(), c.tab);
         ASSERT_EQ(dialogs_.calls().size(), 1u);
         EXPECT_EQ(dialogs_.calls()[0].text, c.warning);
         EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
@@ -345,23 +344,23 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
         Value expected;
     };
     const Case cases[] = {
-        {"certificate", [](TFInsertSchet &e) { e.BitBtn2->click(); }, &reports_->RSchet, u"Vin"_s,
+        {"certificate", [](TFInsertSchet &e) { e.widgets().BitBtn2->click(); }, &reports_->RSchet, u"Vin"_s,
          Value(u"XTA21040045012345"_s)},
-        {"transit", [](TFInsertSchet &e) { e.BitBtn1->click(); }, &reports_->RTranzit, u"TranzitVidan"_s,
-         Value(QDate(2024, 3, 1))},
+        {"transit", [](TFInsertSchet &e) { e.widgets().BitBtn1->click(); }, &reports_->RTranzit,
+         u"TranzitVidan"_s, Value(QDate(2024, 3, 1))},
         {"passport 2-6",
          [this](TFInsertSchet &e) {
              area(u"2-6"_s)->setChecked(true);
-             e.BitBtn12->click();
+             e.widgets().BitBtn12->click();
          },
          &reports_->RPTS, u"Vis"_s, Value(2)},
         {"passport 3",
          [this](TFInsertSchet &e) {
              area(u"3"_s)->setChecked(true);
-             e.BitBtn12->click();
+             e.widgets().BitBtn12->click();
          },
          &reports_->RPTS, u"Vis"_s, Value(3)},
-        {"receipt", [](TFInsertSchet &e) { e.BitBtn11->click(); }, &reports_->RKvit, u"SpravNo"_s,
+        {"receipt", [](TFInsertSchet &e) { e.widgets().BitBtn11->click(); }, &reports_->RKvit, u"SpravNo"_s,
          Value(u"000015"_s)},
     };
     for (const Case &c : cases) {
@@ -378,7 +377,7 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
 
 TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     // Typed in by hand: refused.
-    editor().N1->trigger();
+    ui().N1->trigger();
     EXPECT_TRUE(shown_.empty());
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].text, u"Необходимо выбрать продавца из справочника"_s);
@@ -388,9 +387,9 @@ TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     addClient(u"Абрамов"_s, u"Пётр"_s, u"771234567890"_s);
     onNextModal([](QDialog &dialog) { dialog.accept(); });
     editor().PartyPickerClick(Party::Seller);
-    ASSERT_EQ(editor().FIOProd->text(), u"Абрамов"_s);
+    ASSERT_EQ(ui().seller.surname->text(), u"Абрамов"_s);
     dialogs_.clearCalls();
-    editor().N2->trigger();
+    ui().N2->trigger();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].report, &reports_->frxReport1);
     EXPECT_EQ(QFileInfo(reports_->frxReport1.fileName()).fileName(), u"doverFL.rkt"_s);
@@ -403,7 +402,7 @@ TEST_F(EditorPrintingFixture, CalibrationButtonOpensTheOffsetsDialog) {
     auto *button = editor().findChild<QPushButton *>(u"BitBtnOffsets"_s);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), u"Смещение печати..."_s);
-    EXPECT_EQ(button->parentWidget(), editor().BitBtn11->parentWidget());
+    EXPECT_EQ(button->parentWidget(), ui().BitBtn11->parentWidget());
     bool opened = false;
     onNextModal([this, &opened](QDialog &dialog) {
         opened = &dialog == offsets_.get();
