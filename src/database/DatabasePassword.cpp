@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <stdexcept>
+#include "platform/values/Error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,14 +36,13 @@ QString databasePassword() {
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (info.permissions() & others)
-        throw std::runtime_error(QStringLiteral("Файл пароля базы данных %1 доступен другим пользователям; "
-                                                "разрешите доступ только владельцу (chmod 600).")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
+        throw Error(QStringLiteral("Файл пароля базы данных %1 доступен другим пользователям; "
+                                   "разрешите доступ только владельцу (chmod 600).")
+                        .arg(QDir::toNativeSeparators(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось прочитать файл пароля базы данных %1").arg(path).toStdString());
+        throw Error(QStringLiteral("Не удалось прочитать файл пароля базы данных %1").arg(path),
+                    file.errorString());
     QString password = QString::fromUtf8(file.readLine());
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);

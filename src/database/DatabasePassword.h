@@ -12,7 +12,7 @@ namespace mv {
 // The first line of the file is the password. Without such a file the
 // program uses the default password every installation starts with.
 // The password is never printed, logged or passed on a command line.
-// Throws std::runtime_error when the file exists but cannot be read or is
+// Throws mv::Error when the file exists but cannot be read or is
 // readable by other users.
 QString databasePassword();
 

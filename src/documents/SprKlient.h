@@ -82,7 +82,6 @@ private:
     void buildWidgets();
     void postPending();
     void fitColumns(int available);
-    void reportError(const std::exception &error);
 
     DialogService &dialogs_;
     TDMA &dm_;

@@ -183,7 +183,6 @@ void EditorFixture::TearDown() {
     entry_.reset();
     keyboard_.reset();
     dma_.reset();
-    QDir::setCurrent(startDir_);
 }
 
 int EditorFixture::storedCount() {

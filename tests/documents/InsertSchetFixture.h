@@ -68,7 +68,6 @@ protected:
     std::unique_ptr<TFDoverCard> representativeCard_;
     std::unique_ptr<TFPokupCard> buyerCard_;
     std::unique_ptr<TFInsertSchet> editor_;
-    QString startDir_ = QDir::currentPath();
 };
 
 // Every control the document stores, by name, as comparable text.
