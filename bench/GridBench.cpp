@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DialogService.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace mv::bench {
 namespace {
+
+// The model needs somewhere to show errors; a benchmark that meets one has
+// failed, so nothing is ever asked here.
+class NoDialogs : public DialogService {
+public:
+    Answer message(Kind, const QString &, Buttons, QWidget *) override { return Answer::Closed; }
+    QString openFileName(const QString &, const QString &, const QString &, QWidget *) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &, QWidget *) override { return {}; }
+    QColor chooseColour(const QColor &, QWidget *) override { return {}; }
+};
 
 constexpr int ScreenRows = 40;
 const QStringList GridFields = {u"SerSprav"_s,  u"NoSprav"_s, u"DateDoc"_s, u"FIOProd"_s, u"NameProd"_s,
@@ -53,7 +64,8 @@ BENCHMARK(BM_DataSetDisplayText_Screenful);
 void BM_GridModelData_Screenful(benchmark::State &state) {
     DataSet &ds = reg().baza;
     DataSource source(&ds);
-    DataSetModel model(&source);
+    NoDialogs dialogs;
+    DataSetModel model(&source, dialogs);
     model.setColumns(GridFields);
     int top = 0;
     for (auto _ : state) {

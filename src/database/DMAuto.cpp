@@ -158,23 +158,27 @@ QString TDMA::dataIniPath() const {
     return QDir(programDir_).filePath(u"Data/Data.ini"_s);
 }
 
-void TDMA::enterDataFolder() {
-    if (!QDir::setCurrent(programDir_))
+void TDMA::locateDataFolder() {
+    if (!QFileInfo(programDir_).isDir())
         throw InOutError(
             u"Ошибка ввода-вывода: нет папки программы «%1»"_s.arg(QDir::toNativeSeparators(programDir_)));
-    if (!QDir::setCurrent(u"Data"_s))
+    const QFileInfo data(QDir(programDir_).filePath(u"Data"_s));
+    if (!data.isDir())
         throw InOutError(u"Ошибка ввода-вывода: нет папки данных «%1»"_s.arg(
-            QDir::toNativeSeparators(QDir(programDir_).filePath(u"Data"_s))));
-    dataDir_ = QDir::currentPath();
+            QDir::toNativeSeparators(data.absoluteFilePath())));
+    dataDir_ = data.canonicalFilePath();
 }
 
 void TDMA::ReadIniFile_Conf() {
-    dbPath_ = IniFile(QDir(dataDir_).filePath(u"Data.ini"_s)).readString(u"path"_s, u"baza"_s, QString());
+    const QString stored =
+        IniFile(QDir(dataDir_).filePath(u"Data.ini"_s)).readString(u"path"_s, u"baza"_s, QString());
+    // A file named without a folder, or relative to one, lies in the data folder.
+    dbPath_ = stored.isEmpty() || isServerTarget(stored) ? stored : QDir(dataDir_).absoluteFilePath(stored);
 }
 
 void TDMA::DataModuleCreate() {
     for (;;) {
-        enterDataFolder();
+        locateDataFolder();
         const QString local = QDir(dataDir_).filePath(DatabaseFileName);
         if (QFileInfo(local).isFile())
             dbPath_ = local;

@@ -15,10 +15,10 @@
 namespace mv {
 
 // The system's input/output error: a folder the program needs cannot be
-// entered. `what()` is UTF-8 of the message.
-class InOutError : public std::runtime_error {
+// entered.
+class InOutError : public Error {
 public:
-    explicit InOutError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit InOutError(const QString &message) : Error(message) {}
 };
 
 // The data module: owns the one database connection of the program and
@@ -48,11 +48,15 @@ public:
     ~TDMA() override;
 
     void DataModuleCreate();
-    // Reads Data.ini, section "path", key "baza" (empty by default) into DbPath.
+    // Reads Data.ini, section "path", key "baza" (empty by default) into
+    // DbPath; a relative path is taken from the data folder.
     void ReadIniFile_Conf();
     // Opens the connection and then every table object, in the fixed order.
     void OpenDataSets();
 
+    // The data folder, found by DataModuleCreate() (empty before, or when it
+    // is missing). Files named without a folder (report templates, layouts)
+    // are taken from here; the process's working directory is never changed.
     const QString &DataDir() const { return dataDir_; }
     const QString &DbPath() const { return dbPath_; }
     // The open connection, or nullptr when no database is open.
@@ -133,7 +137,7 @@ public:
 
 private:
     void configureDataSets();
-    void enterDataFolder();
+    void locateDataFolder();
     void takeDatabaseLock(DatabaseLock &lock);
     void closeAll();
 

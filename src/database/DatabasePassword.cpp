@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <stdexcept>
+#include "platform/values/Error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,35 +37,30 @@ QString databasePassword() {
     if (!info.exists() && !info.isSymLink()) {
         if (!named)
             return QString::fromUtf16(DefaultPassword);
-        throw std::runtime_error(
-            QStringLiteral("Файл пароля базы данных %1 (MORVALIS_PASSWORD_FILE) не найден")
-                .arg(QDir::toNativeSeparators(path))
-                .toStdString());
+        throw Error(QStringLiteral("Файл пароля базы данных %1 (MORVALIS_PASSWORD_FILE) не найден")
+                        .arg(QDir::toNativeSeparators(path)));
     }
     if (!info.isFile())
-        throw std::runtime_error(QStringLiteral("Файл пароля базы данных %1 не является файлом")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
+        throw Error(QStringLiteral("Файл пароля базы данных %1 не является файлом")
+                        .arg(QDir::toNativeSeparators(path)));
 
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (info.permissions() & others)
-        throw std::runtime_error(QStringLiteral("Файл пароля базы данных %1 доступен другим пользователям; "
-                                                "разрешите доступ только владельцу (chmod 600).")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
+        throw Error(QStringLiteral("Файл пароля базы данных %1 доступен другим пользователям; "
+                                   "разрешите доступ только владельцу (chmod 600).")
+                        .arg(QDir::toNativeSeparators(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Не удалось прочитать файл пароля базы данных %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw Error(QStringLiteral("Не удалось прочитать файл пароля базы данных %1")
+                        .arg(QDir::toNativeSeparators(path)),
+                    file.errorString());
     QString password = QString::fromUtf8(file.readLine());
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);
     if (password.isEmpty())
-        throw std::runtime_error(QStringLiteral("В файле пароля базы данных %1 нет пароля")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .toStdString());
+        throw Error(
+            QStringLiteral("В файле пароля базы данных %1 нет пароля").arg(QDir::toNativeSeparators(path)));
     return password;
 }
 

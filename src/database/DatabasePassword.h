@@ -13,8 +13,8 @@ namespace mv {
 // place the program uses the default password every installation starts
 // with; a file named by MORVALIS_PASSWORD_FILE must exist.
 // The password is never printed, logged or passed on a command line.
-// Throws std::runtime_error when the named file is missing, when the file
-// cannot be read, holds no password or is readable by other users.
+// Throws mv::Error when the named file is missing, when the file cannot be
+// read, holds no password or is readable by other users.
 QString databasePassword();
 
 // Where databasePassword() looks for the setting.

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -39,7 +40,7 @@ DirectoryWindow::DirectoryWindow(DialogService &dialogs, DataSource &source, Des
         }
         layout->setMenuBar(menu_);
     }
-    grid_ = new DataGrid(&dialogs_, this);
+    grid_ = new DataGrid(dialogs_, this);
     grid_->setObjectName(u"DBGrid1"_s);
     grid_->setDataSource(&source_);
     grid_->setColumns(design_.columns);
@@ -63,30 +64,23 @@ bool DirectoryWindow::DeleteClick() {
 
 void DirectoryWindow::AddClick() {
     DataSet &ds = table();
-    try {
-        ds.append();
-    } catch (const std::exception &e) {
-        grid_->dataModel()->reportError(e);
+    if (!guarded(dialogs_, this, [&ds] { ds.append(); }))
         return;
-    }
     grid_->setCurrentColumn(0);
     grid_->setFocus();
 }
 
 bool DirectoryWindow::appendEntry(const std::vector<std::pair<QString, Value>> &values) {
     DataSet &ds = table();
-    try {
+    const bool stored = guarded(dialogs_, this, [&] {
         ds.append();
         for (const auto &[field, value] : values)
             ds.setValue(field, value);
         ds.post();
-        return true;
-    } catch (const std::exception &e) {
-        if (ds.state() == DataSetState::Insert)
-            ds.cancel();
-        grid_->dataModel()->reportError(e);
-        return false;
-    }
+    });
+    if (!stored && ds.state() == DataSetState::Insert)
+        ds.cancel();
+    return stored;
 }
 
 void DirectoryWindow::keyPressEvent(QKeyEvent *event) {
@@ -102,20 +96,12 @@ void DirectoryWindow::keyPressEvent(QKeyEvent *event) {
 void DirectoryWindow::done(int result) {
     DataSet &ds = table();
     if (ds.isActive() && (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)) {
-        try {
-            ds.checkBrowseMode();
-        } catch (const std::exception &e) {
-            // The window does not keep a row the database refuses: the user
-            // is told why, and the typing is dropped.
-            grid_->dataModel()->reportError(e);
+        // The window does not keep a row the database refuses: the user is
+        // told why, and the typing is dropped.
+        if (!guarded(dialogs_, this, [&ds] { ds.checkBrowseMode(); }))
             ds.cancel();
-        }
     }
     QDialog::done(result);
-}
-
-void DirectoryWindow::reportError(const std::exception &error) const {
-    grid_->dataModel()->reportError(error);
 }
 
 QColor DirectoryWindow::codeColour() {

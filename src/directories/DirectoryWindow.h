@@ -63,8 +63,6 @@ protected:
     // Appends a row with these field values and stores it at once. A row the
     // database refuses is shown and dropped. True when stored.
     bool appendEntry(const std::vector<std::pair<QString, Value>> &values);
-    // Shows an error that stopped a handler, as the grid shows its own.
-    void reportError(const std::exception &error) const;
     void keyPressEvent(QKeyEvent *event) override;
     // Posts or drops what is typed in the grid before the window goes away,
     // so no half-edited row outlives the window.

@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 #include "platform/ui/IntegerBox.h"
 
 #include <QEvent>
@@ -159,7 +160,7 @@ QWidget *TFSprAdress::buildListPanel(Level level) {
         bar->addWidget(b);
     box->addLayout(bar);
 
-    w.grid = new DataGrid(&dialogs_, panel);
+    w.grid = new DataGrid(dialogs_, panel);
     w.grid->setObjectName(text(d.gridName));
     w.grid->setDataSource(&source(level));
     DataGridColumn name{text(d.nameField), text(d.gridTitle)};
@@ -246,10 +247,6 @@ DataSource &TFSprAdress::source(Level level) const {
     return dm_.*(Designs[level].source);
 }
 
-void TFSprAdress::reportError(const std::exception &error) {
-    levels_[Region].grid->dataModel()->reportError(error);
-}
-
 void TFSprAdress::AddClick(Level level) {
     const LevelDesign &d = Designs[level];
     entry_.setWindowTitle(text(d.prompt));
@@ -259,18 +256,16 @@ void TFSprAdress::AddClick(Level level) {
     if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
         return;
     DataSet &ds = table(level);
-    try {
+    const bool stored = guarded(dialogs_, this, [&] {
         ds.append();
         ds.setValue(text(d.codeField), Value(std::int64_t{entry_.code().value_or(0)}));
         ds.setValue(text(d.nameField), Value(entry_.text()));
         ds.post();
-    } catch (const std::exception &e) {
-        // A row the database refuses is not kept half-entered in a list the
-        // user cannot edit in place.
-        if (ds.state() == DataSetState::Insert)
-            ds.cancel();
-        reportError(e);
-    }
+    });
+    // A row the database refuses is not kept half-entered in a list the
+    // user cannot edit in place.
+    if (!stored && ds.state() == DataSetState::Insert)
+        ds.cancel();
 }
 
 void TFSprAdress::EditClick(Level level) {
@@ -286,16 +281,14 @@ void TFSprAdress::EditClick(Level level) {
     entry_.Edit1()->setText(ds.value(text(d.nameField)).toString());
     if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
         return;
-    try {
+    const bool stored = guarded(dialogs_, this, [&] {
         ds.edit();
         ds.setValue(text(d.codeField), Value(std::int64_t{entry_.code().value_or(0)}));
         ds.setValue(text(d.nameField), Value(entry_.text()));
         ds.post();
-    } catch (const std::exception &e) {
-        if (ds.state() == DataSetState::Edit)
-            ds.cancel();
-        reportError(e);
-    }
+    });
+    if (!stored && ds.state() == DataSetState::Edit)
+        ds.cancel();
 }
 
 void TFSprAdress::DeleteClick(Level level) {

@@ -84,7 +84,6 @@ private:
     QWidget *buildListPanel(Level level);
     QWidget *buildChoicePanel();
     DataSource &source(Level level) const;
-    void reportError(const std::exception &error);
 
     DialogService &dialogs_;
     TDMA &dm_;

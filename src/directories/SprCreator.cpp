@@ -4,6 +4,7 @@
 #include "directories/DirectoryCode.h"
 #include "directories/InsertSpravWithKod.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Guarded.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,8 @@ TFSprCreator::TFSprCreator(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKo
     : DirectoryWindow(dialogs, dm.DSSprCreator, design(), parent), dm_(dm), entry_(entry) {}
 
 void TFSprCreator::AddClick() {
-    try {
+    // A failing maximum query or a lost connection: shown, nothing added.
+    guarded(dialogs(), this, [this] {
         Database *db = dm_.ADOConnection();
         entry_.setWindowTitle(u"Введите производителя ТС"_s);
         entry_.setCode(NextDirectoryCode(db, DirectoryMaxQuery::CreatorId));
@@ -41,10 +43,7 @@ void TFSprCreator::AddClick() {
             return;
         const std::int64_t kod = NextDirectoryCode(db, DirectoryMaxQuery::CreatorKod);
         appendEntry({{u"KodCreator"_s, Value(kod)}, {u"NameCreator"_s, Value(entry_.text())}});
-    } catch (const std::exception &e) {
-        // A failing maximum query or a lost connection: shown, nothing added.
-        reportError(e);
-    }
+    });
 }
 
 } // namespace mv

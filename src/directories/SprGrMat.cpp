@@ -4,6 +4,7 @@
 #include "directories/DirectoryCode.h"
 #include "directories/InsertSprav.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Guarded.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,16 +31,14 @@ TFSprGrMat::TFSprGrMat(DialogService &dialogs, TDMA &dm, TFInsertSprav &entry, Q
     : DirectoryWindow(dialogs, dm.DSSprGroup, design(), parent), dm_(dm), entry_(entry) {}
 
 void TFSprGrMat::AddClick() {
-    try {
+    // A failing maximum query or a lost connection: shown, nothing added.
+    guarded(dialogs(), this, [this] {
         const std::int64_t code = NextDirectoryCode(dm_.ADOConnection(), DirectoryMaxQuery::Group);
         entry_.setWindowTitle(u"Введите наименование группы товара"_s);
         if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
             return;
         appendEntry({{u"IDGroup"_s, Value(code)}, {u"NameGroup"_s, Value(entry_.text())}});
-    } catch (const std::exception &e) {
-        // A failing maximum query or a lost connection: shown, nothing added.
-        reportError(e);
-    }
+    });
 }
 
 } // namespace mv

@@ -4,6 +4,7 @@
 #include "directories/DirectoryCode.h"
 #include "directories/InsertSpravWithKod.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Guarded.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +39,8 @@ TFSprMat::TFSprMat(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry
 }
 
 void TFSprMat::AddClick() {
-    try {
+    // A failing maximum query or a lost connection: shown, nothing added.
+    guarded(dialogs(), this, [this] {
         const std::int64_t proposed = NextDirectoryCode(dm_.ADOConnection(), DirectoryMaxQuery::Model);
         entry_.setWindowTitle(u"Введите марку"_s);
         entry_.setCodeReadOnly(false);
@@ -49,10 +51,7 @@ void TFSprMat::AddClick() {
         // could not be referred to.
         const std::int64_t code = entry_.code().value_or(proposed);
         appendEntry({{u"KodModel"_s, Value(code)}, {u"NameModel"_s, Value(entry_.text())}});
-    } catch (const std::exception &e) {
-        // A failing maximum query or a lost connection: shown, nothing added.
-        reportError(e);
-    }
+    });
 }
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -88,7 +89,7 @@ TFSprFirm::TFSprFirm(DialogService &dialogs, TDMA &dm, QWidget *parent)
 }
 
 DbEdit *TFSprFirm::addEdit(const QString &field, int maxWidth) {
-    auto *box = new DbEdit(&dialogs_, this);
+    auto *box = new DbEdit(dialogs_, this);
     box->setObjectName(u"DBEdit"_s + field);
     box->setDataField(&dm_.DSFirm, field);
     if (maxWidth > 0)
@@ -98,7 +99,7 @@ DbEdit *TFSprFirm::addEdit(const QString &field, int maxWidth) {
 }
 
 DbDateEdit *TFSprFirm::addDate(const QString &field) {
-    auto *box = new DbDateEdit(&dialogs_, this);
+    auto *box = new DbDateEdit(dialogs_, this);
     box->setObjectName(u"DBDateEdit"_s + field);
     box->setDataField(&dm_.DSFirm, field);
     dates_.insert(field, box);
@@ -115,16 +116,11 @@ bool TFSprFirm::SaveClick() {
         if (!box->commit())
             return false;
     DataSet &firm = dm_.ADOTFirm;
-    try {
-        firm.edit();
-        firm.post();
-    } catch (const DataSetError &e) {
-        dialogs_.showError(e.message(), this);
+    if (!guarded(dialogs_, this, [&firm] {
+            firm.edit();
+            firm.post();
+        }))
         return false;
-    } catch (const DatabaseError &e) {
-        dialogs_.showError(e.message(), this);
-        return false;
-    }
     accept();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +19,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -149,7 +148,7 @@ void TFBaza::buildWidgets() {
     addAction(N2);
 
     auto *central = new QWidget(this);
-    DBGridEh1 = new DataGrid(&dialogs_, central);
+    DBGridEh1 = new DataGrid(dialogs_, central);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setDataSource(&dma_.DSBaza);
     DBGridEh1->setDesignRowHeight(DesignRowHeight);
@@ -189,22 +188,18 @@ void TFBaza::buildWidgets() {
     setCentralWidget(central);
     resize(900, 600);
 
-    const auto guarded = [this](void (TFBaza::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception &e) {
-                dialogs_.showError(QString::fromUtf8(e.what()), this);
-            }
+    const auto handler = [this](void (TFBaza::*member)()) {
+        return [this, member] {
+            guarded(dialogs_, this, [this, member] { (this->*member)(); });
         };
     };
-    connect(N1, &QAction::triggered, this, guarded(&TFBaza::N1Click));
-    connect(N2, &QAction::triggered, this, guarded(&TFBaza::N2Click));
-    connect(N4, &QAction::triggered, this, guarded(&TFBaza::N4Click));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TFBaza::BitBtn1Click));
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, guarded(&TFBaza::DBGridEh1DblClick));
+    connect(N1, &QAction::triggered, this, handler(&TFBaza::N1Click));
+    connect(N2, &QAction::triggered, this, handler(&TFBaza::N2Click));
+    connect(N4, &QAction::triggered, this, handler(&TFBaza::N4Click));
+    connect(BitBtn1, &QPushButton::clicked, this, handler(&TFBaza::BitBtn1Click));
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, handler(&TFBaza::DBGridEh1DblClick));
     connect(DBGridEh1->frozenView(), &QAbstractItemView::doubleClicked, this,
-            guarded(&TFBaza::DBGridEh1DblClick));
+            handler(&TFBaza::DBGridEh1DblClick));
 }
 
 void TFBaza::openFromMain() {
@@ -297,21 +292,12 @@ void TFBaza::Button2Click() {
 
 void TFBaza::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    try {
-        Button2Click();
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
+    if (!event->spontaneous())
+        guarded(dialogs_, this, [this] { Button2Click(); });
 }
 
 void TFBaza::closeEvent(QCloseEvent *event) {
-    try {
-        Button1Click();
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
+    guarded(dialogs_, this, [this] { Button1Click(); });
     QMainWindow::closeEvent(event);
 }
 

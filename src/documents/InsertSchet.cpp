@@ -11,6 +11,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/MoneyBox.h"
@@ -60,10 +61,6 @@ private:
     bool wasOnTop_;
 };
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TFInsertSchet::TFInsertSchet(DialogService &dialogs, TDMA &dma, Windows windows, QWidget *parent)
@@ -84,11 +81,7 @@ TFInsertSchet::~TFInsertSchet() {
 }
 
 template <typename F> void TFInsertSchet::guarded(F &&handler) {
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        dialogs_.showError(errorText(e), this);
-    }
+    mv::guarded(dialogs_, this, std::forward<F>(handler));
 }
 
 int TFInsertSchet::execAbove(QDialog &dialog) {
@@ -216,14 +209,9 @@ bool TFInsertSchet::FormCloseQuery() {
                          DialogService::Buttons::YesNoCancel, this);
     switch (answer) {
     case DialogService::Answer::Yes:
-        try {
-            SaveSprSchet();
-        } catch (const std::exception &e) {
-            // Nothing of the document was stored: the user corrects it and closes again.
-            dialogs_.showError(errorText(e), this);
-            return false;
-        }
-        return true;
+        // On failure nothing of the document was stored: the user corrects it
+        // and closes again.
+        return mv::guarded(dialogs_, this, [this] { SaveSprSchet(); });
     case DialogService::Answer::No:
         return true;
     default:

@@ -10,11 +10,11 @@
 namespace mv {
 
 // A value of the document that cannot be stored as it stands (a code that
-// is not a whole number, a missing shop code...). `what()` is UTF-8 of a
-// message the user can read.
-class DocumentValueError : public std::runtime_error {
+// is not a whole number, a missing shop code...), with a message the user
+// can read.
+class DocumentValueError : public Error {
 public:
-    explicit DocumentValueError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DocumentValueError(const QString &message) : Error(message) {}
 };
 
 // The number of the next document: the number box read as a whole number

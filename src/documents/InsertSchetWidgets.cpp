@@ -154,7 +154,7 @@ void TFInsertSchet::buildWidgets() {
     // The lookups list their directories live, so an entry added in a
     // directory can be chosen at once.
     const auto listOf = [this](DataSet &table, const QString &keyField, const QString &textField) {
-        auto *model = new DataSetModel(new DataSource(&table, this), nullptr, this);
+        auto *model = new DataSetModel(new DataSource(&table, this), dialogs_, this);
         model->setColumns({keyField, textField});
         return model;
     };

@@ -12,6 +12,7 @@
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/DbText.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,7 @@ QMenuBar *TFSprKlient::buildMenu() {
 }
 
 QWidget *TFSprKlient::buildGrid() {
-    DBGridEh1 = new DataGrid(&dialogs_, splitter_);
+    DBGridEh1 = new DataGrid(dialogs_, splitter_);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setColumns({{u"NameKlient"_s, u"Наименования клиентов|Фамилия"_s, 140},
                            {u"NNameKlient"_s, u"Наименования клиентов|Имя"_s, 110},
@@ -110,7 +111,7 @@ QWidget *TFSprKlient::buildDetails() {
     auto *panel = new QWidget(splitter_);
     auto *right = new QVBoxLayout(panel);
     right->setContentsMargins(6, 4, 6, 4);
-    DBText1 = new DbText(panel);
+    DBText1 = new DbText(dialogs_, panel);
     DBText1->setObjectName(u"DBText1"_s);
     QFont heading = DBText1->font();
     heading.setBold(true);
@@ -127,7 +128,7 @@ QWidget *TFSprKlient::buildDetails() {
 }
 
 DbEdit *TFSprKlient::makeEdit(DbEdit *&box, QWidget *panel, const QString &name, int width) {
-    box = new DbEdit(&dialogs_, panel);
+    box = new DbEdit(dialogs_, panel);
     box->setObjectName(name);
     if (width > 0)
         box->setFixedWidth(width);
@@ -157,7 +158,7 @@ QLayout *TFSprKlient::buildContactRows(QWidget *panel) {
     tel->addWidget(makeEdit(Tel, panel, u"Tel"_s, 160));
     tel->addSpacing(12);
     tel->addWidget(new QLabel(u"Дата рождения"_s, panel));
-    DateR = new DbDateEdit(&dialogs_, panel);
+    DateR = new DbDateEdit(dialogs_, panel);
     DateR->setObjectName(u"DateR"_s);
     DateR->setFixedWidth(120);
     tel->addWidget(DateR);
@@ -169,7 +170,7 @@ QLayout *TFSprKlient::buildContactRows(QWidget *panel) {
 QWidget *TFSprKlient::buildPassportGroup(QWidget *panel) {
     auto *passport = new QGroupBox(u"Паспортные данные"_s, panel);
     auto *pl = new QFormLayout(passport);
-    DocUL = new DbLookupCombo(&dialogs_, passport);
+    DocUL = new DbLookupCombo(dialogs_, passport);
     DocUL->setObjectName(u"DocUL"_s);
     DocUL->setShowCode(true);
     pl->addRow(u"Вид"_s, DocUL);
@@ -243,14 +244,12 @@ DataSource *TFSprKlient::boundSource() const {
 }
 
 void TFSprKlient::openFromMain() {
-    try {
+    guarded(dialogs_, this, [this] {
         DataSet &clients = dm_.ADOTSprKlient;
         if (clients.isActive())
             clients.close();
         clients.open();
-    } catch (const std::exception &e) {
-        reportError(e);
-    }
+    });
     bindTo(dm_.DSSprKlient, u"Справочник клиентов"_s);
     show();
     raise();
@@ -282,16 +281,8 @@ void TFSprKlient::postPending() {
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (!isEditing(ds))
         return;
-    try {
-        ds->post();
-    } catch (const std::exception &e) {
-        // The row stays in edit with what was typed, for the user to mend.
-        reportError(e);
-    }
-}
-
-void TFSprKlient::reportError(const std::exception &error) {
-    DBGridEh1->dataModel()->reportError(error);
+    // A refused row stays in edit with what was typed, for the user to mend.
+    guarded(dialogs_, this, [ds] { ds->post(); });
 }
 
 void TFSprKlient::N1Click() {
@@ -299,14 +290,14 @@ void TFSprKlient::N1Click() {
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (!ds || isEditing(ds))
         return; // a refused post keeps its row; no second row is started
-    try {
+    const bool stored = guarded(dialogs_, this, [ds] {
         ds->append();
         ds->setValue(u"NameKlient"_s, Value(u"->Новый клиент"_s));
         ds->post();
-    } catch (const std::exception &e) {
+    });
+    if (!stored) {
         if (ds->state() == DataSetState::Insert)
             ds->cancel();
-        reportError(e);
         return;
     }
     NameKlient->setFocus();
@@ -340,11 +331,7 @@ void TFSprKlient::BitBtnAdressProdClick() {
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (!ds || !ds->isActive())
         return;
-    try {
-        EditClientAddress(address_, dm_, *ds);
-    } catch (const std::exception &e) {
-        reportError(e);
-    }
+    guarded(dialogs_, this, [this, ds] { EditClientAddress(address_, dm_, *ds); });
 }
 
 bool TFSprKlient::eventFilter(QObject *watched, QEvent *event) {
@@ -400,14 +387,8 @@ void TFSprKlient::done(int result) {
     // and a row the database refuses is shown and dropped.
     commitFocusedBox(this);
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (isEditing(ds)) {
-        try {
-            ds->checkBrowseMode();
-        } catch (const std::exception &e) {
-            reportError(e);
-            ds->cancel();
-        }
-    }
+    if (isEditing(ds) && !guarded(dialogs_, this, [ds] { ds->checkBrowseMode(); }))
+        ds->cancel();
     QDialog::done(result);
 }
 

@@ -93,7 +93,6 @@ private:
     QWidget *buildHeadGroup(QWidget *panel);
     void postPending();
     void fitColumns(int available);
-    void reportError(const std::exception &error);
 
     DialogService &dialogs_;
     TDMA &dm_;

@@ -1,7 +1,7 @@
 #include "printing/DateWords.h"
 
+#include "platform/values/Error.h"
 #include <array>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +127,7 @@ QString yearText(int year) {
 
 DateWords DateToWords(QDate date) {
     if (!date.isValid())
-        throw std::invalid_argument(u"Недопустимая дата: записать ее словами нельзя."_s.toStdString());
+        throw Error(u"Недопустимая дата: записать ее словами нельзя."_s);
     DateWords w;
     w.Day = date.day();
     w.Month = date.month();

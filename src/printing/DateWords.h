@@ -19,7 +19,7 @@ struct DateWords {
                           // the year in digits outside 1900-2099
 };
 
-// Decodes `date` into its words. An invalid date throws std::invalid_argument.
+// Decodes `date` into its words. An invalid date throws mv::Error.
 DateWords DateToWords(QDate date);
 
 // "Двадцать пятое декабря две тысячи седьмого года": the date phrase of

@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/storage/Database.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -117,15 +116,7 @@ PrintOffsets TFPrintOffsets::shown() const {
 }
 
 bool TFPrintOffsets::store() {
-    try {
-        writePrintOffsets(config_, shown());
-        return true;
-    } catch (const DatabaseError &e) {
-        dialogs_.showError(e.message(), this);
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
-    return false;
+    return guarded(dialogs_, this, [this] { writePrintOffsets(config_, shown()); });
 }
 
 } // namespace mv

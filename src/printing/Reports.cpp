@@ -5,11 +5,10 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 #include "printing/DefaultTemplates.h"
 
 #include <QDir>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -24,20 +23,12 @@ TFReports::TFReports(DialogService &dialogs, TDMA &dma, QWidget *dialogParent)
 TFReports::~TFReports() = default;
 
 template <typename F> void TFReports::guarded(F &&print) {
-    try {
-        print();
-    } catch (const report::ReportError &e) {
-        dialogs_.showError(e.message(), dialogParent_);
-    } catch (const DatabaseError &e) {
-        dialogs_.showError(e.message(), dialogParent_);
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), dialogParent_);
-    }
+    mv::guarded(dialogs_, dialogParent_, std::forward<F>(print));
 }
 
 bool TFReports::LoadTemplate(report::Report &report, const QString &fileName) {
     report.clear();
-    return report.loadTemplate(report::resolveFileIgnoringCase(QDir::currentPath(), fileName));
+    return report.loadTemplate(report::resolveFileIgnoringCase(dma_.DataDir(), fileName));
 }
 
 void TFReports::ShowReport(report::Report &report) {
@@ -53,7 +44,7 @@ void TFReports::ShowReport(report::Report &report) {
 
 void TFReports::EditTemplate(const QString &fileName) {
     guarded([&] {
-        const QString path = report::resolveFileIgnoringCase(QDir::currentPath(), fileName);
+        const QString path = report::resolveFileIgnoringCase(dma_.DataDir(), fileName);
         // The shared report holds the layout being edited, as a print-out
         // would load it.
         LoadTemplate(frxReport1, fileName);

@@ -33,8 +33,8 @@ public:
     report::Report frxReport1; // the accompanying papers, and any template being edited
     report::Report RKvit;      // the receipt, laid out in the program
 
-    // Clears the report and loads `fileName` from the current folder (the
-    // data folder), the name matched without regard to case. A missing file
+    // Clears the report and loads `fileName` from the data module's data
+    // folder, the name matched without regard to case. A missing file
     // leaves an empty layout and returns false; a damaged one throws.
     bool LoadTemplate(report::Report &report, const QString &fileName);
     // Prepares the report and shows it in a modal preview that fills in its

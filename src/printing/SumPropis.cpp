@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -123,10 +122,9 @@ QString SumToWords(Money amount) {
     constexpr std::int64_t Limit = 1'000'000'000'000 * Money::Scale; // one trillion, exclusive
     const std::int64_t raw = amount.raw();
     if (raw >= Limit || raw <= -Limit)
-        throw std::out_of_range(
-            (u"Сумма %1 слишком велика для записи прописью: наибольшая сумма 999 999 999 999,9999."_s.arg(
-                 amount.toString(4, QLatin1Char(','))))
-                .toStdString());
+        throw Error(
+            u"Сумма %1 слишком велика для записи прописью: наибольшая сумма 999 999 999 999,9999."_s.arg(
+                amount.toString(4, QLatin1Char(','))));
 
     const std::int64_t magnitude = raw < 0 ? -raw : raw;
     const std::int64_t roubles = magnitude / Money::Scale;

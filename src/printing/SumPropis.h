@@ -11,7 +11,7 @@ namespace mv {
 // "Одна тысяча двести тридцать четыре рубля 56 копеек". Digits beyond the
 // kopecks are dropped, not rounded. Amounts up to 999 999 999 999.9999 in
 // either sign are written (a negative one as "Минус ..." unless it shows as
-// zero); anything larger throws std::out_of_range.
+// zero); anything larger throws mv::Error.
 QString SumToWords(Money amount);
 
 } // namespace mv

@@ -3,6 +3,7 @@
 #include "database/NewDatabase.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,8 +17,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -59,13 +58,8 @@ QWidget *TFOptions::buildDatabasePage() {
     remember->setObjectName(u"SpeedButton1"_s);
     remember->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     remember->setToolTip(u"Запомнить путь"_s);
-    connect(remember, &QToolButton::clicked, this, [this] {
-        try {
-            rememberPath();
-        } catch (const std::exception &e) {
-            dialogs_.showError(QString::fromUtf8(e.what()), this);
-        }
-    });
+    connect(remember, &QToolButton::clicked, this,
+            [this] { guarded(dialogs_, this, [this] { rememberPath(); }); });
     row->addWidget(path_, 1);
     row->addWidget(browseButton);
     row->addWidget(remember);
@@ -74,13 +68,8 @@ QWidget *TFOptions::buildDatabasePage() {
     auto *create = new QPushButton(u"Создать новую базу данных…"_s, page);
     create->setObjectName(u"CreateDatabase"_s);
     create->setToolTip(u"Создать новую пустую базу данных и подставить ее путь"_s);
-    connect(create, &QPushButton::clicked, this, [this] {
-        try {
-            createDatabase();
-        } catch (const std::exception &e) {
-            dialogs_.showError(QString::fromUtf8(e.what()), this);
-        }
-    });
+    connect(create, &QPushButton::clicked, this,
+            [this] { guarded(dialogs_, this, [this] { createDatabase(); }); });
     auto *createRow = new QHBoxLayout;
     createRow->addWidget(create);
     createRow->addStretch(1);

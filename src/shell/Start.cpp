@@ -2,6 +2,7 @@
 
 #include "shell/Pictures.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,11 +31,12 @@ void TFStart::showEvent(QShowEvent *event) {
     timer_->start();
 }
 
-void busyPause(long long steps) {
-    // volatile keeps the compiler from removing or shortening the loop.
-    volatile long long counter = steps;
-    while (counter > 0)
-        counter = counter - 1;
+void splashPause(std::chrono::milliseconds length) {
+    if (length <= std::chrono::milliseconds::zero())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace mv

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 class QTimer;
 
 namespace mv {
@@ -22,8 +24,10 @@ private:
     QTimer *timer_;
 };
 
-// The start-up pause: a count-down of `steps` empty steps. Its length is
-// set by the count, not by a clock; no events are processed meanwhile.
-void busyPause(long long steps);
+// The start-up pause while the splash shows: waits `length` on a timer,
+// painting windows meanwhile but taking no user input, so the splash stays
+// drawn and no processor time is spent. A length shorter than the splash's
+// own timer keeps the splash up through the pause.
+void splashPause(std::chrono::milliseconds length);
 
 } // namespace mv

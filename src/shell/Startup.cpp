@@ -24,6 +24,7 @@
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 #include "platform/ui/KeyboardLayoutService.h"
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
@@ -36,12 +37,9 @@
 #include "shell/ZastavU.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -50,49 +48,38 @@ namespace mv {
 Startup::Startup(DialogService &dialogs, Settings settings)
     : dialogs_(dialogs), settings_(std::move(settings)) {}
 
-Startup::~Startup() {
-    // Dialogs belong to the main window as well (for centring and modality):
-    // they go first, then the main window, then the data module, which
-    // closes the connection last.
-    reports_.reset();
-    while (!windows_.empty())
-        windows_.pop_back();
-    calendar_.reset();
-    keyboard_.reset();
-    options_.reset();
-    about_.reset();
-    zastav_.reset();
-    dma_.reset();
-    verInfo_.reset();
-    start_.reset();
-}
+// The members go in the reverse order of their declaration, which is the
+// order of what uses what.
+Startup::~Startup() = default;
 
 void Startup::step(const std::function<void()> &create) {
-    try {
-        create();
-    } catch (const DatabaseError &e) {
-        dialogs_.showError(e.message());
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()));
-    }
+    guarded(dialogs_, nullptr, create);
 }
 
-template <typename Window, typename... Args>
-Window *Startup::createWindow(const QString &name, Args &&...args) {
+template <typename Window, typename... Args> Window *Startup::createDialog(Args &&...args) {
     Window *window = nullptr;
-    step([&] {
-        auto created = std::make_unique<Window>(std::forward<Args>(args)...);
-        window = created.get();
-        byName_.insert(name, window);
-        windows_.push_back(std::move(created));
-    });
+    step([&] { window = new Window(std::forward<Args>(args)..., zastav_.get()); });
     return window;
 }
 
 bool Startup::create() {
     QApplication::setApplicationDisplayName(u"\"Лорвена\" - Тармелон"_s);
+    if (!createMainWindow())
+        return false;
+    createSplashAndAbout();
+    showSplashAndPause();
+    createDataModule();
+    createWindowsBeforeTheDatabase();
+    openTheDatabase();
+    createWindowsAfterTheDatabase();
+    createDocumentWindows();
+    createRemainingDirectories();
+    connectCommands();
+    return true;
+}
 
-    // Step 2: the main window, guarded against a second instance.
+// Step 2: the main window, guarded against a second instance.
+bool Startup::createMainWindow() {
     guard_ = std::make_unique<SingleInstanceGuard>(settings_.instanceName);
     if (!guard_->acquire())
         return false;
@@ -103,24 +90,30 @@ bool Startup::create() {
         return QDir(dir).filePath(u"Data.ini"_s);
     };
     zastav_ = std::make_unique<TZastav>(dialogs_, dataIni);
+    return true;
+}
 
-    // Step 3: the splash and the version reader with the About window, which
-    // reads the program file's own version strings as it is created.
+// Step 3: the splash and the version reader with the About window, which
+// reads the program file's own version strings as it is created.
+void Startup::createSplashAndAbout() {
     start_ = std::make_unique<TFStart>();
     verInfo_ = std::make_unique<TFVerInfo>();
-    about_ = std::make_unique<TFAbout>(*verInfo_, makerDetails(), zastav_.get());
-    step([this] { about_->FormCreate(); });
+    windows_.about = new TFAbout(*verInfo_, makerDetails(), zastav_.get());
+    step([this] { windows_.about->FormCreate(); });
+}
 
-    // Step 4: the splash, painted once, then the pause.
+// Step 4: the splash, painted, then the pause.
+void Startup::showSplashAndPause() {
     start_->show();
     QApplication::processEvents();
-    busyPause(settings_.pauseSteps);
+    splashPause(settings_.splashPause);
+}
 
-    // Step 5: the windows in their fixed order with the data module among
-    // them. The data module object exists from the start so that windows
-    // created before it can bind to its table objects; it finds and opens
-    // the database at its place in the order, and no window reads data
-    // before that.
+// Step 5 begins: the data module object exists from the start so that
+// windows created before it can bind to its table objects; it finds and
+// opens the database at its place in the order, and no window reads data
+// before that.
+void Startup::createDataModule() {
     TDMA::Ui ui;
     ui.setStatusText = [this](const QString &text) {
         zastav_->setStatusText(text);
@@ -130,84 +123,112 @@ bool Startup::create() {
                                 zastav_.get()) == DialogService::Answer::Yes;
     };
     ui.showDatabaseSettings = [this] {
-        if (options_)
-            options_->showDatabasePageOnly();
+        if (windows_.options)
+            windows_.options->showDatabasePageOnly();
     };
     dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+}
 
-    // The entry dialogs are made first: the directories that use them hold
-    // them from their creation.
-    auto *withCode = createWindow<TFInsertSpravWithKod>(u"TFInsertSpravWithKod"_s, zastav_.get());
-    auto *plainEntry = createWindow<TFInsertSprav>(u"TFInsertSprav"_s, zastav_.get());
-    createWindow<TFSprText>(u"TFSprText"_s, dialogs_, *dma_, zastav_.get());
-    auto *buyerCard = createWindow<TFPokupCard>(u"TFPokupCard"_s, zastav_.get());
-    auto *sellerCard = createWindow<TFProdCard>(u"TFProdCard"_s, zastav_.get());
-    auto *models = createWindow<TFSprMat>(u"TFSprMat"_s, dialogs_, *dma_, *withCode, zastav_.get());
-    step([this] {
-        TFOptions::Context context;
-        context.dbPath = [this] {
-            return dma_->DbPath();
-        };
-        context.dataIniPath = [this] {
-            return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
-        };
-        context.password = settings_.password;
-        options_ = std::make_unique<TFOptions>(dialogs_, context, zastav_.get());
-    });
+// The entry dialogs are made first: the directories that use them hold
+// them from their creation.
+void Startup::createWindowsBeforeTheDatabase() {
+    Windows &w = windows_;
+    w.entryWithCode = createDialog<TFInsertSpravWithKod>();
+    w.entry = createDialog<TFInsertSprav>();
+    w.texts = createDialog<TFSprText>(dialogs_, *dma_);
+    w.buyerCard = createDialog<TFPokupCard>();
+    w.sellerCard = createDialog<TFProdCard>();
+    if (w.entryWithCode)
+        w.models = createDialog<TFSprMat>(dialogs_, *dma_, *w.entryWithCode);
+    TFOptions::Context context;
+    context.dbPath = [this] {
+        return dma_->DbPath();
+    };
+    context.dataIniPath = [this] {
+        return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
+    };
+    context.password = settings_.password;
+    w.options = createDialog<TFOptions>(dialogs_, context);
+}
+
+void Startup::openTheDatabase() {
     step([this] { dma_->DataModuleCreate(); });
-    createWindow<TFSprCreator>(u"TFSprCreator"_s, dialogs_, *dma_, *withCode, zastav_.get());
-    TFSprAdress *addresses = nullptr;
-    if (withCode)
-        addresses = createWindow<TFSprAdress>(u"TFSprAdress"_s, dialogs_, *dma_, *withCode, zastav_.get());
-    auto *chooser = createWindow<TFSelectColShow>(u"TFSelectColShow"_s, zastav_.get());
-    auto *representativeCard = createWindow<TFDoverCard>(u"TFDoverCard"_s, zastav_.get());
-    step([this] { calendar_ = std::make_unique<TFCalendar>(zastav_.get()); });
-    TFSprKlient *clients = nullptr;
-    if (addresses)
-        clients = createWindow<TFSprKlient>(u"TFSprKlient"_s, dialogs_, *dma_, *addresses, zastav_.get());
+}
+
+void Startup::createWindowsAfterTheDatabase() {
+    Windows &w = windows_;
+    if (w.entryWithCode) {
+        w.manufacturers = createDialog<TFSprCreator>(dialogs_, *dma_, *w.entryWithCode);
+        w.addresses = createDialog<TFSprAdress>(dialogs_, *dma_, *w.entryWithCode);
+    }
+    w.columnChooser = createDialog<TFSelectColShow>();
+    w.representativeCard = createDialog<TFDoverCard>();
+    w.calendar = createDialog<TFCalendar>();
+    if (w.addresses)
+        w.clients = createDialog<TFSprKlient>(dialogs_, *dma_, *w.addresses);
     keyboard_ = std::make_unique<KeyboardLayoutService>();
-    TFInsertSchet *editor = nullptr;
-    if (models && clients && sellerCard && representativeCard && buyerCard && addresses) {
-        // Modeless and on top of the other windows, like the register.
-        TFInsertSchet::Windows editorWindows{*models,    *clients,   *sellerCard, *representativeCard,
-                                             *buyerCard, *addresses, *keyboard_};
-        editor = createWindow<TFInsertSchet>(u"TFInsertSchet"_s, dialogs_, *dma_, editorWindows, nullptr);
+}
+
+// The document editor, modeless and on top of the other windows like the
+// register; the print-outs with their previews and the printer calibration
+// above the editor; the register.
+void Startup::createDocumentWindows() {
+    Windows &w = windows_;
+    if (w.models && w.clients && w.sellerCard && w.representativeCard && w.buyerCard && w.addresses) {
+        const TFInsertSchet::Windows editorWindows{
+            *w.models,    *w.clients,   *w.sellerCard, *w.representativeCard,
+            *w.buyerCard, *w.addresses, *keyboard_};
+        step([&] { editor_ = std::make_unique<TFInsertSchet>(dialogs_, *dma_, editorWindows, nullptr); });
+        w.editor = editor_.get();
     }
-    // The print-outs, with their previews and the printer calibration above
-    // the editor, which stays on top.
-    step([this, editor] { reports_ = std::make_unique<TFReports>(dialogs_, *dma_, editor); });
-    if (editor && reports_) {
-        if (auto *offsets =
-                createWindow<TFPrintOffsets>(u"TFPrintOffsets"_s, dialogs_, dma_->ADOTConfig, editor))
-            connectEditorPrinting(*editor, *reports_, *offsets, dialogs_);
+    step([this] { reports_ = std::make_unique<TFReports>(dialogs_, *dma_, editor_.get()); });
+    if (editor_ && reports_) {
+        step([this] {
+            windows_.printOffsets = new TFPrintOffsets(dialogs_, dma_->ADOTConfig, editor_.get());
+        });
+        if (w.printOffsets)
+            connectEditorPrinting(*editor_, *reports_, *w.printOffsets, dialogs_);
     }
-    if (chooser)
-        createWindow<TFBaza>(u"TFBaza"_s, *dma_, dialogs_, *chooser, settings_.programDir, nullptr);
-    createWindow<TFSprFirm>(u"TFSprFirm"_s, dialogs_, *dma_, zastav_.get());
-    createWindow<TFSprPodrazd>(u"TFSprPodrazd"_s, dialogs_, *dma_, zastav_.get());
-    if (plainEntry)
-        createWindow<TFSprGrMat>(u"TFSprGrMat"_s, dialogs_, *dma_, *plainEntry, zastav_.get());
-    createWindow<TFSpravEdIzm>(u"TFSpravEdIzm"_s, dialogs_, *dma_, zastav_.get());
-    createWindow<TFSprDocUL>(u"TFSprDocUL"_s, dialogs_, *dma_, zastav_.get());
-    createWindow<TFSprKateg>(u"TFSprKateg"_s, dialogs_, *dma_, zastav_.get());
-    createWindow<TFSprColor>(u"TFSprColor"_s, dialogs_, *dma_, zastav_.get());
-    connectCommands();
-    return true;
+    if (w.columnChooser) {
+        step([this] {
+            register_ = std::make_unique<TFBaza>(*dma_, dialogs_, *windows_.columnChooser,
+                                                 settings_.programDir, nullptr);
+        });
+        w.register_ = register_.get();
+    }
+}
+
+void Startup::createRemainingDirectories() {
+    Windows &w = windows_;
+    w.firm = createDialog<TFSprFirm>(dialogs_, *dma_);
+    w.departments = createDialog<TFSprPodrazd>(dialogs_, *dma_);
+    if (w.entry)
+        w.goodsGroups = createDialog<TFSprGrMat>(dialogs_, *dma_, *w.entry);
+    w.units = createDialog<TFSpravEdIzm>(dialogs_, *dma_);
+    w.identityDocuments = createDialog<TFSprDocUL>(dialogs_, *dma_);
+    w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
+    w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
 }
 
 void Startup::connectCommands() {
+    const Windows &w = windows_;
     // Directories shown modal from the main window, by its components.
-    const std::pair<const char16_t *, const char16_t *> modal[] = {
-        {u"Firm", u"TFSprFirm"},       {u"BitBtn4", u"TFSprPodrazd"}, {u"Klient", u"TFSprMat"},
-        {u"BitBtn7", u"TFSprCreator"}, {u"BitBtn2", u"TFSpravEdIzm"}, {u"BitBtn5", u"TFSprText"},
-        {u"SprDocUL", u"TFSprDocUL"},  {u"SprKateg", u"TFSprKateg"},  {u"SprColor", u"TFSprColor"},
+    const auto modal = [this](const QString &component, QDialog *dialog) {
+        if (dialog)
+            zastav_->setCommand(component, [dialog] { dialog->exec(); });
     };
-    for (const auto &[component, window] : modal) {
-        if (auto *dialog = qobject_cast<QDialog *>(byName_.value(QString::fromUtf16(window))))
-            zastav_->setCommand(QString::fromUtf16(component), [dialog] { dialog->exec(); });
-    }
-    auto *editor = qobject_cast<TFInsertSchet *>(byName_.value(u"TFInsertSchet"_s));
-    if (auto *register_ = qobject_cast<TFBaza *>(byName_.value(u"TFBaza"_s))) {
+    modal(u"Firm"_s, w.firm);
+    modal(u"BitBtn4"_s, w.departments);
+    modal(u"Klient"_s, w.models);
+    modal(u"BitBtn7"_s, w.manufacturers);
+    modal(u"BitBtn2"_s, w.units);
+    modal(u"BitBtn5"_s, w.texts);
+    modal(u"SprDocUL"_s, w.identityDocuments);
+    modal(u"SprKateg"_s, w.vehicleCategories);
+    modal(u"SprColor"_s, w.colours);
+
+    TFInsertSchet *editor = w.editor;
+    if (TFBaza *register_ = w.register_) {
         zastav_->setCommand(u"LMDButton2"_s, [register_] { register_->openFromMain(); });
         if (editor) {
             register_->setEditorWindow([editor] { return editor; });
@@ -219,21 +240,22 @@ void Startup::connectCommands() {
     // known at once; nothing to switch on before the editor opens.
     if (editor)
         zastav_->setCommand(u"LMDButton1"_s, [editor] { editor->openNewDocument(); });
-    if (auto *clients = qobject_cast<TFSprKlient *>(byName_.value(u"TFSprKlient"_s)))
+    if (TFSprKlient *clients = w.clients)
         zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
 
-    zastav_->setCommand(u"N5"_s, [this] { about_->exec(); });
-    if (options_)
-        zastav_->setCommand(u"N16"_s, [this] { options_->exec(); });
+    if (TFAbout *about = w.about)
+        zastav_->setCommand(u"N5"_s, [about] { about->exec(); });
+    if (TFOptions *options = w.options)
+        zastav_->setCommand(u"N16"_s, [options] { options->exec(); });
     const auto calculator = [this] {
         CalculatorDialog dialog(zastav_.get());
         dialog.exec();
     };
     zastav_->setCommand(u"N9"_s, calculator);
     zastav_->setCommand(u"N19"_s, calculator);
-    if (calendar_) {
-        zastav_->setCommand(u"N10"_s, [this] { calendar_->showToday(); });
-        zastav_->setCommand(u"N20"_s, [this] { calendar_->showToday(); });
+    if (TFCalendar *calendar = w.calendar) {
+        zastav_->setCommand(u"N10"_s, [calendar] { calendar->showToday(); });
+        zastav_->setCommand(u"N20"_s, [calendar] { calendar->showToday(); });
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QWidget;
 
@@ -16,22 +15,52 @@ class KeyboardLayoutService;
 class SingleInstanceGuard;
 class TDMA;
 class TFAbout;
-class TFVerInfo;
+class TFBaza;
 class TFCalendar;
+class TFDoverCard;
+class TFInsertSchet;
+class TFInsertSprav;
+class TFInsertSpravWithKod;
 class TFOptions;
+class TFPokupCard;
+class TFPrintOffsets;
+class TFProdCard;
 class TFReports;
+class TFSelectColShow;
+class TFSprAdress;
+class TFSprColor;
+class TFSprCreator;
+class TFSprDocUL;
+class TFSprFirm;
+class TFSprGrMat;
+class TFSprKateg;
+class TFSprKlient;
+class TFSprMat;
+class TFSprPodrazd;
+class TFSprText;
+class TFSpravEdIzm;
 class TFStart;
+class TFVerInfo;
 class TZastav;
 
 // The start-up object of Morvalis: creates every window once, in the fixed
-// order, and the data module among them, and owns them until the program
+// order, and the data module among them, and keeps them until the program
 // ends. Windows are only shown and hidden afterwards.
+//
+// Ownership: every window has one owner. The dialogs opened from the main
+// window are its Qt children (for centring and modality) and die with it;
+// the top-level windows (main window, splash, register, document editor)
+// and the non-window objects are held here. The members are declared so
+// that whatever a window uses outlives it: the data module and the keyboard
+// service first, the main window with its dialogs next, then the windows
+// above it.
 class Startup {
 public:
     struct Settings {
         QString programDir; // the folder holding the program
         std::function<QString()> password;
-        long long pauseSteps = 999'999'999; // the busy pause while the splash shows
+        // The pause while the splash shows, before the windows are made.
+        std::chrono::milliseconds splashPause{1000};
         QString instanceName = QStringLiteral("Morvalis");
     };
     Startup(DialogService &dialogs, Settings settings);
@@ -45,36 +74,72 @@ public:
 
     TZastav &zastav() const { return *zastav_; }
     TDMA &dataModule() const { return *dma_; }
-    TFOptions &options() const { return *options_; }
+    TFOptions &options() const { return *windows_.options; }
     TFStart &splash() const { return *start_; }
     // The print-outs; nullptr when they could not be created.
     TFReports *reports() const { return reports_.get(); }
 
 private:
+    // The windows, each null when its creation failed. Not owners.
+    struct Windows {
+        TFAbout *about = nullptr;
+        TFOptions *options = nullptr;
+        TFCalendar *calendar = nullptr;
+        TFInsertSpravWithKod *entryWithCode = nullptr;
+        TFInsertSprav *entry = nullptr;
+        TFSelectColShow *columnChooser = nullptr;
+        TFPokupCard *buyerCard = nullptr;
+        TFProdCard *sellerCard = nullptr;
+        TFDoverCard *representativeCard = nullptr;
+        TFSprText *texts = nullptr;
+        TFSprMat *models = nullptr;
+        TFSprCreator *manufacturers = nullptr;
+        TFSprAdress *addresses = nullptr;
+        TFSprKlient *clients = nullptr;
+        TFSprFirm *firm = nullptr;
+        TFSprPodrazd *departments = nullptr;
+        TFSprGrMat *goodsGroups = nullptr;
+        TFSpravEdIzm *units = nullptr;
+        TFSprDocUL *identityDocuments = nullptr;
+        TFSprKateg *vehicleCategories = nullptr;
+        TFSprColor *colours = nullptr;
+        TFPrintOffsets *printOffsets = nullptr;
+        TFInsertSchet *editor = nullptr;
+        TFBaza *register_ = nullptr;
+    };
+
+    // The named steps of create(), in their order.
+    bool createMainWindow();
+    void createSplashAndAbout();
+    void showSplashAndPause();
+    void createDataModule();
+    void createWindowsBeforeTheDatabase();
+    void openTheDatabase();
+    void createWindowsAfterTheDatabase();
+    void createDocumentWindows();
+    void createRemainingDirectories();
+    void connectCommands();
+
     // Runs one creation step; an error is shown with the standard error
     // message and start-up goes on.
     void step(const std::function<void()> &create);
-    // Creates a window of the ordered list; the list owns it.
-    template <typename Window, typename... Args> Window *createWindow(const QString &name, Args &&...args);
-    void createDataWindows();
-    void connectCommands();
+    // Makes a dialog of the main window (its Qt child, which owns it) in a
+    // step; null when it failed.
+    template <typename Window, typename... Args> Window *createDialog(Args &&...args);
 
     DialogService &dialogs_;
     Settings settings_;
     std::unique_ptr<SingleInstanceGuard> guard_;
-    std::unique_ptr<TZastav> zastav_;
-    std::unique_ptr<TFStart> start_;
-    std::unique_ptr<TFVerInfo> verInfo_;
-    std::unique_ptr<TFAbout> about_;
-    std::unique_ptr<TFOptions> options_;
     std::unique_ptr<TDMA> dma_;
-    std::unique_ptr<TFCalendar> calendar_;
     // The program's one keyboard layout (the document editor switches it).
     std::unique_ptr<KeyboardLayoutService> keyboard_;
+    std::unique_ptr<TFVerInfo> verInfo_; // read by the About window
+    std::unique_ptr<TFStart> start_;
+    std::unique_ptr<TZastav> zastav_; // owns the dialogs in windows_
+    std::unique_ptr<TFInsertSchet> editor_;
+    std::unique_ptr<TFBaza> register_;
     std::unique_ptr<TFReports> reports_;
-    // The other windows, in the order they were created; destroyed in reverse.
-    std::vector<std::unique_ptr<QWidget>> windows_;
-    QHash<QString, QWidget *> byName_;
+    Windows windows_;
 };
 
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "shell/VerInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -61,8 +62,19 @@ bool isHexDigits(QByteArrayView text) {
 
 } // namespace
 
-VersionInfoError::VersionInfoError(Kind kind, const QString &message)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+namespace {
+
+QString versionUserMessage(VersionInfoError::Kind kind, const QString &fileName) {
+    const QString what = kind == VersionInfoError::Kind::File
+                             ? u"Не найден файл программы"_s
+                             : u"Не удалось прочитать сведения о версии программы"_s;
+    return fileName.isEmpty() ? what : u"%1 «%2»"_s.arg(what, QDir::toNativeSeparators(fileName));
+}
+
+} // namespace
+
+VersionInfoError::VersionInfoError(Kind kind, const QString &detail, const QString &fileName)
+    : Error(versionUserMessage(kind, fileName), detail), kind_(kind) {}
 
 std::optional<QByteArray> readElfSection(const QString &fileName, const QByteArray &sectionName,
                                          qint64 maxSize) {
@@ -136,7 +148,7 @@ VersionInfo parseVersionBlock(const QByteArray &block, const QString &fileName) 
         at = end + 1;
     }
     if (!ended || entries.isEmpty() || entries.front() != QByteArrayView(kVersionBlockMagic))
-        throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName));
+        throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName), fileName);
 
     std::optional<QByteArrayView> translation;
     VersionInfo info;
@@ -145,7 +157,7 @@ VersionInfo parseVersionBlock(const QByteArray &block, const QString &fileName) 
         const QByteArrayView entry = entries[i];
         const qsizetype equals = entry.indexOf('=');
         if (equals <= 0)
-            throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName));
+            throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName), fileName);
         const QByteArrayView name = entry.first(equals);
         const QByteArrayView value = entry.sliced(equals + 1);
         // When a name occurs twice, the first one counts.
@@ -164,7 +176,8 @@ VersionInfo parseVersionBlock(const QByteArray &block, const QString &fileName) 
 
     // The translation key: the language and the code page, four hex digits each.
     if (!translation || translation->size() != 8 || !isHexDigits(*translation))
-        throw VersionInfoError(VersionInfoError::Kind::Read, u"Invalid language info in file "_s + fileName);
+        throw VersionInfoError(VersionInfoError::Kind::Read, u"Invalid language info in file "_s + fileName,
+                               fileName);
     info.languageInfo = QString::fromLatin1(*translation).toUpper();
 
     for (std::size_t n = 0; n < kVersionStringNames.size(); ++n) {
@@ -177,11 +190,11 @@ VersionInfo parseVersionBlock(const QByteArray &block, const QString &fileName) 
 VersionInfo readVersionInfo(const QString &fileName) {
     const QFileInfo fileInfo(fileName);
     if (!fileInfo.exists() || fileInfo.isDir())
-        throw VersionInfoError(VersionInfoError::Kind::File, u"File not found: "_s + fileName);
+        throw VersionInfoError(VersionInfoError::Kind::File, u"File not found: "_s + fileName, fileName);
     const std::optional<QByteArray> block =
         readElfSection(fileName, QByteArray(kVersionSectionName), kMaxVersionBlockSize);
     if (!block || block->isEmpty())
-        throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName));
+        throw VersionInfoError(VersionInfoError::Kind::Read, invalidRecord(fileName), fileName);
     return parseVersionBlock(*block, fileName);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/values/Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -32,19 +34,18 @@ inline constexpr std::array<const char *, 9> kVersionStringNames = {
     "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
     "OriginalFilename", "ProductName",     "ProductVersion", "Comments"};
 
-// Failure to read the version strings of a file. The message is the one the
-// user sees: "File not found: ..." (Kind::File), "Invalid version info record
-// in file ..." or "Invalid language info in file ..." (Kind::Read).
-class VersionInfoError : public std::runtime_error {
+// Failure to read the version strings of a file. The detail is the reader's
+// own text: "File not found: ..." (Kind::File), "Invalid version info record
+// in file ..." or "Invalid language info in file ..." (Kind::Read); the user
+// is told in Russian what failed, with the file name.
+class VersionInfoError : public Error {
 public:
     enum class Kind { File, Read };
-    VersionInfoError(Kind kind, const QString &message);
+    VersionInfoError(Kind kind, const QString &detail, const QString &fileName = {});
     Kind kind() const { return kind_; }
-    const QString &message() const { return message_; }
 
 private:
     Kind kind_;
-    QString message_;
 };
 
 struct VersionInfo {

@@ -2,6 +2,7 @@
 
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 #include "printing/DateWords.h"
 #include "shell/Pictures.h"
 
@@ -18,9 +19,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -275,13 +273,8 @@ QStringList TZastav::commandNames() const {
 
 void TZastav::runCommand(const QString &component) {
     const std::function<void()> action = commands_.value(component);
-    if (!action)
-        return;
-    try {
-        action();
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
+    if (action)
+        guarded(dialogs_, this, action);
 }
 
 void TZastav::setStatusText(const QString &text) {
@@ -306,9 +299,8 @@ void TZastav::FormShow() {
     const IniFile ini(dataIniPath_());
     const IniFile::IntReading colour = ini.readIntChecked(u"Zastav"_s, u"Color"_s, DefaultZastavColour);
     if (colour.status == IniFile::IntStatus::NotAnInteger)
-        throw std::invalid_argument(
-            u"«%1» не является допустимым целым числом"_s.arg(ini.readString(u"Zastav"_s, u"Color"_s))
-                .toStdString());
+        throw IniFileError(
+            u"«%1» не является допустимым целым числом"_s.arg(ini.readString(u"Zastav"_s, u"Color"_s)));
     setBackgroundColour(colourFromReference(colour.value));
     dateLine_->setText(MainDateLine(QDate::currentDate()));
     counter_ = ElapsedCounter{};
@@ -323,21 +315,14 @@ void TZastav::ElapsedTimerTimer() {
 
 void TZastav::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    try {
-        FormShow();
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
+    if (!event->spontaneous())
+        guarded(dialogs_, this, [this] { FormShow(); });
 }
 
 void TZastav::saveColour() {
-    try {
+    guarded(dialogs_, this, [this] {
         IniFile(dataIniPath_()).writeInt(u"Zastav"_s, u"Color"_s, colourReference(background_));
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-    }
+    });
 }
 
 void TZastav::closeWithoutQuestion() {

@@ -29,14 +29,9 @@ int installTemplatesCommand(const QStringList &args, QTextStream &out, QTextStre
         err << u"Использование: morvalis-tool install-templates ПАПКА\n"_s;
         return 2;
     }
-    try {
-        for (const QString &name : installDefaultTemplates(args.front()))
-            out << name << u'\n';
-        return 0;
-    } catch (const report::ReportError &e) {
-        err << e.message() << u'\n';
-        return 1;
-    }
+    for (const QString &name : installDefaultTemplates(args.front()))
+        out << name << u'\n';
+    return 0;
 }
 
 } // namespace mv

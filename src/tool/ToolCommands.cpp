@@ -224,14 +224,8 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return renderCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
-    } catch (const DatabaseError &e) {
-        err << e.message() << u'\n';
-        return 1;
-    } catch (const report::ReportError &e) {
-        err << e.message() << u'\n';
-        return 1;
     } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << u'\n';
+        err << userMessageOf(e) << u'\n';
         return 1;
     }
     return usage(err);

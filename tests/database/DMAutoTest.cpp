@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,6 @@ QString testPassword() {
 
 class DataModule : public ::testing::Test {
 protected:
-    void TearDown() override { QDir::setCurrent(startDir_); }
-
     std::unique_ptr<TDMA> makeModule(const ProgramFolder &folder) {
         return std::make_unique<TDMA>(folder.path(), script_.ui(), &testPassword);
     }
@@ -72,10 +71,28 @@ TEST_F(DataModule, OpensTheDatabaseInTheDataFolderEvenWhenDataIniNamesAnother) {
 
     EXPECT_TRUE(dm->isConnected());
     EXPECT_EQ(QDir(dm->DataDir()).canonicalPath(), QDir(folder.dataDir()).canonicalPath());
-    EXPECT_EQ(QDir::currentPath(), dm->DataDir()) << "the data folder becomes the current directory";
+    EXPECT_EQ(QDir::currentPath(), startDir_) << "the working directory is left alone";
     EXPECT_EQ(QFileInfo(dm->DbPath()).canonicalFilePath(),
               QFileInfo(folder.databasePath()).canonicalFilePath());
     EXPECT_EQ(script_.statusTexts, QStringList{u"Путь к базе данных: "_s + dm->DbPath()});
+    EXPECT_TRUE(script_.questions.isEmpty());
+}
+
+// The working directory is no guide: a relative path in Data.ini is taken
+// from the data folder, wherever the process happens to run.
+TEST_F(DataModule, ARelativePathInDataIniIsTakenFromTheDataFolder) {
+    ProgramFolder folder(ProgramFolder::Content::Empty);
+    ProgramFolder elsewhere;
+    QDir(folder.dataDir()).mkpath(u"base"_s);
+    const QString copied = QDir(folder.dataDir()).filePath(u"base/Other.mde"_s);
+    ASSERT_TRUE(QFile::copy(elsewhere.databasePath(), copied));
+    IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, u"base/Other.mde"_s);
+    auto dm = makeModule(folder);
+    dm->DataModuleCreate();
+
+    EXPECT_TRUE(dm->isConnected());
+    EXPECT_EQ(QFileInfo(dm->DbPath()).canonicalFilePath(), QFileInfo(copied).canonicalFilePath());
+    EXPECT_EQ(QDir::currentPath(), startDir_);
     EXPECT_TRUE(script_.questions.isEmpty());
 }
 

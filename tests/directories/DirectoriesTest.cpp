@@ -50,10 +50,7 @@ protected:
         dm_->DataModuleCreate();
         ASSERT_TRUE(dm_->isConnected());
     }
-    void TearDown() override {
-        dialogs_.expectAllConsumed();
-        QDir::setCurrent(startDir_);
-    }
+    void TearDown() override { dialogs_.expectAllConsumed(); }
 
     Database &db() { return *dm_->ADOConnection(); }
     void insert(const QString &table, const RowValues &values) { db().insertRow(table, values); }
@@ -75,7 +72,6 @@ protected:
         });
     }
 
-    QString startDir_ = QDir::currentPath();
     test::ProgramFolder folder_;
     std::unique_ptr<TDMA> dm_;
     ScriptedDialogService dialogs_;

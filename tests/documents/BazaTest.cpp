@@ -56,7 +56,6 @@ protected:
         baza_.reset();
         chooser_.reset();
         dma_.reset();
-        QDir::setCurrent(startDir_);
     }
 
     TFBaza &baza() {
@@ -109,7 +108,6 @@ protected:
     std::unique_ptr<TDMA> dma_;
     std::unique_ptr<TFSelectColShow> chooser_;
     std::unique_ptr<TFBaza> baza_;
-    QString startDir_ = QDir::currentPath();
 };
 
 TEST_F(Register, DesignedColumnsAreFieldsOfBaza) {

@@ -31,7 +31,6 @@ template <typename W> W *topLevel() {
 
 // The main window and the register open the editor and the client directory.
 TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
-    const QString startDir = QDir::currentPath();
     test::ProgramFolder folder;
     ScriptedDialogService dialogs;
     Startup::Settings settings;
@@ -39,7 +38,7 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
     settings.password = [] {
         return QString::fromUtf16(test::TestPassword);
     };
-    settings.pauseSteps = 1000;
+    settings.splashPause = {};
     settings.instanceName = u"MorvalisEditorTest-%1"_s.arg(QCoreApplication::applicationPid());
     {
         Startup startup(dialogs, settings);
@@ -80,7 +79,6 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         EXPECT_EQ(clients->windowTitle(), u"Справочник клиентов"_s);
         clients->hide();
     }
-    QDir::setCurrent(startDir);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "printing/DateWords.h"
 
-#include <gtest/gtest.h>
+#include "platform/values/Error.h"
 
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +79,7 @@ TEST(DateToWords, KeepsYearTextsOf2000To2010) {
 }
 
 TEST(DateToWords, RefusesInvalidDate) {
-    EXPECT_THROW(DateToWords(QDate()), std::invalid_argument);
+    EXPECT_THROW(DateToWords(QDate()), Error);
 }
 
 // 6 January 2008 is a Sunday: the week from it runs through every weekday name.

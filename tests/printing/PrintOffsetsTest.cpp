@@ -49,10 +49,7 @@ protected:
         dma_->DataModuleCreate();
         ASSERT_TRUE(dma_->isConnected());
     }
-    void TearDown() override {
-        dma_.reset();
-        QDir::setCurrent(startDir_);
-    }
+    void TearDown() override { dma_.reset(); }
 
     DataSet &config() { return dma_->ADOTConfig; }
     // The offsets as a fresh read of the table gives them.
@@ -90,7 +87,6 @@ protected:
     test::ProgramFolder folder_;
     ScriptedDialogService dialogs_;
     std::unique_ptr<TDMA> dma_;
-    QString startDir_ = QDir::currentPath();
 };
 
 TEST_F(PrintOffsetsFixture, OffsetsSurviveTheDatabase) {

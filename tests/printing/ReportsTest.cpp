@@ -39,7 +39,7 @@ protected:
         if (HasFatalFailure())
             return;
         dialogs_.setAcknowledgeSingleButtonBoxes(true);
-        installDefaultTemplates(QDir::currentPath()); // the data folder
+        installDefaultTemplates(dma_->DataDir());
         reports_ = std::make_unique<TFReports>(dialogs_, *dma_);
         reports_->setPresenter([this](const report::Report &report) {
             shown_.push_back({&report, report.prepare()});
@@ -53,8 +53,8 @@ protected:
     }
 
     EditorContent content() const { return editorContent(*editor_); }
-    static QString dataFile(const QString &name) { return QDir::current().filePath(name); }
-    static void renameDataFile(const QString &from, const QString &to) {
+    QString dataFile(const QString &name) const { return QDir(dma_->DataDir()).filePath(name); }
+    void renameDataFile(const QString &from, const QString &to) const {
         ASSERT_TRUE(QFile::rename(dataFile(from), dataFile(to))) << from.toStdString();
     }
 
@@ -265,7 +265,7 @@ TEST_F(ReportsFixture, EditedTemplateChangesTheNextPrint) {
 
 TEST_F(ReportsFixture, ReceiptUsesTheLayoutOfTheProgram) {
     // No template file plays a part, whatever lies in the folder.
-    for (const QString &name : QDir::current().entryList({u"*.rkt"_s}, QDir::Files))
+    for (const QString &name : QDir(dma_->DataDir()).entryList({u"*.rkt"_s}, QDir::Files))
         ASSERT_TRUE(QFile::remove(dataFile(name)));
     report::writeTemplateFile(report::ReportTemplate{}, dataFile(u"Kvit.rkt"_s));
 

@@ -103,7 +103,7 @@ TEST(SumToWords, RefusesAmountsFromATrillion) {
     constexpr std::int64_t trillion = 1000000000000 * R;
     for (const std::int64_t raw : {trillion, -trillion, std::numeric_limits<std::int64_t>::max(),
                                    std::numeric_limits<std::int64_t>::min()}) {
-        EXPECT_THROW(SumToWords(Money::fromRaw(raw)), std::out_of_range) << raw;
+        EXPECT_THROW(SumToWords(Money::fromRaw(raw)), Error) << raw;
     }
 }
 

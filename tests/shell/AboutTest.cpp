@@ -74,7 +74,7 @@ TEST_F(AboutWindow, ReadErrorReachesTheCallerAndKeepsTheDesignText) {
             about_.FormCreate(c.file);
             ADD_FAILURE() << "no error for " << c.file.toStdString();
         } catch (const VersionInfoError &e) {
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.detail(), c.message);
         }
         EXPECT_EQ(about_.LVersion->text(), designText);
     }

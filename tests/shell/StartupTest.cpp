@@ -28,8 +28,6 @@ const QString NotFoundQuestion = u"База данных не найдена.\n\
 
 class StartupFlow : public ::testing::Test {
 protected:
-    void TearDown() override { QDir::setCurrent(startDir_); }
-
     std::unique_ptr<Startup> makeStartup(const ProgramFolder &folder) {
         static int counter = 0;
         Startup::Settings settings;
@@ -37,14 +35,13 @@ protected:
         settings.password = [] {
             return QString::fromUtf16(test::TestPassword);
         };
-        settings.pauseSteps = 1000;
+        settings.splashPause = {};
         settings.instanceName =
             u"MorvalisTest-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
         return std::make_unique<Startup>(dialogs_, settings);
     }
 
     ScriptedDialogService dialogs_;
-    QString startDir_ = QDir::currentPath();
 };
 
 TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
@@ -148,7 +145,7 @@ TEST_F(StartupFlow, ASecondInstanceStopsBeforeAnyWindow) {
     settings.password = [] {
         return QString::fromUtf16(test::TestPassword);
     };
-    settings.pauseSteps = 10;
+    settings.splashPause = {};
     settings.instanceName = u"MorvalisTest-%1-second"_s.arg(QCoreApplication::applicationPid());
     Startup first(dialogs_, settings);
     ASSERT_TRUE(first.create());

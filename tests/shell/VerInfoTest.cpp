@@ -155,8 +155,9 @@ TEST_F(VersionFiles, ErrorsNameTheFile) {
             ADD_FAILURE() << "no error";
         } catch (const VersionInfoError &e) {
             EXPECT_EQ(e.kind(), c.kind);
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.message) + path);
-            EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
+            EXPECT_EQ(e.detail(), QString::fromUtf8(c.message) + path);
+            EXPECT_TRUE(e.userMessage().contains(path)) << e.what();
+            EXPECT_TRUE(e.userMessage().startsWith(u"Не "_s)) << e.what();
         }
     }
 }
@@ -167,13 +168,13 @@ TEST_F(VersionFiles, SystemProgramAndFolderHaveNoVersionStrings) {
         readVersionInfo(system);
         ADD_FAILURE() << "no error";
     } catch (const VersionInfoError &e) {
-        EXPECT_EQ(e.message(), u"Invalid version info record in file "_s + system);
+        EXPECT_EQ(e.detail(), u"Invalid version info record in file "_s + system);
     }
     try {
         readVersionInfo(dir_.path());
         ADD_FAILURE() << "no error";
     } catch (const VersionInfoError &e) {
-        EXPECT_EQ(e.message(), u"File not found: "_s + dir_.path());
+        EXPECT_EQ(e.detail(), u"File not found: "_s + dir_.path());
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(VersionFiles, DamagedElfHeadersReadAsNoVersionStrings) {
             readVersionInfo(path);
             ADD_FAILURE() << "no error";
         } catch (const VersionInfoError &e) {
-            EXPECT_EQ(e.message(), u"Invalid version info record in file "_s + path);
+            EXPECT_EQ(e.detail(), u"Invalid version info record in file "_s + path);
         }
     }
 }

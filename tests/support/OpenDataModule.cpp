@@ -3,8 +3,6 @@
 #include "database/NewDatabase.h"
 #include "platform/system/IniFile.h"
 
-#include <QDir>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +17,7 @@ QString password() {
 
 } // namespace
 
-OpenDataModule::OpenDataModule(Engine engine) : startDir_(QDir::currentPath()) {
+OpenDataModule::OpenDataModule(Engine engine) {
     if (engine == Engine::PostgreSQL) {
         server_ = std::make_unique<ScratchDatabase>(Engine::PostgreSQL);
         createCurrentSchema(*server_->open());
@@ -37,9 +35,6 @@ OpenDataModule::OpenDataModule(Engine engine) : startDir_(QDir::currentPath()) {
         throw std::runtime_error("the data module did not open its database");
 }
 
-OpenDataModule::~OpenDataModule() {
-    dm_.reset();
-    QDir::setCurrent(startDir_);
-}
+OpenDataModule::~OpenDataModule() = default;
 
 } // namespace mv::test

@@ -12,8 +12,6 @@ namespace mv::test {
 
 // A data module opened as at start-up on a fresh current-version database
 // of one engine, in a temporary program folder; no questions are asked.
-// The data module enters the data folder; the working folder is restored
-// when this goes.
 class OpenDataModule {
 public:
     explicit OpenDataModule(Engine engine);
@@ -26,7 +24,6 @@ public:
     ProgramFolder &folder() { return *folder_; }
 
 private:
-    QString startDir_;
     std::unique_ptr<ScratchDatabase> server_;
     std::unique_ptr<ProgramFolder> folder_;
     std::unique_ptr<TDMA> dm_;

@@ -422,7 +422,7 @@ Value DataSet::coerce(int field, const Value &value) const {
         case FieldType::Double:
             return value.isDouble() ? value : Value(value.toDouble());
         }
-    } catch (const std::overflow_error &) {
+    } catch (const MoneyError &) {
         throw refuse();
     }
     return value;

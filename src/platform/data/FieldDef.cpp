@@ -147,7 +147,6 @@ std::optional<Value> parseFieldText(const QString &text, FieldType type) {
     return std::nullopt;
 }
 
-DataSetError::DataSetError(const QString &message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+DataSetError::DataSetError(const QString &message) : Error(message) {}
 
 } // namespace mv

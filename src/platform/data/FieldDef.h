@@ -62,13 +62,9 @@ std::optional<Value> parseFieldText(const QString &text, FieldType type);
 
 // Error raised by a data set for a misuse a user can meet (no current
 // record, not in edit mode, unknown field, value of the wrong kind).
-class DataSetError : public std::runtime_error {
+class DataSetError : public Error {
 public:
     explicit DataSetError(const QString &message);
-    const QString &message() const { return message_; }
-
-private:
-    QString message_;
 };
 
 } // namespace mv

@@ -450,7 +450,7 @@ Value arithmetic(NodeKind kind, const Value &a, const Value &b) {
         }
         if (!overflow)
             return Value(r);
-    } catch (const std::exception &) {
+    } catch (const MoneyError &) {
         // Beyond the range of exact amounts: floating point below.
     }
     return doubleArithmetic(kind, x->toDouble(), y->toDouble());

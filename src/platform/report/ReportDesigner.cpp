@@ -5,6 +5,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,12 +71,11 @@ std::unique_ptr<ReportDesigner> ReportDesigner::forTemplateFile(const QString &p
         designer->setSuggestedFileName(path);
         return designer;
     }
-    try {
-        return std::make_unique<ReportDesigner>(readTemplateFile(file), file, dialogs, parent);
-    } catch (const ReportError &e) {
-        dialogs.showError(e.message(), parent);
-        return nullptr;
-    }
+    std::unique_ptr<ReportDesigner> designer;
+    guarded(dialogs, parent, [&] {
+        designer = std::make_unique<ReportDesigner>(readTemplateFile(file), file, dialogs, parent);
+    });
+    return designer;
 }
 
 bool ReportDesigner::editTemplateFile(const QString &path, DialogService &dialogs, QWidget *parent) {
@@ -436,15 +436,8 @@ bool ReportDesigner::saveAs() {
 }
 
 bool ReportDesigner::writeTo(const QString &path) {
-    try {
-        writeTemplateFile(model_->layout(), path);
-    } catch (const ReportError &e) {
-        dialogs_.showError(e.message(), this);
+    if (!guarded(dialogs_, this, [&] { writeTemplateFile(model_->layout(), path); }))
         return false;
-    } catch (const std::exception &e) {
-        dialogs_.showError(QString::fromUtf8(e.what()), this);
-        return false;
-    }
     model_->undoStack()->setClean();
     saved_ = true;
     updateTitle();

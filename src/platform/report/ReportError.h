@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/values/Error.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -7,12 +9,11 @@
 namespace mv::report {
 
 // Raised for a template that cannot be read, an expression that cannot be
-// evaluated or an output that cannot be written; what() is UTF-8 of a
-// message a user can read, naming the file or the expression.
-class ReportError : public std::runtime_error {
+// evaluated or an output that cannot be written; message() is a text a
+// user can read, naming the file or the expression.
+class ReportError : public Error {
 public:
-    explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit ReportError(const QString &message, const QString &detail = {}) : Error(message, detail) {}
 };
 
 } // namespace mv::report

@@ -6,6 +6,7 @@
 #include "platform/report/ReportPreviewWidgets.h"
 #include "platform/report/XlsxExport.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -362,11 +363,10 @@ void ReportPreview::stepRun() {
         budget.start();
         while (!run_->atEnd() && budget.elapsed() < kStepBudgetMs)
             run_->step();
-    } catch (const ReportError &e) {
-        failRun(e.message());
-        return;
     } catch (const std::exception &e) {
-        failRun(QString::fromUtf8(e.what()));
+        // Not shown from here: the run must stop before a message box runs
+        // its own event loop.
+        failRun(userMessageOf(e));
         return;
     }
     const bool finished = run_->atEnd();
@@ -675,7 +675,7 @@ bool ReportPreview::print() {
     case QPrinter::Selection:
         break;
     }
-    try {
+    const bool painted = guarded(dialogs_, this, [&] {
         if (first == 0 && last == pageCount() - 1) {
             paintReport(device, report());
         } else {
@@ -684,10 +684,9 @@ bool ReportPreview::print() {
             part.pages.assign(report().pages.begin() + first, report().pages.begin() + last + 1);
             paintReport(device, part);
         }
-    } catch (const ReportError &e) {
-        showError(e.message());
+    });
+    if (!painted)
         return false;
-    }
     Q_EMIT printed();
     if (options_.closeAfterPrint)
         close();
@@ -715,13 +714,7 @@ bool ReportPreview::saveReport() {
     if (path.isEmpty())
         return false;
     lastFolder_ = QFileInfo(path).absolutePath();
-    try {
-        savePreparedReport(report(), path);
-    } catch (const ReportError &e) {
-        showError(e.message());
-        return false;
-    }
-    return true;
+    return guarded(dialogs_, this, [&] { savePreparedReport(report(), path); });
 }
 
 bool ReportPreview::openReport() {
@@ -730,16 +723,12 @@ bool ReportPreview::openReport() {
     if (path.isEmpty())
         return false;
     lastFolder_ = QFileInfo(path).absolutePath();
-    try {
+    return guarded(dialogs_, this, [&] {
         // Read before anything is replaced, so a bad file leaves the
         // report shown as it was.
         PreparedReport loaded = loadPreparedReport(path);
         setReport(std::move(loaded));
-    } catch (const ReportError &e) {
-        showError(e.message());
-        return false;
-    }
-    return true;
+    });
 }
 
 bool ReportPreview::exportReport(ExportFormat format) {
@@ -759,13 +748,7 @@ bool ReportPreview::exportReport(ExportFormat format) {
     if (QFileInfo(path).suffix().isEmpty())
         path += kind.extension;
     lastFolder_ = QFileInfo(path).absolutePath();
-    try {
-        kind.write(report(), path);
-    } catch (const ReportError &e) {
-        showError(e.message());
-        return false;
-    }
-    return true;
+    return guarded(dialogs_, this, [&] { kind.write(report(), path); });
 }
 
 QWidget *ReportPreview::pageView() const {

@@ -76,7 +76,7 @@ QString formatNumber(const Value &number, int decimals, bool thousands) {
     const double d = number.toDouble();
     try {
         return formatMoney(Money::fromDouble(d), decimals, thousands);
-    } catch (const std::exception &) {
+    } catch (const MoneyError &) {
         QString s = std::isfinite(d) ? QString::number(d, 'f', decimals) : QString::number(d);
         s.replace(u'.', u',');
         return thousands ? groupThousands(s) : s;

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-DatabaseError::DatabaseError(Kind kind, const QString &message)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+DatabaseError::DatabaseError(Kind kind, const QString &message, const QString &detail)
+    : Error(message, detail), kind_(kind) {}
 
 int ResultSet::columnIndex(const QString &name) const {
     for (size_t i = 0; i < columns.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/storage/TableDef.h"
+#include "platform/values/Error.h"
 
 #include <QString>
 
@@ -12,9 +13,8 @@
 
 namespace mv {
 
-// Error raised by the storage layer; `what()` is UTF-8 of `message()`,
-// a text a user can read.
-class DatabaseError : public std::runtime_error {
+// Error raised by the storage layer; `message()` is a text a user can read.
+class DatabaseError : public Error {
 public:
     enum class Kind {
         General,
@@ -26,13 +26,11 @@ public:
         Locked,        // in use by another process
         EngineMissing, // the encrypting engine is not the one that answers
     };
-    DatabaseError(Kind kind, const QString &message);
+    DatabaseError(Kind kind, const QString &message, const QString &detail = {});
     Kind kind() const { return kind_; }
-    const QString &message() const { return message_; }
 
 private:
     Kind kind_;
-    QString message_;
 };
 
 // Named statement parameters; names are written without the colon and

@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-IniFileError::IniFileError(const QString &message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+IniFileError::IniFileError(const QString &message) : Error(message) {}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/values/Error.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,14 +12,10 @@
 
 namespace mv {
 
-// Error of reading or writing an INI file; `what()` is UTF-8 of `message()`.
-class IniFileError : public std::runtime_error {
+// Error of reading or writing an INI file; `message()` names the file.
+class IniFileError : public Error {
 public:
     explicit IniFileError(const QString &message);
-    const QString &message() const { return message_; }
-
-private:
-    QString message_;
 };
 
 // A settings file in the classic INI form: "[section]" lines, "key=value"

@@ -6,6 +6,7 @@
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ constexpr int MaxRowHeight = 400;
 
 } // namespace
 
-DataGrid::DataGrid(DialogService *dialogs, QWidget *parent) : QTableView(parent), dialogs_(dialogs) {
+DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent), dialogs_(dialogs) {
     header_ = new DataGridHeader(this);
     header_->setSectionsMovable(true);
     header_->setDefaultSectionSize(DefaultColumnWidth);
@@ -358,11 +359,7 @@ bool DataGrid::isEditing() const {
 }
 
 void DataGrid::runGuarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        model_->reportError(e);
-    }
+    guarded(dialogs_, this, action);
 }
 
 void DataGrid::insertRow() {
@@ -519,9 +516,9 @@ void DataGrid::setSortMarker(int column) {
 
 bool DataGrid::deleteCurrent(const QString &question) {
     DataSet *ds = dataSet();
-    if (!ds || !dialogs_)
+    if (!ds)
         return false;
-    if (!dialogs_->confirm(question, this))
+    if (!dialogs_.confirm(question, this))
         return false;
     bool deleted = false;
     runGuarded([&] {

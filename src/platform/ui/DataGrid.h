@@ -37,7 +37,7 @@ public:
         Preferred,  // typing always searches; F2 or Enter opens the editor
     };
 
-    explicit DataGrid(DialogService *dialogs, QWidget *parent = nullptr);
+    explicit DataGrid(DialogService &dialogs, QWidget *parent = nullptr);
     ~DataGrid() override;
 
     // --- Binding and design ---
@@ -164,7 +164,7 @@ private:
     void insertRow();
     void runGuarded(const std::function<void()> &action);
 
-    DialogService *dialogs_;
+    DialogService &dialogs_;
     DataSetModel *model_ = nullptr;
     DataGridHeader *header_ = nullptr;
     DataGridDelegate *delegate_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/storage/Database.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,7 +41,7 @@ Value toValue(const QVariant &v) {
 
 } // namespace
 
-DataSetModel::DataSetModel(DataSource *source, DialogService *dialogs, QObject *parent)
+DataSetModel::DataSetModel(DataSource *source, DialogService &dialogs, QObject *parent)
     : QAbstractTableModel(parent), source_(source), dialogs_(dialogs) {
     if (source_) {
         connect(source_, &DataSource::dataChanged, this, &DataSetModel::onDataChanged);
@@ -210,22 +211,18 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const int field = fieldIndex(index.column());
     if (!setCurrentRow(index.row()))
         return false;
-    try {
+    return guarded(dialogs_, nullptr, [&] {
         const Value v = toValue(value);
         const bool editing = ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
         // An editor closed without a change must not post anything.
         if (!editing && ds->value(field) == v)
-            return true;
+            return;
         if (!editing && v.isText() && ds->displayText(field) == v.toString())
-            return true;
+            return;
         ds->edit();
         ds->setValue(field, v);
         ds->post();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(e);
-        return false;
-    }
+    });
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const {
@@ -263,7 +260,7 @@ bool DataSetModel::setCurrentRow(int row) {
     const int cur = currentRow();
     if (row == cur)
         return true;
-    try {
+    const bool moved = guarded(dialogs_, nullptr, [&] {
         int target = row;
         if (ds->state() == DataSetState::Insert || ds->state() == DataSetState::Edit) {
             const bool inserting = ds->state() == DataSetState::Insert;
@@ -274,29 +271,13 @@ bool DataSetModel::setCurrentRow(int row) {
                 --target;
         }
         if (ds->isEmpty())
-            return true;
+            return;
         target = std::clamp(target, 0, ds->recordCount() - 1);
         ds->moveBy(target - ds->currentRow());
-        return true;
-    } catch (const std::exception &e) {
-        reportError(e);
+    });
+    if (!moved)
         Q_EMIT currentRowChanged(currentRow());
-        return false;
-    }
-}
-
-void DataSetModel::reportError(const std::exception &error) const {
-    QString text;
-    if (const auto *d = dynamic_cast<const DataSetError *>(&error))
-        text = d->message();
-    else if (const auto *db = dynamic_cast<const DatabaseError *>(&error))
-        text = db->message();
-    else
-        text = QString::fromUtf8(error.what());
-    if (dialogs_)
-        dialogs_->showError(text);
-    else
-        qWarning("%s", qUtf8Printable(text));
+    return moved;
 }
 
 void DataSetModel::repaintRow(int row) {

@@ -32,16 +32,16 @@ class DialogService;
 //
 // Editing: setData() puts the row into edit, sets the field and posts it.
 // A refused value or a failing post is shown through the dialog service
-// (when one is given) and the row stays in edit with what was typed.
+// and the row stays in edit with what was typed.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit DataSetModel(DataSource *source, DialogService *dialogs = nullptr, QObject *parent = nullptr);
+    DataSetModel(DataSource *source, DialogService &dialogs, QObject *parent = nullptr);
     ~DataSetModel() override;
 
     DataSource *dataSource() const { return source_; }
     DataSet *dataSet() const;
-    DialogService *dialogService() const { return dialogs_; }
+    DialogService &dialogService() const { return dialogs_; }
 
     // The fields shown, one column each, in this order; empty shows every
     // field of the data set.
@@ -71,10 +71,6 @@ public:
     // the pending record could not be posted; the data set then stays put.
     bool setCurrentRow(int row);
 
-    // Shows a data or database error through the dialog service; rethrows
-    // anything else. For callers that run data-set operations for a view.
-    void reportError(const std::exception &error) const;
-
 Q_SIGNALS:
     // The data set's current record moved (or the rows changed under it).
     void currentRowChanged(int row);
@@ -92,7 +88,7 @@ private:
     QVariant editValue(int row, int field) const;
 
     QPointer<DataSource> source_;
-    DialogService *dialogs_;
+    DialogService &dialogs_;
     QStringList columnNames_;
     std::vector<int> fields_; // by column
     std::vector<char> readOnly_;

@@ -15,7 +15,7 @@ namespace {
 const QDate NullDate(1753, 1, 1);
 } // namespace
 
-DbDateEdit::DbDateEdit(DialogService *dialogs, QWidget *parent)
+DbDateEdit::DbDateEdit(DialogService &dialogs, QWidget *parent)
     : QDateEdit(parent), link_(new DbFieldLink(
                              dialogs, [this] { refresh(); }, this)) {
     setDisplayFormat(u"dd.MM.yyyy"_s);

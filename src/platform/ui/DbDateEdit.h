@@ -15,7 +15,7 @@ class DialogService;
 class DbDateEdit : public QDateEdit {
     Q_OBJECT
 public:
-    explicit DbDateEdit(DialogService *dialogs, QWidget *parent = nullptr);
+    explicit DbDateEdit(DialogService &dialogs, QWidget *parent = nullptr);
     void setDataField(DataSource *source, const QString &fieldName);
     DbFieldLink *link() const { return link_; }
     // The date shown, or an invalid date when the box is empty.

@@ -7,7 +7,7 @@
 
 namespace mv {
 
-DbEdit::DbEdit(DialogService *dialogs, QWidget *parent)
+DbEdit::DbEdit(DialogService &dialogs, QWidget *parent)
     : QLineEdit(parent), link_(new DbFieldLink(
                              dialogs, [this] { refresh(); }, this)) {
     connect(this, &QLineEdit::returnPressed, this, &DbEdit::commit);

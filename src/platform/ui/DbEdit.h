@@ -14,7 +14,7 @@ class DialogService;
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit DbEdit(DialogService *dialogs, QWidget *parent = nullptr);
+    explicit DbEdit(DialogService &dialogs, QWidget *parent = nullptr);
     void setDataField(DataSource *source, const QString &fieldName);
     DbFieldLink *link() const { return link_; }
     // Writes the typed text now (as leaving the box does); false if refused.

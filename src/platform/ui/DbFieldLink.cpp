@@ -3,10 +3,13 @@
 #include "platform/data/DataSet.h"
 #include "platform/storage/Database.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
+
+#include <QWidget>
 
 namespace mv {
 
-DbFieldLink::DbFieldLink(DialogService *dialogs, std::function<void()> refresh, QObject *parent)
+DbFieldLink::DbFieldLink(DialogService &dialogs, std::function<void()> refresh, QObject *parent)
     : QObject(parent), dialogs_(dialogs), refresh_(std::move(refresh)) {}
 
 void DbFieldLink::bind(DataSource *source, const QString &fieldName) {
@@ -53,17 +56,11 @@ bool DbFieldLink::write(const Value &value) {
     if (f < 0)
         return false;
     DataSet *ds = dataSet();
-    try {
-        ds->edit();
-        ds->setValue(f, value);
+    if (guarded(dialogs_, qobject_cast<QWidget *>(parent()), [&] {
+            ds->edit();
+            ds->setValue(f, value);
+        }))
         return true;
-    } catch (const DataSetError &e) {
-        if (dialogs_)
-            dialogs_->showError(e.message());
-    } catch (const DatabaseError &e) {
-        if (dialogs_)
-            dialogs_->showError(e.message());
-    }
     refresh_();
     return false;
 }

@@ -21,7 +21,7 @@ class DialogService;
 class DbFieldLink : public QObject {
     Q_OBJECT
 public:
-    DbFieldLink(DialogService *dialogs, std::function<void()> refresh, QObject *parent);
+    DbFieldLink(DialogService &dialogs, std::function<void()> refresh, QObject *parent);
 
     void bind(DataSource *source, const QString &fieldName);
     DataSource *dataSource() const { return source_; }
@@ -40,7 +40,7 @@ public:
 private:
     void onDataChanged(mv::DataChange change, const QString &fieldName);
 
-    DialogService *dialogs_;
+    DialogService &dialogs_;
     std::function<void()> refresh_;
     QPointer<DataSource> source_;
     QString field_;

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-DbLookupCombo::DbLookupCombo(DialogService *dialogs, QWidget *parent)
+DbLookupCombo::DbLookupCombo(DialogService &dialogs, QWidget *parent)
     : QComboBox(parent), link_(new DbFieldLink(
                              dialogs, [this] { refresh(); }, this)) {
     setEditable(false);

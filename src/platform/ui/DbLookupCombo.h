@@ -21,7 +21,7 @@ class DialogService;
 class DbLookupCombo : public QComboBox {
     Q_OBJECT
 public:
-    explicit DbLookupCombo(DialogService *dialogs, QWidget *parent = nullptr);
+    explicit DbLookupCombo(DialogService &dialogs, QWidget *parent = nullptr);
 
     void setDataField(DataSource *source, const QString &keyField);
     // `displayFields` separated by ";" or ","; several are joined by blanks.

@@ -4,9 +4,9 @@
 
 namespace mv {
 
-DbText::DbText(QWidget *parent)
+DbText::DbText(DialogService &dialogs, QWidget *parent)
     : QLabel(parent), link_(new DbFieldLink(
-                          nullptr, [this] { setText(link_->displayText()); }, this)) {
+                          dialogs, [this] { setText(link_->displayText()); }, this)) {
     setTextFormat(Qt::PlainText);
 }
 

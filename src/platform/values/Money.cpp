@@ -14,7 +14,7 @@ constexpr __int128 Int64Min = std::numeric_limits<std::int64_t>::min();
 
 std::int64_t checked(__int128 value) {
     if (value > Int64Max || value < Int64Min)
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(MoneyError::Kind::OutOfRange);
     return static_cast<std::int64_t>(value);
 }
 
@@ -71,7 +71,7 @@ std::optional<Money> parseAscii(const char16_t *p, const char16_t *end) {
 
 std::int64_t divideRoundHalfEven(__int128 numerator, __int128 denominator) {
     if (denominator == 0)
-        throw std::domain_error("division by zero");
+        throw MoneyError(MoneyError::Kind::DivisionByZero);
     // The usual case, amounts times amounts of everyday size, in 64 bits:
     // 128-bit division is a library call and several times slower.
     if (numerator >= Int64Min && numerator <= Int64Max && denominator > 0 && denominator <= Int64Max) {
@@ -101,7 +101,7 @@ std::int64_t divideRoundHalfEven(__int128 numerator, __int128 denominator) {
 
 Money Money::fromDouble(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9.2e14)
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(MoneyError::Kind::OutOfRange);
     if (std::fabs(value) < 1e-5) // rounds to zero; keeps the text below short
         return Money();
     // value * Scale lies within a few units in its last place of the exact
@@ -119,14 +119,14 @@ Money Money::fromDouble(double value) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc())
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(MoneyError::Kind::OutOfRange);
     char16_t wide[64];
     int n = 0;
     for (const char *c = buf; c != res.ptr; ++c)
         wide[n++] = static_cast<char16_t>(*c);
     const auto parsed = parseAscii(wide, wide + n);
     if (!parsed)
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(MoneyError::Kind::OutOfRange);
     return *parsed;
 }
 

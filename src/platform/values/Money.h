@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/values/Error.h"
+
 #include <QString>
 
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 namespace mv {
 
@@ -24,15 +25,15 @@ public:
         m.raw_ = tenThousandths;
         return m;
     }
-    // Throws std::overflow_error when `whole` does not fit.
+    // Throws MoneyError (out of range) when `whole` does not fit.
     static constexpr Money fromUnits(std::int64_t whole) {
         if (whole > INT64_MAX / Scale || whole < INT64_MIN / Scale)
-            throw std::overflow_error("amount out of range");
+            throw MoneyError(MoneyError::Kind::OutOfRange);
         return fromRaw(whole * Scale);
     }
     // Nearest representable amount, halves to even, judged on the shortest
     // decimal form of `value` (so 0.00005 rounds like the text "0.00005").
-    // Non-finite or out-of-range values throw std::overflow_error.
+    // Non-finite or out-of-range values throw MoneyError (out of range).
     static Money fromDouble(double value);
     // Accepts an optional sign, digits and "." or "," as the decimal separator;
     // digits beyond the fourth decimal are rounded (halves to even).
@@ -48,7 +49,7 @@ public:
     // to even, using `decimalPoint` between the parts.
     QString toString(int decimals = 4, QChar decimalPoint = QLatin1Char('.')) const;
 
-    // Results outside the 64-bit range throw std::overflow_error rather than
+    // Results outside the 64-bit range throw MoneyError rather than
     // wrapping round into a wrong amount.
     Money operator-() const;
     Money operator+(Money o) const;
@@ -58,7 +59,7 @@ public:
     // Product of two amounts (quantity × price), rounded halves to even.
     Money operator*(Money o) const;
     Money operator*(std::int64_t factor) const;
-    // Quotient rounded halves to even; division by zero throws std::domain_error.
+    // Quotient rounded halves to even; division by zero throws MoneyError.
     Money operator/(Money o) const;
     Money operator/(std::int64_t divisor) const;
 
@@ -69,8 +70,8 @@ private:
 };
 
 // Rounds numerator/denominator to the nearest integer, halves to even.
-// Throws std::domain_error for a zero denominator and std::overflow_error
-// when the result does not fit in 64 bits.
+// Throws MoneyError for a zero denominator and when the result does not
+// fit in 64 bits.
 std::int64_t divideRoundHalfEven(__int128 numerator, __int128 denominator);
 
 } // namespace mv

@@ -17,7 +17,7 @@ protected:
     std::unique_ptr<DataSet> ds = test::documents(5);
     DataSource source{ds.get()};
     ScriptedDialogService dialogs;
-    DataSetModel model{&source, &dialogs};
+    DataSetModel model{&source, dialogs};
 
     void SetUp() override { model.setColumns({u"Ser"_s, u"No"_s, u"FIO"_s, u"Price"_s, u"Missing"_s}); }
     QString cell(int row, int column) const { return model.index(row, column).data().toString(); }

@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(DbControlsTest, EditAndLabelFollowTheCurrentRecord) {
-    DbEdit edit(&dialogs);
-    DbText label;
+    DbEdit edit(dialogs);
+    DbText label{dialogs};
     edit.setDataField(&source, u"FIO"_s);
     label.setDataField(&source, u"Price"_s);
     EXPECT_EQ(edit.text(), u"Сидоров"_s);
@@ -40,7 +40,7 @@ TEST_F(DbControlsTest, EditAndLabelFollowTheCurrentRecord) {
 }
 
 TEST_F(DbControlsTest, EditWritesIntoTheRecordWhenCommittedAndEscapeRestores) {
-    DbEdit edit(&dialogs);
+    DbEdit edit(dialogs);
     edit.setDataField(&source, u"FIO"_s);
     edit.show();
     edit.setFocus();
@@ -61,7 +61,7 @@ TEST_F(DbControlsTest, EditWritesIntoTheRecordWhenCommittedAndEscapeRestores) {
 
 TEST_F(DbControlsTest, ARefusedValueIsShownAndKeptInTheBox) {
     dialogs.setAcknowledgeSingleButtonBoxes(true);
-    DbEdit edit(&dialogs);
+    DbEdit edit(dialogs);
     edit.setDataField(&source, u"No"_s);
     edit.setText(u"сто"_s);
     edit.setModified(true);
@@ -72,7 +72,7 @@ TEST_F(DbControlsTest, ARefusedValueIsShownAndKeptInTheBox) {
 }
 
 TEST_F(DbControlsTest, DateEditShowsEmptyForNoDateAndWritesDates) {
-    DbDateEdit date(&dialogs);
+    DbDateEdit date(dialogs);
     date.setDataField(&source, u"DateDoc"_s);
     EXPECT_EQ(date.shownDate(), QDate(2024, 3, 1));
     EXPECT_EQ(date.text(), u"01.03.2024"_s);
@@ -99,7 +99,7 @@ TEST_F(DbControlsTest, LookupComboShowsTheListEntryOfTheKeyAndWritesTheChosenKey
         makes.setValue(u"Name"_s, name);
         makes.post();
     }
-    DbLookupCombo combo(&dialogs);
+    DbLookupCombo combo(dialogs);
     combo.setListSource(&makes, u"Kod"_s, u"Name"_s);
     combo.setDataField(&source, u"No"_s); // the first record holds 100
     ASSERT_EQ(combo.count(), 3);

@@ -26,7 +26,7 @@ protected:
     std::unique_ptr<DataSet> ds = test::documents(5);
     DataSource source{ds.get()};
     ScriptedDialogService dialogs;
-    DataGrid grid{&dialogs};
+    DataGrid grid{dialogs};
     QTemporaryDir dir;
 
     void SetUp() override {
@@ -201,7 +201,7 @@ TEST_P(GridDelete, AsksFirst) {
     DataSource source(ds.get());
     ScriptedDialogService dialogs;
     dialogs.setAcknowledgeSingleButtonBoxes(true);
-    DataGrid grid(&dialogs);
+    DataGrid grid(dialogs);
     grid.setColumns(test::documentColumns());
     grid.setDataSource(&source);
     if (c.rows > 0)
@@ -376,7 +376,7 @@ TEST(GridRender, PaintsTwoLevelTitlesAndColours) {
     auto ds = test::documents(24);
     DataSource source(ds.get());
     ScriptedDialogService dialogs;
-    DataGrid grid(&dialogs);
+    DataGrid grid(dialogs);
     auto cols = test::documentColumns();
     for (int c = 0; c < 3; ++c)
         cols[static_cast<std::size_t>(c)].color = QColor(192, 220, 192);

@@ -108,20 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ArithCase{u"900000000", '*', u"1000000", u"900000000000000"}));
 
 TEST(Money, DivisionByZeroThrows) {
-    EXPECT_THROW(Money::fromUnits(1) / Money(), std::domain_error);
-    EXPECT_THROW(Money::fromUnits(1) / std::int64_t{0}, std::domain_error);
+    EXPECT_THROW(Money::fromUnits(1) / Money(), MoneyError);
+    EXPECT_THROW(Money::fromUnits(1) / std::int64_t{0}, MoneyError);
 }
 
 TEST(Money, OverflowThrowsInsteadOfWrapping) {
     const Money max = Money::fromRaw(INT64_MAX);
-    EXPECT_THROW(max + Money::fromRaw(1), std::overflow_error);
-    EXPECT_THROW(-max - Money::fromRaw(2), std::overflow_error);
-    EXPECT_THROW(-Money::fromRaw(INT64_MIN), std::overflow_error);
-    EXPECT_THROW(max * Money::fromUnits(2), std::overflow_error);
-    EXPECT_THROW(max * std::int64_t{2}, std::overflow_error);
-    EXPECT_THROW(Money::fromUnits(INT64_MAX / 1000), std::overflow_error);
-    EXPECT_THROW(Money::fromDouble(1e20), std::overflow_error);
-    EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), std::overflow_error);
+    EXPECT_THROW(max + Money::fromRaw(1), MoneyError);
+    EXPECT_THROW(-max - Money::fromRaw(2), MoneyError);
+    EXPECT_THROW(-Money::fromRaw(INT64_MIN), MoneyError);
+    EXPECT_THROW(max * Money::fromUnits(2), MoneyError);
+    EXPECT_THROW(max * std::int64_t{2}, MoneyError);
+    EXPECT_THROW(Money::fromUnits(INT64_MAX / 1000), MoneyError);
+    EXPECT_THROW(Money::fromDouble(1e20), MoneyError);
+    EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), MoneyError);
 }
 
 TEST(Money, FromDoubleRoundsTheDecimalFormHalvesToEven) {
