@@ -13,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/LookupBox.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
 
@@ -38,27 +39,6 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-
-// Keeps a dialog above the editor while it runs modal: the editor stays on
-// top of other windows, and a dialog that does not would open behind it.
-class KeptOnTop {
-public:
-    explicit KeptOnTop(QWidget &dialog)
-        : dialog_(dialog), wasOnTop_(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        if (!wasOnTop_ && !dialog_.isVisible())
-            dialog_.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
-    ~KeptOnTop() {
-        if (!wasOnTop_ && !dialog_.isVisible())
-            dialog_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    }
-    KeptOnTop(const KeptOnTop &) = delete;
-    KeptOnTop &operator=(const KeptOnTop &) = delete;
-
-private:
-    QWidget &dialog_;
-    bool wasOnTop_;
-};
 
 QString errorText(const std::exception &e) {
     return QString::fromUtf8(e.what());
@@ -90,8 +70,7 @@ template <typename F> void TFInsertSchet::guarded(F &&handler) {
 }
 
 int TFInsertSchet::execAbove(QDialog &dialog) {
-    KeptOnTop onTop(dialog);
-    return dialog.exec();
+    return mv::execAbove(dialog, this);
 }
 
 TFInsertSchet::PartyControls TFInsertSchet::party(Party which) const {
@@ -477,8 +456,7 @@ void TFInsertSchet::SurnameLookup(Party which) {
 void TFInsertSchet::AddressClick(Party which) {
     const PartyControls c = party(which);
     QString line = c.address->text();
-    KeptOnTop onTop(windows_.addresses);
-    if (EditPartyAddress(windows_.addresses, *c.parts, line))
+    if (EditPartyAddress(windows_.addresses, *c.parts, line, this))
         c.address->setText(line);
 }
 

@@ -316,7 +316,7 @@ void TFSprKlient::BitBtnAdressProdClick() {
     if (!ds || !ds->isActive())
         return;
     try {
-        EditClientAddress(address_, dm_, *ds);
+        EditClientAddress(address_, dm_, *ds, this);
     } catch (const std::exception &e) {
         reportError(e);
     }

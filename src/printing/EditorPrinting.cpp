@@ -4,6 +4,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
 #include "printing/PrintOffsets.h"
@@ -157,7 +158,7 @@ void connectEditorPrinting(TFInsertSchet &editor, TFReports &reports, TFPrintOff
         calibrate->setObjectName(u"BitBtnOffsets"_s);
         panel->insertWidget(panel->indexOf(e->BitBtn3), calibrate);
         TFPrintOffsets *dialog = &offsets;
-        QObject::connect(calibrate, &QPushButton::clicked, e, [dialog] { dialog->exec(); });
+        QObject::connect(calibrate, &QPushButton::clicked, e, [e, dialog] { execAbove(*dialog, e); });
     }
 }
 

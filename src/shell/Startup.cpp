@@ -25,6 +25,7 @@
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/KeyboardLayoutService.h"
+#include "platform/ui/ModalDialog.h"
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
@@ -90,8 +91,6 @@ Window *Startup::createWindow(const QString &name, Args &&...args) {
 }
 
 bool Startup::create() {
-    QApplication::setApplicationDisplayName(u"\"Лорвена\" - Тармелон"_s);
-
     // Step 2: the main window, guarded against a second instance.
     guard_ = std::make_unique<SingleInstanceGuard>(settings_.instanceName);
     if (!guard_->acquire())
@@ -204,7 +203,8 @@ void Startup::connectCommands() {
     };
     for (const auto &[component, window] : modal) {
         if (auto *dialog = qobject_cast<QDialog *>(byName_.value(QString::fromUtf16(window))))
-            zastav_->setCommand(QString::fromUtf16(component), [dialog] { dialog->exec(); });
+            zastav_->setCommand(QString::fromUtf16(component),
+                                [this, dialog] { execAbove(*dialog, zastav_.get()); });
     }
     auto *editor = qobject_cast<TFInsertSchet *>(byName_.value(u"TFInsertSchet"_s));
     if (auto *register_ = qobject_cast<TFBaza *>(byName_.value(u"TFBaza"_s))) {
@@ -222,12 +222,12 @@ void Startup::connectCommands() {
     if (auto *clients = qobject_cast<TFSprKlient *>(byName_.value(u"TFSprKlient"_s)))
         zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
 
-    zastav_->setCommand(u"N5"_s, [this] { about_->exec(); });
+    zastav_->setCommand(u"N5"_s, [this] { execAbove(*about_, zastav_.get()); });
     if (options_)
-        zastav_->setCommand(u"N16"_s, [this] { options_->exec(); });
+        zastav_->setCommand(u"N16"_s, [this] { execAbove(*options_, zastav_.get()); });
     const auto calculator = [this] {
         CalculatorDialog dialog(zastav_.get());
-        dialog.exec();
+        execAbove(dialog, zastav_.get());
     };
     zastav_->setCommand(u"N9"_s, calculator);
     zastav_->setCommand(u"N19"_s, calculator);
