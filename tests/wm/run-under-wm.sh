@@ -57,4 +57,7 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     exit 1
 fi
 
+# What the X libraries keep for the life of the process is no leak of ours;
+# the offscreen suites check for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 QT_QPA_PLATFORM=xcb timeout --kill-after=5 90 "$program" "$@"
