@@ -10,6 +10,7 @@ packages=(
     libzip-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-liberation poppler-utils xvfb xauth
+    qt6-translations-l10n openbox x11-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/IntegerBox.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -253,7 +254,7 @@ void TFSprAdress::AddClick(Level level) {
     entry_.setCodeReadOnly(false);
     entry_.setCode(0);
     entry_.Edit1()->clear();
-    if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
+    if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     DataSet &ds = table(level);
     const bool stored = guarded(dialogs_, this, [&] {
@@ -279,7 +280,7 @@ void TFSprAdress::EditClick(Level level) {
     entry_.setCodeReadOnly(false);
     entry_.setCode(ds.value(text(d.codeField)).toInt());
     entry_.Edit1()->setText(ds.value(text(d.nameField)).toString());
-    if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
+    if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     const bool stored = guarded(dialogs_, this, [&] {
         ds.edit();

@@ -5,6 +5,7 @@
 #include "directories/InsertSpravWithKod.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ void TFSprCreator::AddClick() {
         entry_.setWindowTitle(u"Введите производителя ТС"_s);
         entry_.setCode(NextDirectoryCode(db, DirectoryMaxQuery::CreatorId));
         entry_.setCodeReadOnly(true);
-        const int result = entry_.exec();
+        const int result = execAbove(entry_, this);
         entry_.setCodeReadOnly(false);
         if (result != QDialog::Accepted || entry_.text().isEmpty())
             return;

@@ -5,6 +5,7 @@
 #include "directories/InsertSprav.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +36,7 @@ void TFSprGrMat::AddClick() {
     guarded(dialogs(), this, [this] {
         const std::int64_t code = NextDirectoryCode(dm_.ADOConnection(), DirectoryMaxQuery::Group);
         entry_.setWindowTitle(u"Введите наименование группы товара"_s);
-        if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
+        if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
             return;
         appendEntry({{u"IDGroup"_s, Value(code)}, {u"NameGroup"_s, Value(entry_.text())}});
     });

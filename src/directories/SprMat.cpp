@@ -5,6 +5,7 @@
 #include "directories/InsertSpravWithKod.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +46,7 @@ void TFSprMat::AddClick() {
         entry_.setWindowTitle(u"Введите марку"_s);
         entry_.setCodeReadOnly(false);
         entry_.setCode(proposed);
-        if (entry_.exec() != QDialog::Accepted || entry_.text().isEmpty())
+        if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
             return;
         // An emptied code box keeps the proposed code: a make without a code
         // could not be referred to.

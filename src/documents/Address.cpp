@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldDef.h"
 #include "platform/ui/IntegerBox.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QLineEdit>
 
@@ -100,7 +101,7 @@ bool isEditing(const DataSet &ds) {
 
 } // namespace
 
-bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &addressLine) {
+bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &addressLine, QWidget *opener) {
     // Every code is checked before any box changes, so a bad list leaves the
     // dialog as it was.
     std::array<qint64, TFSprAdress::LevelCount> codes{};
@@ -112,7 +113,7 @@ bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &address
     }
     prefillNumbers(dialog, parts.Home, parts.Korpus, parts.Kv);
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (execAbove(dialog, opener) != QDialog::Accepted)
         return false;
 
     for (Level level : Levels) {
@@ -128,7 +129,7 @@ bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &address
     return true;
 }
 
-bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients) {
+bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients, QWidget *opener) {
     if (isEditing(clients))
         clients.post(); // a refusal propagates with the row still in edit
     // Without a client row there is nothing to address (an edit there would
@@ -152,7 +153,7 @@ bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients) {
     prefillNumbers(dialog, clients.value(u"Home"_s).toString(), clients.value(u"Korpus"_s).toString(),
                    clients.value(u"KV"_s).toString());
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (execAbove(dialog, opener) != QDialog::Accepted)
         return false;
 
     clients.edit();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace mv {
 
 class DataSet;
@@ -28,12 +30,14 @@ class TFSprAdress;
 // The editor's "Адрес..." button for one party: prefills the dialog from `parts`, shows it modally and, when
 // confirmed ("ОК"), writes the choice back into `parts` and `addressLine` (ComposeAddress). Returns whether
 // it was confirmed. A code that is not a whole number throws (std::runtime_error-derived with a readable
-// Russian message) before the dialog is shown.
-bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &addressLine);
+// Russian message) before the dialog is shown. The dialog opens above `opener`'s window (the active window
+// when null).
+bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &addressLine,
+                      QWidget *opener = nullptr);
 
 // The client directory's "Адрес..." button over the current row of `clients` (one of the SprKlient table
 // objects): posts a pending edit, prefills, shows, writes back, posts. An absent level is stored as code 0
 // and an empty name. A post the database refuses throws and leaves the row in edit state.
-bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients);
+bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients, QWidget *opener = nullptr);
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +117,7 @@ std::vector<DataGridColumn> bazaGridColumns() {
     columns[2].sortFields = u"DateDoc, SerSprav, NoSprav"_s;
     // Annulment is marked in place: a yes/no choice and a date with a calendar.
     columns[30].editor = DataGridColumn::Editor::PickList;
-    columns[30].pickList = QStringList{u"True"_s, u"False"_s};
+    columns[30].pickList = QStringList{u"Да"_s, u"Нет"_s};
     columns[31].editor = DataGridColumn::Editor::Calendar;
     columns[32].alignment = Qt::AlignCenter;
     return columns;
@@ -236,7 +237,7 @@ void TFBaza::N1Click() {
         visible.push_back(DBGridEh1->isColumnVisible(c));
         chooser_.addItem(titles.back(), visible.back());
     }
-    chooser_.exec();
+    execAbove(chooser_, this);
     visible = columnVisibilityFromChecks(titles, std::move(visible), chooser_.checks());
     for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c)
         DBGridEh1->setColumnVisible(c, visible[static_cast<std::size_t>(c)]);

@@ -14,6 +14,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/LookupBox.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
 
@@ -38,30 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-
-// Keeps a dialog above the editor while it runs modal: the editor stays on
-// top of other windows, and a dialog that does not would open behind it.
-class KeptOnTop {
-public:
-    explicit KeptOnTop(QWidget &dialog)
-        : dialog_(dialog), wasOnTop_(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        if (!wasOnTop_ && !dialog_.isVisible())
-            dialog_.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
-    ~KeptOnTop() {
-        if (!wasOnTop_ && !dialog_.isVisible())
-            dialog_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    }
-    KeptOnTop(const KeptOnTop &) = delete;
-    KeptOnTop &operator=(const KeptOnTop &) = delete;
-
-private:
-    QWidget &dialog_;
-    bool wasOnTop_;
-};
-
-} // namespace
+namespace {} // namespace
 
 TFInsertSchet::TFInsertSchet(DialogService &dialogs, TDMA &dma, Windows windows, QWidget *parent)
     : QWidget(parent), w_(std::make_unique<EditorWidgets>()), dialogs_(dialogs), dma_(dma),
@@ -85,8 +63,7 @@ template <typename F> void TFInsertSchet::guarded(F &&handler) {
 }
 
 int TFInsertSchet::execAbove(QDialog &dialog) {
-    KeptOnTop onTop(dialog);
-    return dialog.exec();
+    return mv::execAbove(dialog, this);
 }
 
 TFInsertSchet::PartyLinks TFInsertSchet::party(Party which) const {
@@ -427,8 +404,7 @@ void TFInsertSchet::SurnameLookup(Party which) {
 void TFInsertSchet::AddressClick(Party which) {
     PartyWidgets &p = w_->party(which);
     QString line = p.address->text();
-    KeptOnTop onTop(windows_.addresses);
-    if (EditPartyAddress(windows_.addresses, p.parts, line))
+    if (EditPartyAddress(windows_.addresses, p.parts, line, this))
         p.address->setText(line);
 }
 

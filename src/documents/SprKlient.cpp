@@ -331,7 +331,7 @@ void TFSprKlient::BitBtnAdressProdClick() {
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (!ds || !ds->isActive())
         return;
-    guarded(dialogs_, this, [this, ds] { EditClientAddress(address_, dm_, *ds); });
+    guarded(dialogs_, this, [this, ds] { EditClientAddress(address_, dm_, *ds, this); });
 }
 
 bool TFSprKlient::eventFilter(QObject *watched, QEvent *event) {

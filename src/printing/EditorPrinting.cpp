@@ -5,6 +5,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
 #include "printing/PrintOffsets.h"
@@ -185,7 +186,7 @@ void connectEditorPrinting(TFInsertSchet &editor, TFReports &reports, TFPrintOff
     }
 
     TFPrintOffsets *dialog = &offsets;
-    QObject::connect(e, &TFInsertSchet::calibrationRequested, e, [dialog] { dialog->exec(); });
+    QObject::connect(e, &TFInsertSchet::calibrationRequested, e, [e, dialog] { execAbove(*dialog, e); });
 }
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 #include "printing/DefaultTemplates.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ void TFReports::ShowReport(report::Report &report) {
     report::ReportPreview preview(dialogs_, dialogParent_);
     preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
     preview.setReport(report.start());
-    preview.exec();
+    execAbove(preview, dialogParent_);
 }
 
 void TFReports::EditTemplate(const QString &fileName) {

@@ -1,4 +1,5 @@
 #include "shell/Calendar.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -28,7 +29,7 @@ TFCalendar::TFCalendar(QWidget *parent)
 void TFCalendar::showToday() {
     calendar_->setSelectedDate(QDate::currentDate());
     calendar_->showToday();
-    exec();
+    execAbove(*this, nullptr);
 }
 
 } // namespace mv

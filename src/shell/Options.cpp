@@ -4,6 +4,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -87,7 +88,7 @@ void TFOptions::showDatabasePageOnly() {
     for (int i = 0; i < pages_->count(); ++i)
         pages_->setTabEnabled(i, pages_->widget(i) == databasePage_);
     pages_->setCurrentWidget(databasePage_);
-    exec();
+    execAbove(*this, nullptr);
     for (int i = 0; i < pages_->count(); ++i)
         pages_->setTabEnabled(i, true);
 }

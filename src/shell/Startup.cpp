@@ -26,6 +26,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/KeyboardLayoutService.h"
+#include "platform/ui/ModalDialog.h"
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
@@ -63,7 +64,6 @@ template <typename Window, typename... Args> Window *Startup::createDialog(Args 
 }
 
 bool Startup::create() {
-    QApplication::setApplicationDisplayName(u"\"Лорвена\" - Тармелон"_s);
     if (!createMainWindow())
         return false;
     createSplashAndAbout();
@@ -215,7 +215,7 @@ void Startup::connectCommands() {
     // Directories shown modal from the main window, by its components.
     const auto modal = [this](const QString &component, QDialog *dialog) {
         if (dialog)
-            zastav_->setCommand(component, [dialog] { dialog->exec(); });
+            zastav_->setCommand(component, [this, dialog] { execAbove(*dialog, zastav_.get()); });
     };
     modal(u"Firm"_s, w.firm);
     modal(u"BitBtn4"_s, w.departments);
@@ -244,12 +244,12 @@ void Startup::connectCommands() {
         zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
 
     if (TFAbout *about = w.about)
-        zastav_->setCommand(u"N5"_s, [about] { about->exec(); });
+        zastav_->setCommand(u"N5"_s, [this, about] { execAbove(*about, zastav_.get()); });
     if (TFOptions *options = w.options)
-        zastav_->setCommand(u"N16"_s, [options] { options->exec(); });
+        zastav_->setCommand(u"N16"_s, [this, options] { execAbove(*options, zastav_.get()); });
     const auto calculator = [this] {
         CalculatorDialog dialog(zastav_.get());
-        dialog.exec();
+        execAbove(dialog, zastav_.get());
     };
     zastav_->setCommand(u"N9"_s, calculator);
     zastav_->setCommand(u"N19"_s, calculator);

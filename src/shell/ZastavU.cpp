@@ -37,6 +37,10 @@ void fillWith(QWidget *widget, const QColor &colour) {
 
 } // namespace
 
+QString applicationTitle() {
+    return ApplicationTitle;
+}
+
 TZastav::TZastav(DialogService &dialogs, std::function<QString()> dataIniPath, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs), dataIniPath_(std::move(dataIniPath)) {
     setObjectName(u"Zastav"_s);

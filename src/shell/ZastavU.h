@@ -17,6 +17,10 @@ namespace mv {
 
 class DialogService;
 
+// The application's title: the main window's caption and the title of every
+// message box.
+QString applicationTitle();
+
 // The main window: the buttons and menus that reach every function, today's
 // date in words, a live clock, the time since start-up and the status line.
 //

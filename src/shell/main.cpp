@@ -1,5 +1,6 @@
 #include "database/DatabasePassword.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/RussianLocale.h"
 #include "shell/Startup.h"
 #include "shell/ZastavU.h"
 
@@ -48,6 +49,8 @@ void catchEndSignals(QObject *owner, std::function<void()> onRequest) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvalis"));
+    if (!mv::installRussian(app))
+        qWarning("Qt's Russian translations (qtbase_ru.qm) were not found: Qt's own texts stay in English");
 
     bool endRequested = false;
     mv::TZastav *mainWindow = nullptr;
@@ -57,7 +60,7 @@ int main(int argc, char **argv) {
             mainWindow->closeWithoutQuestion();
     });
 
-    mv::QtDialogService dialogs;
+    mv::QtDialogService dialogs(mv::applicationTitle());
     mv::Startup::Settings settings;
     settings.programDir = QCoreApplication::applicationDirPath();
     settings.password = &mv::databasePassword;

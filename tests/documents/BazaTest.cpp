@@ -10,6 +10,7 @@
 #include "support/TestDatabases.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -248,9 +249,19 @@ TEST_F(Register, AnnulmentIsTypedInPlaceAndPosted) {
     editor = QApplication::focusWidget();
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->clear();
+    // The choices are Russian; the English words are still understood.
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        const QStringList choices = {box->itemText(0), box->itemText(1)};
+        EXPECT_EQ(choices, (QStringList{u"Да"_s, u"Нет"_s}));
+    }
     QTest::keyClicks(editor, u"True"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClick(&grid(), Qt::Key_Down); // leaving the row posts it
+    const int annulled = grid().columnOf(u"PrAnulir"_s);
+    QStringList shown;
+    for (int row = 0; row < grid().model()->rowCount(); ++row)
+        shown << grid().model()->index(row, annulled).data().toString();
+    EXPECT_TRUE(shown.contains(u"Да"_s)) << shown.join(u'|').toStdString();
 
     const ResultSet rows = dma_->ADOConnection()->query(
         u"SELECT PrAnulir, DateAnulir FROM Baza WHERE NoSprav = :N"_s, {{u"N"_s, Value(u"000001"_s)}});

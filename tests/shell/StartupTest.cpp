@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +52,8 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
 
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
     EXPECT_TRUE(startup->dataModule().isConnected());
+    // No display name: it would be appended to every window's caption.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + startup->dataModule().DbPath());
     const QStringList enabled = {u"N16"_s,      u"N9"_s,       u"N10"_s,        u"N19"_s,     u"N20"_s,
                                  u"N5"_s,       u"BitBtn12"_s, u"LMDButton2"_s, u"Firm"_s,    u"BitBtn4"_s,

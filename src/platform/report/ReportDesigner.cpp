@@ -6,6 +6,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,7 +81,7 @@ std::unique_ptr<ReportDesigner> ReportDesigner::forTemplateFile(const QString &p
 
 bool ReportDesigner::editTemplateFile(const QString &path, DialogService &dialogs, QWidget *parent) {
     const std::unique_ptr<ReportDesigner> designer = forTemplateFile(path, dialogs, parent);
-    return designer && designer->exec() == QDialog::Accepted;
+    return designer && execAbove(*designer, parent) == QDialog::Accepted;
 }
 
 const ReportTemplate &ReportDesigner::layout() const {

@@ -7,6 +7,7 @@
 #include "platform/report/XlsxExport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,12 +53,12 @@ bool defaultPrintDialog(QPrinter &printer, int pageCount, QWidget *parent) {
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, std::max(1, pageCount));
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
-    return dialog.exec() == QDialog::Accepted;
+    return execAbove(dialog, parent) == QDialog::Accepted;
 }
 
 bool defaultPageSetupDialog(QPrinter &printer, QWidget *parent) {
     QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return execAbove(dialog, parent) == QDialog::Accepted;
 }
 
 QString fileNameFromTitle(const QString &title) {

@@ -39,6 +39,14 @@ Value toValue(const QVariant &v) {
     }
 }
 
+// What a cell shows for a value: a yes/no field reads "Да" or "Нет", every
+// other kind as the field's display format writes it.
+QString cellText(const Value &v, const FieldDef &def) {
+    if (def.type == FieldType::Bool && !v.isNull())
+        return v.toBool() ? u"Да"_s : u"Нет"_s;
+    return formatFieldValue(v, def.type, def.displayFormat);
+}
+
 } // namespace
 
 DataSetModel::DataSetModel(DataSource *source, DialogService &dialogs, QObject *parent)
@@ -162,10 +170,11 @@ QString DataSetModel::displayText(int row, int column) const {
     if (!ds->isActive())
         return QString();
     const DataSetState st = ds->state();
+    const FieldDef &def = ds->field(field);
     if ((st == DataSetState::Edit || st == DataSetState::Insert) && row == ds->currentRow())
-        return ds->displayText(field);
+        return cellText(ds->value(field), def);
     const int r = dataSetRow(row);
-    return r < 0 ? QString() : ds->displayTextAt(r, field);
+    return r < 0 ? QString() : cellText(ds->valueAt(r, field), def);
 }
 
 QVariant DataSetModel::editValue(int row, int field) const {
@@ -182,7 +191,7 @@ QVariant DataSetModel::editValue(int row, int field) const {
     }
     if (def.type == FieldType::DateTime)
         return v.isNull() ? QDate() : v.toDate();
-    return formatFieldValue(v, def.type, def.displayFormat);
+    return cellText(v, def);
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const {
@@ -217,7 +226,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         // An editor closed without a change must not post anything.
         if (!editing && ds->value(field) == v)
             return;
-        if (!editing && v.isText() && ds->displayText(field) == v.toString())
+        if (!editing && v.isText() && cellText(ds->value(field), ds->field(field)) == v.toString())
             return;
         ds->edit();
         ds->setValue(field, v);

@@ -2,31 +2,21 @@
 
 #include "platform/ui/DbFieldLink.h"
 
-#include <QCalendarWidget>
-#include <QKeyEvent>
 #include <QLineEdit>
-
-using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-// The lowest date stands for "no date" and is shown as an empty box.
-const QDate NullDate(1753, 1, 1);
-} // namespace
-
 DbDateEdit::DbDateEdit(DialogService &dialogs, QWidget *parent)
-    : QDateEdit(parent), link_(new DbFieldLink(
-                             dialogs, [this] { refresh(); }, this)) {
-    setDisplayFormat(u"dd.MM.yyyy"_s);
-    setCalendarPopup(true);
-    setMinimumDate(NullDate);
-    setSpecialValueText(u" "_s);
-    connect(this, &QDateEdit::dateChanged, this, [this] {
+    : DateBox(parent), link_(new DbFieldLink(
+                           dialogs, [this] { refresh(); }, this)) {
+    connect(this, &DateBox::dateChanged, this, [this] {
         if (!refreshing_)
             dirty_ = true;
     });
-    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { commit(); });
+    // Connected after the box's own handler, which takes the typed text
+    // (or puts the last date back) first.
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(this, &DateBox::dateAcceptedFromCalendar, this, [this] { commit(); });
     refresh();
 }
 
@@ -34,12 +24,10 @@ void DbDateEdit::setDataField(DataSource *source, const QString &fieldName) {
     link_->bind(source, fieldName);
 }
 
-QDate DbDateEdit::shownDate() const {
-    return date() == NullDate ? QDate() : date();
-}
-
 void DbDateEdit::setShownDate(QDate d) {
-    setDate(d.isValid() ? d : NullDate);
+    setDate(d);
+    if (!refreshing_)
+        dirty_ = true;
 }
 
 void DbDateEdit::refresh() {
@@ -47,7 +35,7 @@ void DbDateEdit::refresh() {
         return;
     refreshing_ = true;
     setReadOnly(!link_->canModify());
-    setShownDate(link_->value().toDate());
+    setDate(link_->value().toDate());
     dirty_ = false;
     refreshing_ = false;
 }
@@ -56,29 +44,11 @@ bool DbDateEdit::commit() {
     if (!dirty_ || isReadOnly())
         return true;
     writing_ = true;
-    const bool ok = link_->write(Value(shownDate()));
+    const bool ok = link_->write(Value(date()));
     writing_ = false;
     if (ok)
         refresh();
     return ok;
-}
-
-void DbDateEdit::keyPressEvent(QKeyEvent *event) {
-    if (!isReadOnly() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-        event->modifiers() == Qt::NoModifier && lineEdit()->selectedText() == lineEdit()->text()) {
-        setShownDate(QDate());
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        commit();
-    QDateEdit::keyPressEvent(event);
-}
-
-void DbDateEdit::focusOutEvent(QFocusEvent *event) {
-    QDateEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
-        commit();
 }
 
 } // namespace mv

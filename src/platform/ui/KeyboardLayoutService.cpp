@@ -10,34 +10,73 @@ namespace mv {
 
 namespace {
 
-// One key that carries a Russian letter: its evdev code and what it gives
-// in the two layouts, unshifted and shifted.
+// One key on which the Russian layout differs from the US one: its evdev
+// code and what it gives in the two layouts, unshifted and shifted. Keys
+// that give the same in both (1, 5, 8, 9, 0, -, =, space...) are not here.
 struct KeyCaps {
     quint32 evdev;
     char16_t enLower, enUpper, ruLower, ruUpper;
 };
 
 constexpr KeyCaps Keys[] = {
-    {41, u'`', u'~', u'ё', u'Ё'}, {16, u'q', u'Q', u'й', u'Й'}, {17, u'w', u'W', u'ц', u'Ц'},
-    {18, u'e', u'E', u'у', u'У'}, {19, u'r', u'R', u'к', u'К'}, {20, u't', u'T', u'е', u'Е'},
-    {21, u'y', u'Y', u'н', u'Н'}, {22, u'u', u'U', u'г', u'Г'}, {23, u'i', u'I', u'ш', u'Ш'},
-    {24, u'o', u'O', u'щ', u'Щ'}, {25, u'p', u'P', u'з', u'З'}, {26, u'[', u'{', u'х', u'Х'},
-    {27, u']', u'}', u'ъ', u'Ъ'}, {30, u'a', u'A', u'ф', u'Ф'}, {31, u's', u'S', u'ы', u'Ы'},
-    {32, u'd', u'D', u'в', u'В'}, {33, u'f', u'F', u'а', u'А'}, {34, u'g', u'G', u'п', u'П'},
-    {35, u'h', u'H', u'р', u'Р'}, {36, u'j', u'J', u'о', u'О'}, {37, u'k', u'K', u'л', u'Л'},
-    {38, u'l', u'L', u'д', u'Д'}, {39, u';', u':', u'ж', u'Ж'}, {40, u'\'', u'"', u'э', u'Э'},
-    {44, u'z', u'Z', u'я', u'Я'}, {45, u'x', u'X', u'ч', u'Ч'}, {46, u'c', u'C', u'с', u'С'},
-    {47, u'v', u'V', u'м', u'М'}, {48, u'b', u'B', u'и', u'И'}, {49, u'n', u'N', u'т', u'Т'},
-    {50, u'm', u'M', u'ь', u'Ь'}, {51, u',', u'<', u'б', u'Б'}, {52, u'.', u'>', u'ю', u'Ю'},
+    // The digit row: the digits are the same, some shifted signs are not.
+    {3, u'2', u'@', u'2', u'"'},
+    {4, u'3', u'#', u'3', u'№'},
+    {5, u'4', u'$', u'4', u';'},
+    {7, u'6', u'^', u'6', u':'},
+    {8, u'7', u'&', u'7', u'?'},
+    // The letter rows.
+    {41, u'`', u'~', u'ё', u'Ё'},
+    {16, u'q', u'Q', u'й', u'Й'},
+    {17, u'w', u'W', u'ц', u'Ц'},
+    {18, u'e', u'E', u'у', u'У'},
+    {19, u'r', u'R', u'к', u'К'},
+    {20, u't', u'T', u'е', u'Е'},
+    {21, u'y', u'Y', u'н', u'Н'},
+    {22, u'u', u'U', u'г', u'Г'},
+    {23, u'i', u'I', u'ш', u'Ш'},
+    {24, u'o', u'O', u'щ', u'Щ'},
+    {25, u'p', u'P', u'з', u'З'},
+    {26, u'[', u'{', u'х', u'Х'},
+    {27, u']', u'}', u'ъ', u'Ъ'},
+    {43, u'\\', u'|', u'\\', u'/'},
+    {30, u'a', u'A', u'ф', u'Ф'},
+    {31, u's', u'S', u'ы', u'Ы'},
+    {32, u'd', u'D', u'в', u'В'},
+    {33, u'f', u'F', u'а', u'А'},
+    {34, u'g', u'G', u'п', u'П'},
+    {35, u'h', u'H', u'р', u'Р'},
+    {36, u'j', u'J', u'о', u'О'},
+    {37, u'k', u'K', u'л', u'Л'},
+    {38, u'l', u'L', u'д', u'Д'},
+    {39, u';', u':', u'ж', u'Ж'},
+    {40, u'\'', u'"', u'э', u'Э'},
+    {44, u'z', u'Z', u'я', u'Я'},
+    {45, u'x', u'X', u'ч', u'Ч'},
+    {46, u'c', u'C', u'с', u'С'},
+    {47, u'v', u'V', u'м', u'М'},
+    {48, u'b', u'B', u'и', u'И'},
+    {49, u'n', u'N', u'т', u'Т'},
+    {50, u'm', u'M', u'ь', u'Ь'},
+    {51, u',', u'<', u'б', u'Б'},
+    {52, u'.', u'>', u'ю', u'Ю'},
+    {53, u'/', u'?', u'.', u','},
+    // The extra key left of Z on 102-key keyboards. Last, so that "<" and
+    // ">" typed alone are taken for the keys of the US layout's own.
+    {86, u'<', u'>', u'/', u'|'},
 };
 
 // XKB key codes are evdev codes plus 8.
 constexpr quint32 XkbOffset = 8;
 
-// Characters of the US keys above that the Russian layout also produces
-// (on other keys): typed alone they do not tell which layout made them.
-constexpr bool inBothLayouts(char16_t c) {
-    return c == u';' || c == u':' || c == u'"' || c == u',' || c == u'.';
+// Whether some key gives `c` in `layout`.
+bool inLayout(char16_t c, KeyboardLayoutService::Layout layout) {
+    for (const KeyCaps &key : Keys) {
+        if (layout == KeyboardLayoutService::Layout::English ? (c == key.enLower || c == key.enUpper)
+                                                             : (c == key.ruLower || c == key.ruUpper))
+            return true;
+    }
+    return false;
 }
 
 QChar capOf(const KeyCaps &key, KeyboardLayoutService::Layout layout, bool upper) {
@@ -124,13 +163,16 @@ QChar KeyboardLayoutService::mapXkbKey(quint32 xkbKeyCode, QChar typed, Qt::Keyb
 
 QChar KeyboardLayoutService::mapCharacter(QChar typed, Layout layout) {
     const char16_t c = typed.unicode();
+    // What the target layout types itself may come from either desktop
+    // layout: it stays.
+    if (inLayout(c, layout))
+        return typed;
+    const Layout other = layout == Layout::English ? Layout::Russian : Layout::English;
     for (const KeyCaps &key : Keys) {
-        if (layout == Layout::English) {
-            if (c == key.ruLower || c == key.ruUpper)
-                return capOf(key, layout, c == key.ruUpper);
-        } else if ((c == key.enLower || c == key.enUpper) && !inBothLayouts(c)) {
-            return capOf(key, layout, c == key.enUpper);
-        }
+        if (c == (other == Layout::English ? key.enLower : key.ruLower))
+            return capOf(key, layout, false);
+        if (c == (other == Layout::English ? key.enUpper : key.ruUpper))
+            return capOf(key, layout, true);
     }
     return typed;
 }

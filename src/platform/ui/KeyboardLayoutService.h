@@ -23,22 +23,26 @@ namespace mv {
 //    a form switches the layout for the focused control;
 //  - attachFollowing(box): entering the box leaves the layout as it is.
 // In every attached box a typed character is replaced by the character on
-// the same physical key of the active layout (ЙЦУКЕН ↔ QWERTY, both cases,
-// for the 33 keys that carry Russian letters: the letters and ` [ ] ; ' , .
-// with their shifted forms). So a VIN box attached with English gets Latin
-// letters even while the desktop is set to Russian, and a name box with
-// Russian gets Cyrillic letters from a US desktop layout.
+// the same physical key of the active layout (ЙЦУКЕН ↔ QWERTY, both cases):
+// every key on which the two layouts differ — the letter keys with ` [ ] ;
+// ' , . and the key that is "/" in US and "." in Russian, the shifted
+// digits 2 3 4 6 7 ("@" ↔ "\"", "#" ↔ "№", "$" ↔ ";", "^" ↔ ":", "&" ↔ "?"),
+// the backslash key and the extra key of 102-key keyboards. So a VIN box
+// attached with English gets Latin letters even while the desktop is set to
+// Russian, and a name box with Russian gets Cyrillic letters and the
+// Russian period and comma from a US desktop layout, while what a Russian
+// desktop types into it stays as typed.
 //
 // Which key was pressed is read from QKeyEvent::nativeScanCode() where it
 // is an XKB key code (the xcb and wayland platforms); that is exact for
 // every desktop layout. Without a usable scan code the typed character is
-// mapped instead, and only characters that cannot come from the target
-// layout are changed: Cyrillic letters in an English box; Latin letters
-// and ` ~ [ { ] } ' < > in a Russian box (";", ":", "\"", "," and "." exist
-// in both layouts and stay as typed). Keys with Ctrl, Alt or Meta held,
-// digits and every other key pass unchanged. Text pasted or set by the
-// program is never changed. An input method that composes text itself
-// (ibus, fcitx) bypasses the mapping.
+// mapped instead, and only characters that the target layout cannot type
+// itself are changed: Cyrillic letters and "№" in an English box; Latin
+// letters and ` ~ [ { ] } ' < > @ # $ ^ & in a Russian box (what both
+// layouts type, such as "." "," ";" "/" or "\"", stays as typed). Keys with
+// Ctrl, Alt or Meta held, digits and every other key pass unchanged. Text
+// pasted or set by the program is never changed. An input method that
+// composes text itself (ibus, fcitx) bypasses the mapping.
 class KeyboardLayoutService : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/ControlIcons.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ void MoneyBox::showCalculator() {
     CalculatorDialog dialog(this);
     dialog.setValue(value_);
     dialog.move(mapToGlobal(QPoint(0, height())));
-    if (dialog.exec() != QDialog::Accepted)
+    if (execAbove(dialog, this) != QDialog::Accepted)
         return;
     if (const auto result = dialog.moneyValue()) {
         setFromUser(*result);

@@ -1,8 +1,12 @@
 #include "platform/ui/QtDialogService.h"
 
+#include "platform/ui/ModalDialog.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,8 +53,7 @@ std::vector<DialogService::Answer> answersOf(DialogService::Buttons buttons) {
 
 DialogService::Answer QtDialogService::message(Kind kind, const QString &text, Buttons buttons,
                                                QWidget *parent) {
-    QMessageBox box(iconOf(kind), QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(iconOf(kind), title_, text, QMessageBox::NoButton);
     std::vector<std::pair<QAbstractButton *, Answer>> shown;
     for (const Answer answer : answersOf(buttons)) {
         QPushButton *button = nullptr;
@@ -81,25 +84,67 @@ DialogService::Answer QtDialogService::message(Kind kind, const QString &text, B
         if (answer == Answer::Cancel || (answer == Answer::No && buttons != Buttons::YesNoCancel))
             escape = button;
     box.setEscapeButton(escape);
-    box.exec();
+    execAbove(box, parent);
     for (const auto &[button, answer] : shown)
         if (box.clickedButton() == button)
             return answer;
     return Answer::Closed;
 }
 
+namespace {
+
+// The file list of a file dialog with the modification times written the
+// program's way (the list itself writes them in the system's locale).
+class FileListInProgramLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == DateColumn) {
+            const QDateTime modified = files->lastModified(mapToSource(index));
+            return modified.isValid() ? QLocale().toString(modified, u"dd.MM.yyyy HH:mm"_s) : QString();
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int DateColumn = 3;
+};
+
+QString runFileDialog(QFileDialog &dialog, QWidget *parent) {
+    // Qt's own dialog: it speaks the program's language and opens above the
+    // window like every other dialog.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListInProgramLocale(&dialog));
+    if (execAbove(dialog, parent) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
 QString QtDialogService::openFileName(const QString &title, const QString &directory, const QString &filter,
                                       QWidget *parent) {
-    return QFileDialog::getOpenFileName(parent, title, directory, toQtFilter(filter));
+    QFileDialog dialog(nullptr, title, directory, toQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog, parent);
 }
 
 QString QtDialogService::saveFileName(const QString &title, const QString &suggestedPath,
                                       const QString &filter, QWidget *parent) {
-    return QFileDialog::getSaveFileName(parent, title, suggestedPath, toQtFilter(filter));
+    QFileDialog dialog(nullptr, title, suggestedPath, toQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog, parent);
 }
 
 QColor QtDialogService::chooseColour(const QColor &initial, QWidget *parent) {
-    return QColorDialog::getColor(initial, parent);
+    QColorDialog dialog(initial);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (execAbove(dialog, parent) != QDialog::Accepted)
+        return {};
+    return dialog.selectedColor();
 }
 
 QString QtDialogService::toQtFilter(const QString &filter) {

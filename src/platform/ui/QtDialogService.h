@@ -2,13 +2,19 @@
 
 #include "platform/ui/DialogService.h"
 
+#include <utility>
+
 namespace mv {
 
 // The dialog service of the running program: Qt's message boxes with
-// Russian button texts, and Qt's file and colour dialogs. Message boxes
-// carry the application's display name as their title.
+// Russian button texts, and Qt's own file and colour dialogs (in Russian
+// once Qt's Russian translations are loaded, whatever the desktop's file
+// dialog would be). Message boxes carry `title`, the application's title.
+// Every box opens above the window it is asked for (see execAbove).
 class QtDialogService : public DialogService {
 public:
+    explicit QtDialogService(QString title = {}) : title_(std::move(title)) {}
+
     Answer message(Kind kind, const QString &text, Buttons buttons, QWidget *parent = nullptr) override;
     QString openFileName(const QString &title, const QString &directory, const QString &filter,
                          QWidget *parent = nullptr) override;
@@ -18,6 +24,9 @@ public:
 
     // "Files (mde)|*.mde;*.mdb|All|*" becomes "Files (mde) (*.mde *.mdb);;All (*)".
     static QString toQtFilter(const QString &filter);
+
+private:
+    QString title_;
 };
 
 } // namespace mv

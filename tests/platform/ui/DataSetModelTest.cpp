@@ -132,5 +132,32 @@ TEST_F(DataSetModelTest, ARefusedValueIsShownAndTheRowStaysInEdit) {
     EXPECT_EQ(cell(1, 1), u"99"_s);
 }
 
+TEST(DataSetModelYesNo, YesNoCellsReadDaAndNetAndTakeThemBack) {
+    DataSet ds(u"Marks"_s);
+    ds.setFieldDefs({FieldDef::data(u"Annulled"_s, FieldType::Bool)});
+    ds.open();
+    for (const Value &v : {Value(true), Value(false), Value()}) {
+        ds.append();
+        ds.setValue(u"Annulled"_s, v);
+        ds.post();
+    }
+    DataSource source(&ds);
+    ScriptedDialogService dialogs;
+    DataSetModel model(&source, &dialogs);
+    const auto cell = [&](int row, int role) {
+        return model.index(row, 0).data(role).toString();
+    };
+    EXPECT_EQ(cell(0, Qt::DisplayRole), u"Да"_s);
+    EXPECT_EQ(cell(1, Qt::DisplayRole), u"Нет"_s);
+    EXPECT_EQ(cell(2, Qt::DisplayRole), QString());
+    EXPECT_EQ(cell(0, Qt::EditRole), u"Да"_s);
+
+    ASSERT_TRUE(model.setData(model.index(1, 0), u"Да"_s));
+    EXPECT_EQ(ds.valueAt(1, 0), Value(true));
+    ASSERT_TRUE(model.setData(model.index(1, 0), u"Нет"_s));
+    EXPECT_EQ(ds.valueAt(1, 0), Value(false));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 } // namespace
 } // namespace mv

@@ -7,6 +7,8 @@
 #include "support/ScriptedDialogService.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,59 @@ TEST_F(DbControlsTest, DateEditShowsEmptyForNoDateAndWritesDates) {
     ds->post();
     EXPECT_EQ(date.text().trimmed(), QString());
     EXPECT_FALSE(date.shownDate().isValid());
+}
+
+TEST_F(DbControlsTest, ADateTypedIntoAnEmptyDateBoxIsWrittenOnLeavingAndItsCalendarOpensOnToday) {
+    ds->edit();
+    ds->setValue(u"DateDoc"_s, Value());
+    ds->post();
+    QWidget window;
+    window.resize(300, 100);
+    auto *date = new DbDateEdit(&dialogs, &window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 50);
+    date->setDataField(&source, u"DateDoc"_s);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Typed with or without the dots, kept when the box is left.
+    const struct {
+        QString typed;
+        QDate date;
+    } cases[] = {{u"01.01.2025"_s, QDate(2025, 1, 1)}, {u"09052024"_s, QDate(2024, 5, 9)}};
+    for (const auto &c : cases) {
+        date->setFocus();
+        QWidget *box = QApplication::focusWidget();
+        ASSERT_TRUE(date->isAncestorOf(box) || box == date);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClicks(box, c.typed);
+        other->setFocus();
+        EXPECT_EQ(ds->value(u"DateDoc"_s).toDate(), c.date) << c.typed.toStdString();
+        EXPECT_EQ(date->shownDate(), c.date);
+        EXPECT_EQ(date->text(), c.date.toString(u"dd.MM.yyyy"_s));
+    }
+
+    // Emptied and left: the field is emptied.
+    date->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    other->setFocus();
+    EXPECT_TRUE(ds->value(u"DateDoc"_s).isNull());
+
+    // The calendar of the empty box opens on today.
+    date->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    auto *calendar = popup->findChild<QCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+    popup->close();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_F(DbControlsTest, LookupComboShowsTheListEntryOfTheKeyAndWritesTheChosenKey) {

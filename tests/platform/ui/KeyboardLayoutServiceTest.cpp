@@ -69,7 +69,17 @@ TEST(KeyboardLayoutMapping, ByCharacter) {
         {u'7', Layout::Russian, u'7'},
         {u'-', Layout::Russian, u'-'},
         {u'/', Layout::Russian, u'/'},
-        {u'№', Layout::English, u'№'},
+        // The shifted digits and the period key of the other layout.
+        {u'№', Layout::English, u'#'},
+        {u'@', Layout::Russian, u'"'},
+        {u'#', Layout::Russian, u'№'},
+        {u'$', Layout::Russian, u';'},
+        {u'^', Layout::Russian, u':'},
+        {u'&', Layout::Russian, u'?'},
+        {u'?', Layout::Russian, u'?'},
+        {u'?', Layout::English, u'?'},
+        {u'.', Layout::English, u'.'},
+        {u'|', Layout::Russian, u'|'},
         {u' ', Layout::Russian, u' '},
     };
     for (const auto &c : cases)
@@ -77,8 +87,46 @@ TEST(KeyboardLayoutMapping, ByCharacter) {
             << QString(c.typed).toStdString() << " -> " << QString(c.result).toStdString();
 }
 
-TEST(KeyboardLayoutMapping, ByXkbKeyCode) {
-    // XKB key codes: evdev + 8; Q is 24, [ is 34, ; is 47, . is 60, 1 is 10.
+// Every key on which the US and the Russian layouts differ, as the two
+// layouts print them: XKB key code (evdev + 8), Shift, US, Russian.
+struct KeyCap {
+    quint32 code;
+    bool shift;
+    QChar us, ru;
+};
+const KeyCap KeyCaps[] = {
+    {11, true, u'@', u'"'},  {12, true, u'#', u'№'},  {13, true, u'$', u';'},  {15, true, u'^', u':'},
+    {16, true, u'&', u'?'},  {49, false, u'`', u'ё'}, {49, true, u'~', u'Ё'},  {24, false, u'q', u'й'},
+    {24, true, u'Q', u'Й'},  {25, false, u'w', u'ц'}, {26, false, u'e', u'у'}, {27, false, u'r', u'к'},
+    {28, false, u't', u'е'}, {29, false, u'y', u'н'}, {30, false, u'u', u'г'}, {31, false, u'i', u'ш'},
+    {32, false, u'o', u'щ'}, {33, false, u'p', u'з'}, {34, false, u'[', u'х'}, {34, true, u'{', u'Х'},
+    {35, false, u']', u'ъ'}, {35, true, u'}', u'Ъ'},  {51, true, u'|', u'/'},  {38, false, u'a', u'ф'},
+    {39, false, u's', u'ы'}, {40, false, u'd', u'в'}, {41, false, u'f', u'а'}, {42, false, u'g', u'п'},
+    {43, false, u'h', u'р'}, {44, false, u'j', u'о'}, {45, false, u'k', u'л'}, {46, false, u'l', u'д'},
+    {46, true, u'L', u'Д'},  {47, false, u';', u'ж'}, {47, true, u':', u'Ж'},  {48, false, u'\'', u'э'},
+    {48, true, u'"', u'Э'},  {52, false, u'z', u'я'}, {53, false, u'x', u'ч'}, {54, false, u'c', u'с'},
+    {55, false, u'v', u'м'}, {56, false, u'b', u'и'}, {57, false, u'n', u'т'}, {58, false, u'm', u'ь'},
+    {59, false, u',', u'б'}, {59, true, u'<', u'Б'},  {60, false, u'.', u'ю'}, {60, true, u'>', u'Ю'},
+    {61, false, u'/', u'.'}, {61, true, u'?', u','},  {94, false, u'<', u'/'}, {94, true, u'>', u'|'},
+};
+
+TEST(KeyboardLayoutMapping, EveryKeyGivesItsCharacterOfTheBoxLayoutFromEitherDesktopLayout) {
+    for (const KeyCap &key : KeyCaps) {
+        const Qt::KeyboardModifiers mods = key.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        for (const QChar typed : {key.us, key.ru}) {
+            EXPECT_EQ(KeyboardLayoutService::mapXkbKey(key.code, typed, mods, Layout::English), key.us)
+                << key.code << ' ' << QString(typed).toStdString();
+            EXPECT_EQ(KeyboardLayoutService::mapXkbKey(key.code, typed, mods, Layout::Russian), key.ru)
+                << key.code << ' ' << QString(typed).toStdString();
+        }
+        // By the character alone what a desktop of the box's own layout
+        // typed always stays.
+        EXPECT_EQ(KeyboardLayoutService::mapCharacter(key.us, Layout::English), key.us);
+        EXPECT_EQ(KeyboardLayoutService::mapCharacter(key.ru, Layout::Russian), key.ru);
+    }
+}
+
+TEST(KeyboardLayoutMapping, ByXkbKeyCodeOddCases) {
     const struct {
         quint32 code;
         QChar typed;
@@ -86,16 +134,10 @@ TEST(KeyboardLayoutMapping, ByXkbKeyCode) {
         Layout layout;
         QChar result;
     } cases[] = {
-        {24, u'й', {}, Layout::English, u'q'},
-        {24, u'Й', Qt::ShiftModifier, Layout::English, u'Q'},
-        {24, u'Q', {}, Layout::Russian, u'Й'}, // Caps Lock: the case of what was typed
-        {60, u'.', {}, Layout::Russian, u'ю'}, // US "." key
-        {60, u'ю', {}, Layout::English, u'.'},
-        {47, u';', {}, Layout::Russian, u'ж'}, // exact where the character alone is not
-        {47, u'ж', {}, Layout::Russian, u'ж'},
-        {34, u'{', Qt::ShiftModifier, Layout::Russian, u'Х'},
+        {24, u'Q', {}, Layout::Russian, u'Й'},    // Caps Lock: the case of what was typed
         {34, u'ü', {}, Layout::English, u'['},    // a German desktop: still the same key
-        {10, u'1', {}, Layout::Russian, QChar()}, // not a letter key
+        {10, u'1', {}, Layout::Russian, QChar()}, // the same in both layouts
+        {12, u'3', {}, Layout::English, u'3'},    {65, u' ', {}, Layout::Russian, QChar()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(KeyboardLayoutService::mapXkbKey(c.code, c.typed, c.modifiers, c.layout), c.result)
@@ -187,6 +229,41 @@ TEST_F(KeyboardLayoutServiceTest, ScanCodesDecideWhereTheyAreXkbCodes) {
     QKeyEvent dot(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, 60, 0, 0, u"."_s);
     QApplication::sendEvent(name, &dot);
     EXPECT_EQ(name->text(), u".ю"_s);
+}
+
+TEST_F(KeyboardLayoutServiceTest, AnAddressTypesWithRussianPunctuationFromEitherDesktopLayout) {
+    service.setScanCodesAreXkb(true);
+    // Presses in `box` the keys that give `text` in the US or the Russian
+    // desktop layout, as that layout delivers them.
+    const auto press = [](QWidget *box, const QString &text, bool usDesktop) {
+        for (const QChar c : text) {
+            quint32 code = 65; // space
+            bool shift = false;
+            for (const KeyCap &key : KeyCaps) {
+                const QChar cap = usDesktop ? key.us : key.ru;
+                if (cap == c || (!key.shift && c.isUpper() && cap == c.toLower())) {
+                    code = key.code;
+                    shift = key.shift || c.isUpper();
+                    break;
+                }
+            }
+            const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+            QKeyEvent event(QEvent::KeyPress, c.toUpper().unicode(), mods, code, 0, 0, QString(c));
+            QApplication::sendEvent(box, &event);
+        }
+    };
+    name->setFocus();
+    press(name, u"u/ Njkmznnb? ek/ Gj,tls? l/ 7"_s, true);
+    EXPECT_EQ(name->text(), u"г. Тольятти, ул. Победы, д. 7"_s);
+    name->clear();
+    press(name, u"г. Тольятти, ул. Победы, д. 7"_s, false);
+    EXPECT_EQ(name->text(), u"г. Тольятти, ул. Победы, д. 7"_s);
+    vin->setFocus();
+    press(vin, u"xta@.ru"_s, true);
+    EXPECT_EQ(vin->text(), u"xta@.ru"_s);
+    vin->clear();
+    press(vin, u"чеф\"юкг"_s, false);
+    EXPECT_EQ(vin->text(), u"xta@.ru"_s);
 }
 
 TEST_F(KeyboardLayoutServiceTest, DetachedAndDestroyedBoxesAreForgotten) {
