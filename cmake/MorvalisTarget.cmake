@@ -8,3 +8,29 @@ function(morvalis_target_settings target)
         QT_NO_URL_CAST_FROM_STRING
         QT_NO_KEYWORDS)
 endfunction()
+
+option(MORVALIS_PRECOMPILED_HEADERS "Precompile the Qt and standard headers of the libraries and test programs" ON)
+
+# morvalis_precompile(<target> [TESTS])
+# Compiles the Qt and standard headers nearly every file of <target> reads
+# once per target instead of once per file; TESTS adds GoogleTest and Qt
+# Test. Worth it for targets of many files; a program of one file gains
+# nothing. Every file still includes what it uses: the build without
+# (-DMORVALIS_PRECOMPILED_HEADERS=OFF) and clang-tidy see no precompiled
+# header.
+function(morvalis_precompile target)
+    if(NOT MORVALIS_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "TESTS" "" "")
+    set(headers
+        <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <stdexcept> <utility> <vector>
+        <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QRegularExpression>
+        <QString> <QStringList> <QTimer> <QVariant>
+        <QAction> <QApplication> <QDialog> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QPainter>
+        <QPushButton> <QVBoxLayout> <QWidget>)
+    if(ARG_TESTS)
+        list(APPEND headers <gtest/gtest.h> <QTemporaryDir> <QTest>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALIS_TESTS=OFF >/dev/null
+# shellcheck source=scripts/compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
+cmake -S "$root" -B "$root/build" -G Ninja "${cache_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVALIS_TESTS=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)"
 exec "$root/build/bin/Morvalis" "$@"

@@ -6,13 +6,27 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+# shellcheck source=scripts/compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
 
 run_suite() {
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 600)
+    cmake -S "$root" -B "$dir" -G Ninja "${cache_args[@]}" "$@" >/dev/null
+    timed "build $(basename "$dir")" cmake --build "$dir" -j"$jobs"
+    if [ -n "${tidy_after_build:-}" ]; then
+        echo "== clang-tidy"
+        timed "clang-tidy" bash "$root/scripts/tidy.sh" "$dir"
+    fi
+    (cd "$dir" && export QT_QPA_PLATFORM=offscreen && timed "tests $(basename "$dir")" ctest --output-on-failure -j"$jobs" --timeout 600)
+}
+
+# Runs a command and says how long it took.
+timed() {
+    local what=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "-- $what: $((SECONDS - start)) s"
 }
 
 echo "== Format check"
@@ -22,11 +36,14 @@ if ! (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --
 fi
 
 echo "== Normal build"
-run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DMORVALIS_BENCHMARKS=ON
+tidy_after_build=1 run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DMORVALIS_BENCHMARKS=ON
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp
 run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVALIS_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1
-echo "All tests passed in both builds."
+echo "All tests passed in both builds ($SECONDS s in all)."
+if [ ${#cache_args[@]} -gt 0 ]; then
+    ccache --show-stats | grep -E 'Hits|Misses' || true
+fi

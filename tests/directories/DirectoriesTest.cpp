@@ -14,13 +14,11 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/IntegerBox.h"
-#include "support/ProgramFolder.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
-#include "support/TestDatabases.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,21 +33,8 @@ namespace {
 
 using Answer = DialogService::Answer;
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 class Directories : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dm_ = std::make_unique<TDMA>(folder_.path(),
-                                     TDMA::Ui{[](const QString &) {}, [](const QString &) { return false; },
-                                              [] {
-                                              }},
-                                     &testPassword);
-        dm_->DataModuleCreate();
-        ASSERT_TRUE(dm_->isConnected());
-    }
     void TearDown() override { dialogs_.expectAllConsumed(); }
 
     Database &db() { return *dm_->ADOConnection(); }
@@ -72,8 +57,8 @@ protected:
         });
     }
 
-    test::ProgramFolder folder_;
-    std::unique_ptr<TDMA> dm_;
+    test::OpenDataModule data_{test::Engine::SQLCipher};
+    TDMA *dm_ = &data_.dm();
     ScriptedDialogService dialogs_;
 };
 

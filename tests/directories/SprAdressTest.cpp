@@ -8,6 +8,7 @@
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,15 +30,7 @@ using test::Engine;
 using Answer = DialogService::Answer;
 using Level = TFSprAdress::Level;
 
-// Types text key by key, Cyrillic included (QTest::keyClicks knows only ASCII).
-void typeKeys(QWidget *widget, const QString &text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using test::typeKeys;
 
 struct LevelCase {
     Level level;

@@ -5,14 +5,12 @@
 #include "platform/data/DataSet.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
-#include "support/ProgramFolder.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
-#include "support/TestDatabases.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,10 +26,6 @@ namespace {
 
 using Answer = DialogService::Answer;
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 struct Document {
     QDate date;
     QString ser, no, seller, buyer;
@@ -40,23 +34,9 @@ struct Document {
 // A fresh program folder, its data module, and the register over it.
 class Register : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TDMA::Ui ui;
-        ui.setStatusText = [](const QString &) {
-        };
-        ui.askYesNo = [](const QString &) {
-            return false;
-        };
-        ui.showDatabaseSettings = [] {
-        };
-        dma_ = std::make_unique<TDMA>(folder_.path(), ui, &testPassword);
-        dma_->DataModuleCreate();
-        ASSERT_TRUE(dma_->isConnected());
-    }
     void TearDown() override {
         baza_.reset();
         chooser_.reset();
-        dma_.reset();
     }
 
     TFBaza &baza() {
@@ -104,9 +84,10 @@ protected:
         grid().setFocus();
     }
 
-    test::ProgramFolder folder_;
+    test::OpenDataModule data_{test::Engine::SQLCipher};
+    test::ProgramFolder &folder_ = data_.folder();
+    TDMA *dma_ = &data_.dm();
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TDMA> dma_;
     std::unique_ptr<TFSelectColShow> chooser_;
     std::unique_ptr<TFBaza> baza_;
 };

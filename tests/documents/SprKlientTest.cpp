@@ -17,6 +17,7 @@
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
+#include "support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,15 +38,7 @@ namespace {
 using test::Engine;
 using Answer = DialogService::Answer;
 
-// Types text key by key, Cyrillic included (QTest::keyClicks knows only ASCII).
-void typeKeys(QWidget *widget, const QString &text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using test::typeKeys;
 
 class ClientDirectory : public ::testing::TestWithParam<Engine> {
 protected:

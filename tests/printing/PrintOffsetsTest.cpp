@@ -3,21 +3,15 @@
 #include "printing/PrintOffsets.h"
 #include "database/DMAuto.h"
 #include "platform/data/DataSet.h"
-#include "support/ProgramFolder.h"
+#include "support/ModalDialogs.h"
+#include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
-#include "support/TestDatabases.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -30,50 +24,13 @@ void PrintTo(const PrintOffsets &o, std::ostream *os) {
 
 namespace {
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 class PrintOffsetsFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TDMA::Ui ui;
-        ui.setStatusText = [](const QString &) {
-        };
-        ui.askYesNo = [](const QString &) {
-            return false;
-        };
-        ui.showDatabaseSettings = [] {
-        };
-        dma_ = std::make_unique<TDMA>(folder_.path(), ui, &testPassword);
-        dma_->DataModuleCreate();
-        ASSERT_TRUE(dma_->isConnected());
-    }
-    void TearDown() override { dma_.reset(); }
-
     DataSet &config() { return dma_->ADOTConfig; }
     // The offsets as a fresh read of the table gives them.
     PrintOffsets stored() {
         config().requery();
         return readPrintOffsets(config());
-    }
-
-    static void onNextModal(std::function<void(QDialog &)> action) {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(5);
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                action(*dialog);
-            } else if (++*tries > 1000) {
-                timer->stop();
-                timer->deleteLater();
-                ADD_FAILURE() << "no modal dialog was shown";
-            }
-        });
-        timer->start();
     }
 
     static QPushButton *button(QDialog &dialog, const QString &text) {
@@ -84,9 +41,9 @@ protected:
         return nullptr;
     }
 
-    test::ProgramFolder folder_;
+    test::OpenDataModule data_{test::Engine::SQLCipher};
+    TDMA *dma_ = &data_.dm();
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TDMA> dma_;
 };
 
 TEST_F(PrintOffsetsFixture, OffsetsSurviveTheDatabase) {
@@ -127,7 +84,7 @@ TEST_F(PrintOffsetsFixture, DialogShowsTheStoredOffsetsAndStoresOnlyOnOk) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        onNextModal([&](QDialog &shown) {
+        test::onNextModal([&](QDialog &shown) {
             EXPECT_EQ(&shown, &dialog);
             EXPECT_EQ(dialog.shown(), before);
             dialog.TopSchetPage1->setValue(edited.topSchetPage1);

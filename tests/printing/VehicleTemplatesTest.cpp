@@ -6,11 +6,11 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
+#include "support/PdfText.h"
 #include "tool/TemplateCommands.h"
 
 #include <QLocale>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -22,54 +22,10 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-constexpr double MmPerPt = 25.4 / 72.0;
 constexpr double Tolerance = 0.5; // mm
 
-struct Word {
-    QString text;
-    QRectF box; // mm
-    int page = 0;
-};
-
-struct PdfText {
-    std::vector<QSizeF> pageSizes; // mm
-    std::vector<Word> words;
-};
-
-PdfText pdfText(const QString &pdf) {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    PdfText result;
-    int page = -1;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) > 0) {
-            ++page;
-            result.pageSizes.emplace_back(m.captured(1).toDouble() * MmPerPt,
-                                          m.captured(2).toDouble() * MmPerPt);
-            continue;
-        }
-        result.words.push_back(
-            Word{m.captured(7),
-                 QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * MmPerPt,
-                        QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()) * MmPerPt),
-                 page});
-    }
-    return result;
-}
-
-std::vector<const Word *> occurrences(const PdfText &pdf, const QString &text) {
-    std::vector<const Word *> found;
-    for (const Word &w : pdf.words)
-        if (w.text == text)
-            found.push_back(&w);
-    return found;
-}
+using test::PdfText;
+using Word = test::PdfWord;
 
 // One text object of a blank as the form's printed tables give it.
 struct Place {
@@ -144,7 +100,7 @@ protected:
     PdfText render(const report::Report &report, const QString &name) {
         const QString pdf = dir_.filePath(name + u".pdf"_s);
         report::exportPdf(report.prepare(), pdf);
-        return pdfText(pdf);
+        return test::pdfText(pdf);
     }
 
     // Every value of every place prints once, on its page, with its first
@@ -157,7 +113,7 @@ protected:
                 const QStringList names = variablesOf(text);
                 ASSERT_FALSE(names.isEmpty()) << text.toStdString();
                 for (int i = 0; i < names.size(); ++i) {
-                    const auto found = occurrences(pdf, firstWord.value(names[i]));
+                    const auto found = pdf.occurrences(firstWord.value(names[i]));
                     ASSERT_EQ(found.size(), 1u) << text.toStdString() << ": " << names[i].toStdString();
                     const Word &w = *found.front();
                     EXPECT_EQ(w.page, page) << text.toStdString();
@@ -225,8 +181,8 @@ TEST_F(VehicleTemplates, CertificateInvoiceFillsBothSidesOfTheBlank) {
     expectPlaces(pdf, pages, firstWord);
     // Dates print in full: day, month in words, four-digit year on one line.
     const QDate dateDoc = report.variable(u"DateDoc"_s).toDate();
-    const auto day = occurrences(pdf, firstWord.value(u"DateDoc"_s));
-    const auto year = occurrences(pdf, QString::number(dateDoc.year()));
+    const auto day = pdf.occurrences(firstWord.value(u"DateDoc"_s));
+    const auto year = pdf.occurrences(QString::number(dateDoc.year()));
     ASSERT_EQ(day.size(), 1u);
     ASSERT_EQ(year.size(), 1u);
     EXPECT_NEAR(year.front()->box.top(), day.front()->box.top(), Tolerance);

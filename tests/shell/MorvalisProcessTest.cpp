@@ -3,13 +3,11 @@
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/IniFile.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,24 +49,32 @@ TEST(MorvalisProcess, SecondStartEndsSilentlyAndFirstSavesItsColour) {
     first.setProcessEnvironment(environment);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
-    // The data module holds the database lock once start-up reached it.
-    QDeadlineTimer deadline(60000);
-    while (!DatabaseLock::isInUse(database) && !deadline.hasExpired() && first.state() == QProcess::Running)
-        QThread::msleep(50);
+    // The data module holds the database lock once start-up reached it. The
+    // wait reads the lock file only: taking the lock to test it could make the
+    // program find its database busy. The limits in this test only keep a
+    // broken program from hanging the run; nothing depends on how fast the
+    // machine is.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return DatabaseLock(database).holderPid() == first.processId() ||
+                   first.state() != QProcess::Running;
+        },
+        120000));
     ASSERT_TRUE(DatabaseLock::isInUse(database)) << first.readAllStandardError().toStdString();
 
+    // The second start ends by itself while the first still runs.
     QProcess second;
     second.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
     second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(second.waitForFinished(120000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(DatabaseLock::isInUse(database));
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(IniFile(folder.filePath(u"Data/Data.ini"_s)).readString(u"Zastav"_s, u"Color"_s),
               u"14086127"_s);

@@ -4,8 +4,8 @@
 #include "platform/report/TemplateFile.h"
 #include "printing/DefaultTemplates.h"
 #include "support/ProgramFolder.h"
+#include "support/ToolRun.h"
 #include "tool/TemplateCommands.h"
-#include "tool/ToolCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,21 +24,8 @@ const QStringList shippedFiles = {
     u"dogovPoruchFL.rkt"_s, u"ZayavUL.rkt"_s,     u"ZayavFL.rkt"_s,
 };
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &args) {
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
+using test::runTool;
+using test::ToolRun;
 
 class InstallTemplates : public ::testing::Test {
 protected:

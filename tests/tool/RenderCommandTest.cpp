@@ -1,10 +1,10 @@
-#include "tool/ToolCommands.h"
+// `render`: a template filled from the command line and written to PDF.
 
 #include "platform/report/TemplateFile.h"
+#include "support/PdfText.h"
+#include "support/ToolRun.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,67 +14,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-constexpr double MmPerPt = 25.4 / 72.0;
-
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &args) {
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
-
-struct Word {
-    QString text;
-    QRectF box; // mm
-    int page = 0;
-};
-
-// Words with their boxes as the PDF text layer gives them.
-std::vector<Word> pdfWords(const QString &pdf, std::vector<QSizeF> *pageSizes = nullptr) {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        uR"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    std::vector<Word> words;
-    int page = -1;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) > 0) {
-            ++page;
-            if (pageSizes)
-                pageSizes->emplace_back(m.captured(1).toDouble() * MmPerPt,
-                                        m.captured(2).toDouble() * MmPerPt);
-            continue;
-        }
-        QString text = m.captured(7);
-        text.replace(u"&apos;"_s, u"'"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&lt;"_s, u"<"_s);
-        text.replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
-        words.push_back(Word{text,
-                             QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * MmPerPt,
-                                    QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()) * MmPerPt),
-                             page});
-    }
-    return words;
-}
-
-const Word *find(const std::vector<Word> &words, const QString &text) {
-    for (const Word &w : words)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
+using test::runTool;
+using test::ToolRun;
 
 report::ReportTemplate certificate() {
     using namespace report;
@@ -119,8 +60,8 @@ TEST_F(RenderCommand, TextLandsAtTheObjectsPlaceInThePdf) {
                                  u"pokup=O'Brien Пётр"_s, u"--int"_s, u"Vis=2"_s});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
 
-    std::vector<QSizeF> sizes;
-    const std::vector<Word> words = pdfWords(path(u"s.pdf"_s), &sizes);
+    const test::PdfText pdf = test::pdfText(path(u"s.pdf"_s));
+    const std::vector<QSizeF> &sizes = pdf.pageSizes;
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_NEAR(sizes[0].width(), 148, 0.5);
     EXPECT_NEAR(sizes[0].height(), 210, 0.5);
@@ -139,7 +80,7 @@ TEST_F(RenderCommand, TextLandsAtTheObjectsPlaceInThePdf) {
         {u"O'Brien"_s, -1, 65.2, 0}, {u"Область"_s, 150.6, 28.5, 1}, {u"2"_s, -1, 28.5, 1},
     };
     for (const Case &c : cases) {
-        const Word *w = find(words, c.word);
+        const test::PdfWord *w = pdf.find(c.word);
         ASSERT_NE(w, nullptr) << c.word.toStdString();
         EXPECT_EQ(w->page, c.page) << c.word.toStdString();
         if (c.left >= 0) {
@@ -148,13 +89,13 @@ TEST_F(RenderCommand, TextLandsAtTheObjectsPlaceInThePdf) {
         EXPECT_NEAR(w->box.top(), c.top, 0.5) << c.word.toStdString();
     }
     // Twenty leading blanks push the surname right of the box's left edge.
-    EXPECT_GT(find(words, u"O'Brien"_s)->box.left(), 21.4 + 15);
+    EXPECT_GT(pdf.find(u"O'Brien"_s)->box.left(), 21.4 + 15);
 }
 
 TEST_F(RenderCommand, RefusesBadTemplatesAndArguments) {
     QFile bad(path(u"Bad.rkt"_s));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("<report-template version=\"1\"><page><object left=\"x\"/></page></report-template>");
+    bad.write(R"(<report-template version="1"><page><object left="x"/></page></report-template>)");
     bad.close();
     const QString pdf = path(u"out.pdf"_s);
 

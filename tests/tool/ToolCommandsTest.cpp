@@ -2,6 +2,7 @@
 
 #include "platform/values/Value.h"
 #include "support/TestDatabases.h"
+#include "support/ToolRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,21 +14,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &args) {
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
+using test::runTool;
+using test::ToolRun;
 
 TEST(ToolParameters, BindsByTheShapeOfTheText) {
     struct Case {
@@ -93,7 +81,7 @@ protected:
 
 TEST_P(ToolDatabase, CreatesDatabaseOnceAndRunsStatements) {
     test::ScratchDatabase scratch(GetParam());
-    const QString target = scratch.target();
+    const QString &target = scratch.target();
 
     ToolRun run = runTool({u"create-db"_s, target});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();

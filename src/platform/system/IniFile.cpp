@@ -160,7 +160,7 @@ bool isLineBreak(QChar c) {
 }
 
 QString checkedSection(const QString &section) {
-    const QString name = section.trimmed();
+    QString name = section.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char(']')) ||
         std::any_of(section.begin(), section.end(), isLineBreak))
         throw std::invalid_argument(u"Invalid INI section name \"%1\""_s.arg(section).toStdString());
@@ -168,7 +168,7 @@ QString checkedSection(const QString &section) {
 }
 
 QString checkedKey(const QString &key) {
-    const QString name = key.trimmed();
+    QString name = key.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.front() == QLatin1Char('[') ||
         name.front() == QLatin1Char(';') || name.front() == QLatin1Char('#') ||
         std::any_of(key.begin(), key.end(), isLineBreak))

@@ -448,9 +448,11 @@ TEST_F(ProgressivePreviewTest, ClosingStopsTheRunAndKeepsThePagesMade) {
     EXPECT_TRUE(control->destroyed);
     EXPECT_FALSE(preview.isPreparing());
     EXPECT_EQ(preview.pageCount(), 2);
-    // Nothing runs on after the window closed.
+    // Nothing runs on after the window closed: a live run would make a page
+    // on every pass of the event loop.
     control->limit = 1'000;
-    QTest::qWait(50);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
     EXPECT_EQ(preview.pageCount(), 2);
 }
 

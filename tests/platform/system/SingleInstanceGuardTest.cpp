@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,9 @@ TEST(SingleInstanceGuard, ProgramsStartedByTheHolderDoNotInheritTheMarker) {
     ASSERT_EQ(::posix_spawnp(&pid, "sleep", nullptr, nullptr, args, environ), 0);
     // Wait until the child runs "sleep" itself, not the copy of this program.
     const QString exe = QStringLiteral("/proc/%1/exe").arg(pid);
-    for (int i = 0; i < 500 && !QFile::symLinkTarget(exe).endsWith(QStringLiteral("/sleep")); ++i)
-        ::usleep(2000);
+    // The limit only keeps a broken spawn from hanging the run.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::symLinkTarget(exe).endsWith(QStringLiteral("/sleep")); }, 60000));
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_FALSE(entries.isEmpty());

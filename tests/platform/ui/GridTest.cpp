@@ -7,6 +7,7 @@
 #include "GridTestData.h"
 #include "support/ScriptedDialogService.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -38,6 +39,21 @@ protected:
         grid.setFocus();
     }
     void TearDown() override { dialogs.expectAllConsumed(); }
+
+    // A click on the current cell opens its editor only when no second click
+    // follows within the double-click interval: the view starts a timer of
+    // that interval. Asking for the timer shows a late editor without waiting
+    // for the clock.
+    bool delayedEditPending() {
+        QList<QObject *> views{&grid};
+        for (QAbstractItemView *view : grid.findChildren<QAbstractItemView *>())
+            views.push_back(view);
+        for (QObject *view : views)
+            for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(view))
+                if (timer.interval == QApplication::doubleClickInterval())
+                    return true;
+        return false;
+    }
 
     QStringList fio() const { return test::columnValues(*ds, u"FIO"_s); }
     QPoint cellCentre(int row, int column) const {
@@ -131,10 +147,12 @@ TEST_F(GridTest, MouseOpensAnEditorOnlyWhenAllowed) {
     EXPECT_EQ(ds->recNo(), 2);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(1, 3));
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(1, 3));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
     EXPECT_FALSE(grid.isEditing());
+    EXPECT_FALSE(delayedEditPending()) << "the click on the current cell set an editor to open later";
 
     grid.setMouseOpensEditor(true);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(1, 3));
+    EXPECT_TRUE(delayedEditPending()) << "the check above would not see a late editor";
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(1, 3));
     EXPECT_TRUE(grid.isEditing());
 }
