@@ -134,6 +134,7 @@ bool Startup::create() {
             options_->showDatabasePageOnly();
     };
     dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+    zastav_->setDatabaseCheck([this] { return dma_ && dma_->isConnected(); });
 
     // The entry dialogs are made first: the directories that use them hold
     // them from their creation.
