@@ -127,6 +127,7 @@ void Startup::createDataModule() {
             windows_.options->showDatabasePageOnly();
     };
     dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+    zastav_->setDatabaseCheck([this] { return dma_ && dma_->isConnected(); });
 }
 
 // The entry dialogs are made first: the directories that use them hold

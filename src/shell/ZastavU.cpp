@@ -254,9 +254,33 @@ void TZastav::buildMenus() {
     addMenuAction(contextMenu_, u"N20"_s, u"Календарь"_s);
 }
 
+namespace {
+
+// The commands that read or write the database; without one they could only
+// fail on a closed table object.
+bool needsDatabase(const QString &component) {
+    static const QStringList components = {
+        u"LMDButton1"_s, u"LMDButton2"_s, u"BitBtn1"_s,  u"LMDButton3"_s, u"LMDButton4"_s, u"Firm"_s,
+        u"BitBtn3"_s,    u"BitBtn4"_s,    u"BitBtn6"_s,  u"Klient"_s,     u"BitBtn7"_s,    u"BitBtn2"_s,
+        u"BitBtn5"_s,    u"SprDocUL"_s,   u"SprKateg"_s, u"SprColor"_s,   u"L1"_s};
+    return components.contains(component);
+}
+
+const QString NoDatabaseReason = u"Команды работы с данными недоступны: база данных не открыта"_s;
+
+} // namespace
+
 void TZastav::setCommand(const QString &component, std::function<void()> action) {
-    const bool enabled = static_cast<bool>(action);
     commands_.insert(component, std::move(action));
+    applyEnabled(component);
+}
+
+bool TZastav::commandAvailable(const QString &component) const {
+    return static_cast<bool>(commands_.value(component)) && (dataAvailable_ || !needsDatabase(component));
+}
+
+void TZastav::applyEnabled(const QString &component) {
+    const bool enabled = commandAvailable(component);
     if (QAbstractButton *button = buttons_.value(component))
         button->setEnabled(enabled);
     for (QAction *a : actions_.value(component))
@@ -264,7 +288,35 @@ void TZastav::setCommand(const QString &component, std::function<void()> action)
 }
 
 bool TZastav::isCommandEnabled(const QString &component) const {
-    return static_cast<bool>(commands_.value(component));
+    return commandAvailable(component);
+}
+
+void TZastav::setDatabaseCheck(std::function<bool()> databaseOpen) {
+    databaseOpen_ = std::move(databaseOpen);
+    refreshDataCommands();
+}
+
+void TZastav::refreshDataCommands() {
+    const bool available = !databaseOpen_ || databaseOpen_();
+    if (available == dataAvailable_)
+        return;
+    dataAvailable_ = available;
+    for (const QString &component : std::as_const(order_))
+        applyEnabled(component);
+    showStatus();
+}
+
+void TZastav::showStatus() {
+    if (dataAvailable_)
+        status_->setText(statusBase_);
+    else
+        status_->setText(statusBase_.isEmpty() ? NoDatabaseReason : statusBase_ + u' ' + NoDatabaseReason);
+}
+
+void TZastav::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshDataCommands();
 }
 
 void TZastav::trigger(const QString &component) {
@@ -277,12 +329,15 @@ QStringList TZastav::commandNames() const {
 
 void TZastav::runCommand(const QString &component) {
     const std::function<void()> action = commands_.value(component);
-    if (action)
-        guarded(dialogs_, this, action);
+    if (!action || !commandAvailable(component))
+        return;
+    guarded(dialogs_, this, action);
 }
 
 void TZastav::setStatusText(const QString &text) {
-    status_->setText(text);
+    statusBase_ = text;
+    showStatus();
+    refreshDataCommands();
 }
 QString TZastav::statusText() const {
     return status_->text();

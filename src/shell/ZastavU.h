@@ -37,6 +37,13 @@ public:
 
     void setCommand(const QString &component, std::function<void()> action);
     bool isCommandEnabled(const QString &component) const;
+    // Tells whether a database is open. The commands that work on the data
+    // stay disabled while it answers false, and the status line says why;
+    // the answer is asked again whenever the status text changes (the data
+    // module writes it after every attempt to open) and when the window
+    // becomes active.
+    void setDatabaseCheck(std::function<bool()> databaseOpen);
+    void refreshDataCommands();
     // Runs a command as a click on its button or menu item would.
     void trigger(const QString &component);
     // Every command component name, buttons first, in window order.
@@ -67,6 +74,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -79,12 +87,18 @@ private:
     QAction *addMenuAction(QMenu *menu, const QString &component, const QString &caption);
     void saveColour();
     void runCommand(const QString &component);
+    bool commandAvailable(const QString &component) const;
+    void applyEnabled(const QString &component);
+    void showStatus();
 
     DialogService &dialogs_;
     std::function<QString()> dataIniPath_;
     QHash<QString, QAbstractButton *> buttons_;
     QHash<QString, QList<QAction *>> actions_;
     QHash<QString, std::function<void()>> commands_;
+    std::function<bool()> databaseOpen_;
+    bool dataAvailable_ = true;
+    QString statusBase_; // the status text as set, without the reason for disabled commands
     QStringList order_;
     QMenu *contextMenu_ = nullptr;
     QLabel *dateLine_ = nullptr;

@@ -76,7 +76,15 @@ TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {
     ASSERT_TRUE(startup->create());
 
     EXPECT_FALSE(startup->dataModule().isConnected());
-    EXPECT_EQ(startup->zastav().statusText(), u"БАЗА ДАННЫХ НЕ НАЙДЕНА !"_s);
+    EXPECT_EQ(startup->zastav().statusText(),
+              u"БАЗА ДАННЫХ НЕ НАЙДЕНА ! Команды работы с данными недоступны: база данных не открыта"_s);
+    // What needs the data stays disabled and does nothing; the rest works.
+    for (const QString &component :
+         {u"LMDButton1"_s, u"LMDButton2"_s, u"Firm"_s, u"BitBtn3"_s, u"SprColor"_s})
+        EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
+    for (const QString &component : {u"N16"_s, u"N9"_s, u"N10"_s, u"N5"_s, u"BitBtn12"_s})
+        EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
+    startup->zastav().trigger(u"Firm"_s);
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Confirmation);
     EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::YesNo);

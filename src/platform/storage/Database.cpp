@@ -111,22 +111,26 @@ std::optional<Value> coerce(const ColumnDef &column, const Value &v) {
         return std::nullopt;
     }
     case FieldType::Money: {
-        constexpr double limit = 922337203685477.0;
+        constexpr std::int64_t maxUnits = MaxStoredMoneyRaw / Money::Scale;
+        auto stored = [](Money m) {
+            return m.raw() >= -MaxStoredMoneyRaw && m.raw() <= MaxStoredMoneyRaw ? std::optional<Value>(m)
+                                                                                 : std::nullopt;
+        };
         if (v.isMoney())
-            return v;
+            return stored(v.toMoney());
         if (const auto *i = std::get_if<std::int64_t>(&s)) {
-            if (std::fabs(static_cast<double>(*i)) > limit)
+            if (*i > maxUnits || *i < -maxUnits)
                 return std::nullopt;
             return Value(Money::fromUnits(*i));
         }
         if (const auto *d = std::get_if<double>(&s)) {
-            if (!std::isfinite(*d) || std::fabs(*d) > limit)
+            if (!std::isfinite(*d) || std::fabs(*d) > static_cast<double>(maxUnits + 1))
                 return std::nullopt;
-            return Value(Money::fromDouble(*d));
+            return stored(Money::fromDouble(*d));
         }
         if (const auto *t = std::get_if<QString>(&s)) {
             if (const auto m = Money::parse(*t))
-                return Value(*m);
+                return stored(*m);
         }
         return std::nullopt;
     }
@@ -175,13 +179,31 @@ QString columnValueError(const ColumnDef &column) {
     case FieldType::Bool:
         return prefix + u"ожидается значение Да или Нет"_s;
     case FieldType::Money:
-        return prefix + u"ожидается денежная сумма"_s;
+        return prefix + u"ожидается денежная сумма от -99999999999,9999 до 99999999999,9999"_s;
     case FieldType::DateTime:
         return prefix + u"ожидается дата"_s;
     case FieldType::Double:
         return prefix + u"ожидается число"_s;
     }
     return prefix + u"недопустимое значение"_s;
+}
+
+QString nulCharacterError(const QString &column) {
+    return u"Поле «%1»: текст содержит недопустимый символ с кодом 0"_s.arg(column);
+}
+
+QString rowChangedMessage() {
+    return u"Запись изменена или удалена другим пользователем"_s;
+}
+
+void refuseNulCharacters(const QString &jetSql, const Params &params) {
+    if (jetSql.contains(QChar(0)))
+        throw DatabaseError(DatabaseError::Kind::Syntax, u"Запрос содержит недопустимый символ с кодом 0"_s);
+    for (const auto &[name, value] : params) {
+        if (value.isText() && std::get<QString>(value.storage()).contains(QChar(0)))
+            throw DatabaseError(DatabaseError::Kind::Constraint,
+                                u"Параметр «%1»: текст содержит недопустимый символ с кодом 0"_s.arg(name));
+    }
 }
 
 RowValues checkRowValues(const TableDef &table, const RowValues &values) {
@@ -192,6 +214,9 @@ RowValues checkRowValues(const TableDef &table, const RowValues &values) {
         if (!column)
             throw DatabaseError(DatabaseError::Kind::General,
                                 u"Поле «%1» не найдено в таблице «%2»"_s.arg(name, table.name));
+        if (column->type == FieldType::Text && value.isText() &&
+            std::get<QString>(value.storage()).contains(QChar(0)))
+            throw DatabaseError(DatabaseError::Kind::Constraint, nulCharacterError(column->name));
         std::optional<Value> converted = coerce(*column, value);
         if (!converted)
             throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(*column));

@@ -13,7 +13,8 @@
 
 namespace mv {
 
-// Error raised by the storage layer; `message()` is a text a user can read.
+// Error raised by the storage layer; `message()` is a text a user can read,
+// `detail()` keeps the engine's own words when there are any.
 class DatabaseError : public Error {
 public:
     enum class Kind {
@@ -25,6 +26,10 @@ public:
         Syntax,        // a statement the translation cannot handle
         Locked,        // in use by another process
         EngineMissing, // the encrypting engine is not the one that answers
+        ReadOnly,      // the file or its folder cannot be written
+        DiskFull,      // no room left for the file
+        Unavailable,   // the file cannot be opened, read or written
+        RowChanged,    // the row was changed or deleted by another writer meanwhile
     };
     DatabaseError(Kind kind, const QString &message, const QString &detail = {});
     Kind kind() const { return kind_; }
@@ -115,9 +120,23 @@ private:
     bool done_ = false;
 };
 
+// The largest amount a Currency column stores, in ten-thousandths:
+// 99 999 999 999.9999, fifteen significant digits. Both engines hold every
+// amount up to it exactly (a binary double on the file engine keeps fifteen
+// digits), so an amount read back is always the amount written.
+inline constexpr std::int64_t MaxStoredMoneyRaw = 999'999'999'999'999;
+
 // The message for a value that `column` refuses (too long, out of range, of
 // the wrong kind); every engine reports a refused value with this text.
 QString columnValueError(const ColumnDef &column);
+// The message for a text with a NUL character, which no engine stores whole.
+QString nulCharacterError(const QString &column);
+// The message for a row write refused because another writer changed or
+// deleted the row after it was read.
+QString rowChangedMessage();
+// Refuses a statement or a parameter text holding a NUL character: the
+// engines would cut the text there without a word.
+void refuseNulCharacters(const QString &jetSql, const Params &params);
 
 // Checks a row write against the table before it reaches the engine and
 // converts every value to its column's type (texts to numbers where they

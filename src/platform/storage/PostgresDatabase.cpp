@@ -75,6 +75,10 @@ const Value *findParam(const Params &params, const QString &name) {
     return nullptr;
 }
 
+QString moneyLimitText(bool lowest) {
+    return QString::fromLatin1(moneyText(Money::fromRaw(lowest ? -MaxStoredMoneyRaw : MaxStoredMoneyRaw)));
+}
+
 QString columnTypeSql(const ColumnDef &c, const QString &quotedName) {
     switch (c.type) {
     case FieldType::AutoNumber:
@@ -86,7 +90,10 @@ QString columnTypeSql(const ColumnDef &c, const QString &quotedName) {
     case FieldType::Bool:
         return u"BOOLEAN"_s;
     case FieldType::Money:
-        return u"NUMERIC(19,4)"_s;
+        // The same range as the file engine; the server names the check after
+        // the column, so a refused amount is reported with the column's name.
+        return u"NUMERIC(19,4) CHECK (%1 BETWEEN %2 AND %3)"_s.arg(quotedName, moneyLimitText(true),
+                                                                   moneyLimitText(false));
     case FieldType::DateTime:
         return u"TIMESTAMP(0) WITHOUT TIME ZONE"_s;
     case FieldType::Double:
@@ -105,6 +112,8 @@ QString alterTypeSql(const ColumnDef &c) {
         return u"INTEGER"_s;
     case FieldType::Byte:
         return u"SMALLINT"_s;
+    case FieldType::Money:
+        return u"NUMERIC(19,4)"_s;
     default:
         return columnTypeSql(c, {});
     }
@@ -297,6 +306,7 @@ TranslatedStatement PostgresDatabase::translate(const QString &jetSql, const Par
 }
 
 ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
+    refuseNulCharacters(jetSql, params);
     const TranslatedStatement translated = translate(jetSql, params);
     const auto *sql = std::get_if<EngineSql>(&translated);
     if (sql == nullptr) {
@@ -322,6 +332,7 @@ ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
 }
 
 std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &params) {
+    refuseNulCharacters(jetSql, params);
     const TranslatedStatement translated = translate(jetSql, params);
     const auto *sql = std::get_if<EngineSql>(&translated);
     if (sql == nullptr) {
@@ -471,6 +482,9 @@ void PostgresDatabase::runDdl(const DdlStatement &ddl) {
                                             : u"ALTER COLUMN %1 TYPE %2 USING %1::%2"_s.arg(column, type));
         if (c.type == FieldType::Byte)
             parts << u"ADD CHECK (%1 BETWEEN 0 AND 255)"_s.arg(column);
+        if (c.type == FieldType::Money)
+            parts << u"ADD CHECK (%1 BETWEEN %2 AND %3)"_s.arg(column, moneyLimitText(true),
+                                                               moneyLimitText(false));
         sql = u"ALTER TABLE %1 %2"_s.arg(table, parts.join(u", "_s));
         break;
     }
@@ -551,7 +565,7 @@ ResultSet PostgresDatabase::readTable(const QString &table) {
 
 ResultSet PostgresDatabase::rowResult(pg_result *res) {
     if (PQntuples(res) == 0)
-        throw DatabaseError(DatabaseError::Kind::General, RowChangedMessage);
+        throw DatabaseError(DatabaseError::Kind::RowChanged, RowChangedMessage);
     return convert(res, 2, {});
 }
 
@@ -621,7 +635,7 @@ void PostgresDatabase::deleteRow(const QString &table, const Value &locator) {
     b.addText(xmin, 28 /* xid */);
     Result res = run(u"DELETE FROM %1 WHERE ctid = $1 AND xmin = $2"_s.arg(quoteName(table)).toUtf8(), b);
     if (std::strcmp(PQcmdTuples(res.get()), "0") == 0)
-        throw DatabaseError(DatabaseError::Kind::General, RowChangedMessage);
+        throw DatabaseError(DatabaseError::Kind::RowChanged, RowChangedMessage);
 }
 
 // ---------------------------------------------------------------------------

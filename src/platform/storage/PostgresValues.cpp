@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <variant>
@@ -16,7 +17,7 @@ namespace mv {
 
 namespace pg {
 
-const QString RowChangedMessage = u"Запись изменена или удалена другим пользователем"_s;
+const QString RowChangedMessage = rowChangedMessage();
 
 namespace {
 
@@ -211,7 +212,7 @@ std::pair<QByteArray, QByteArray> splitLocator(const Value &locator) {
     const QString text = locator.isText() ? std::get<QString>(locator.storage()) : QString();
     const qsizetype at = text.indexOf(u'@');
     if (at <= 0)
-        throw DatabaseError(DatabaseError::Kind::General, RowChangedMessage);
+        throw DatabaseError(DatabaseError::Kind::RowChanged, RowChangedMessage);
     return {text.left(at).toLatin1(), text.mid(at + 1).toLatin1()};
 }
 
@@ -271,15 +272,14 @@ ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
                 break;
             }
             case Reader::Money: {
-                const std::optional<Money> m = parseNumeric(p, end);
-                if (!m && std::strcmp(p, "NaN") != 0)
-                    throw DatabaseError(DatabaseError::Kind::Constraint,
-                                        u"Поле «%1»: значение %2 вне допустимого диапазона"_s.arg(
-                                            out.columns[c].name, QString::fromLatin1(p)));
-                if (m)
+                // Reading never fails: what an amount cannot hold (a NUMERIC
+                // beyond its range, a computed sum) comes back as a number.
+                if (const std::optional<Money> m = parseNumeric(p, end))
                     row.emplace_back(*m);
-                else
+                else if (std::strcmp(p, "NaN") == 0)
                     row.emplace_back();
+                else
+                    row.emplace_back(std::strtod(p, nullptr));
                 break;
             }
             case Reader::Double: {

@@ -63,6 +63,42 @@ QString notADatabaseMessage(const QString &path) {
     return u"Файл «%1» не является базой данных или пароль неверен"_s.arg(QDir::toNativeSeparators(path));
 }
 
+// What the engine's result code means for the user, naming the file and
+// what to do; the engine's own words go into the detail. `General` with an
+// empty message for codes that have no text of their own here.
+DatabaseError engineError(int rc, const QString &path, const QString &engineText) {
+    using Kind = DatabaseError::Kind;
+    const QString shown = QDir::toNativeSeparators(path);
+    auto error = [&](Kind kind, const QString &message) {
+        return DatabaseError(kind, message.arg(shown), engineText);
+    };
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return error(Kind::Locked, u"База данных «%1» занята другим процессом"_s);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DatabaseError(Kind::NotADatabase, notADatabaseMessage(path), engineText);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return error(Kind::ReadOnly, u"В базу данных «%1» нельзя записывать: проверьте, что у файла и его "
+                                     u"папки есть права на запись и что диск не защищён от записи"_s);
+    case SQLITE_FULL:
+        return error(Kind::DiskFull,
+                     u"Не хватает места на диске для базы данных «%1»: освободите место и повторите"_s);
+    case SQLITE_CANTOPEN:
+        return error(Kind::Unavailable, u"Не удалось открыть файл базы данных «%1»: проверьте, что файл и "
+                                        u"его папка существуют и доступны"_s);
+    case SQLITE_IOERR:
+        return error(Kind::Unavailable, u"Ошибка чтения или записи файла базы данных «%1»: проверьте диск "
+                                        u"и доступ к файлу"_s);
+    case SQLITE_NOMEM:
+        return error(Kind::General, u"Не хватает памяти для работы с базой данных «%1»"_s);
+    default:
+        return DatabaseError(Kind::General, {}, engineText);
+    }
+}
+
 // Unicode case-insensitive comparison of two UTF-16 texts; Jet compared text
 // this way, and SQLite's own NOCASE folds only ASCII.
 int noCaseCompare(void *, int n1, const void *p1, int n2, const void *p2) {
@@ -82,6 +118,57 @@ void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv) {
             return; // NULL in, NULL out
     const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
     sqlite3_result_double(context, roundHalfEven(sqlite3_value_double(argv[0]), decimals));
+}
+
+// The digest of a row's values as stored, 64-bit FNV-1a over each cell's
+// storage class and bytes. mv_row_digest(state, cells...) continues a
+// digest over further cells, so that tables wider than a function's
+// argument limit are digested in a chain of calls.
+constexpr std::uint64_t DigestSeed = 14695981039346656037ULL;
+constexpr int DigestCellsPerCall = 100;
+
+inline std::uint64_t mix(std::uint64_t h, const void *data, std::size_t n) {
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::uint64_t digestCell(std::uint64_t h, sqlite3_value *cell) {
+    const int storage = sqlite3_value_type(cell);
+    const auto tag = static_cast<unsigned char>(storage);
+    h = mix(h, &tag, 1);
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(cell);
+        return mix(h, &i, sizeof i);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(cell);
+        return mix(h, &d, sizeof d);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void *bytes = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(cell))
+                                                   : sqlite3_value_blob(cell);
+        const int n = sqlite3_value_bytes(cell);
+        h = mix(h, &n, sizeof n);
+        return bytes ? mix(h, bytes, static_cast<std::size_t>(n)) : h;
+    }
+    default:
+        return h;
+    }
+}
+
+void rowDigestFunction(sqlite3_context *context, int argc, sqlite3_value **argv) {
+    if (argc < 1)
+        return;
+    auto h = static_cast<std::uint64_t>(sqlite3_value_int64(argv[0]));
+    for (int i = 1; i < argc; ++i)
+        h = digestCell(h, argv[i]);
+    sqlite3_result_int64(context, static_cast<sqlite3_int64>(h));
 }
 
 enum class Reader : std::uint8_t { Integer, Bool, Money, Date, Text, Double, Generic };
@@ -163,10 +250,18 @@ inline Value readCell(sqlite3_stmt *st, int c, Reader reader, TextColumn &texts)
             return Value(texts.read(cell));
         break;
     case Reader::Money:
-        if (storage == SQLITE_INTEGER)
-            return Value(Money::fromRaw(static_cast<std::int64_t>(sqlite3_value_int64(cell)) * Money::Scale));
-        if (storage == SQLITE_FLOAT)
-            return Value(Money::fromDouble(sqlite3_value_double(cell)));
+        // Reading never fails: a number no amount can hold (written by some
+        // other tool) comes back as the number it is.
+        if (storage == SQLITE_INTEGER) {
+            const std::int64_t units = sqlite3_value_int64(cell);
+            if (units <= INT64_MAX / Money::Scale && units >= INT64_MIN / Money::Scale)
+                return Value(Money::fromRaw(units * Money::Scale));
+        } else if (storage == SQLITE_FLOAT) {
+            try {
+                return Value(Money::fromDouble(sqlite3_value_double(cell)));
+            } catch (const std::exception &) {
+            }
+        }
         break;
     case Reader::Date:
         if (storage == SQLITE_TEXT) {
@@ -286,9 +381,16 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString();
         db.reset();
         removeCreated();
-        throw DatabaseError(Kind::General, u"Не удалось открыть файл «%1»: %2"_s.arg(shown, message));
+        DatabaseError mapped = engineError(rc, path, message);
+        if (mapped.message().isEmpty())
+            throw DatabaseError(Kind::General, u"Не удалось открыть файл «%1»: %2"_s.arg(shown, message),
+                                message);
+        throw mapped;
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    // Before anything reads: another process writing at this moment makes
+    // us wait for it rather than fail at once.
+    sqlite3_busy_timeout(db.get(), SqlCipherDatabase::BusyTimeoutMs);
 
     const QByteArray key = password.toUtf8();
     sqlite3_key(db.get(), key.constData(), static_cast<int>(key.size()));
@@ -306,31 +408,49 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
 
     // Keying always succeeds; a wrong key shows on the first read.
     rc = runSimple(db.get(), "SELECT count(*) FROM sqlite_master");
-    if (rc == SQLITE_OK && create)
-        rc = runSimple(db.get(), "PRAGMA user_version = 0"); // writes the encrypted first page
+    if (rc == SQLITE_OK && create) // writes the encrypted first page
+        rc = runSimple(db.get(), QByteArray("PRAGMA user_version = " +
+                                            QByteArray::number(SqlCipherDatabase::ColumnChecksVersion))
+                                     .constData());
     if (rc != SQLITE_OK) {
-        const int primary = rc & 0xff;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db.get()));
         db.reset();
         removeCreated();
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            throw DatabaseError(Kind::Locked, u"База данных «%1» занята другим процессом"_s.arg(shown));
+        DatabaseError mapped = engineError(rc, path, message);
+        if (!mapped.message().isEmpty())
+            throw mapped;
         if (create)
             throw DatabaseError(Kind::General,
-                                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, message));
-        throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path));
+                                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, message), message);
+        throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path), message);
     }
-
-    sqlite3_busy_timeout(db.get(), 5000);
-    sqlite3_create_collation_v2(db.get(), "MV_NOCASE", SQLITE_UTF16_ALIGNED, nullptr, &noCaseCompare,
-                                nullptr);
-    for (int argc : {1, 2})
-        sqlite3_create_function_v2(db.get(), "round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &roundFunction, nullptr, nullptr, nullptr);
-    return std::make_unique<SqlCipherDatabase>(db.release(), path);
+    auto opened = std::make_unique<SqlCipherDatabase>(db.release(), path);
+    if (!create) {
+        try {
+            // The connection that rewrote the checks keeps the old ones in
+            // memory: a fresh connection reads the new.
+            if (opened->upgradeColumnChecks()) {
+                opened.reset();
+                return openSqlCipherDatabase(path, password, mode);
+            }
+        } catch (const DatabaseError &) {
+            // A file that cannot be written now (read-only, busy) opens with
+            // its old checks; the next opening tries again.
+        }
+    }
+    return opened;
 }
 
-SqlCipherDatabase::SqlCipherDatabase(sqlite3 *db, QString path) : db_(db), path_(std::move(path)) {}
+SqlCipherDatabase::SqlCipherDatabase(sqlite3 *db, QString path) : db_(db), path_(std::move(path)) {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    sqlite3_create_collation_v2(db_, "MV_NOCASE", SQLITE_UTF16_ALIGNED, nullptr, &noCaseCompare, nullptr);
+    for (int argc : {1, 2})
+        sqlite3_create_function_v2(db_, "round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &roundFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "mv_row_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &rowDigestFunction, nullptr, nullptr, nullptr);
+}
 
 SqlCipherDatabase::~SqlCipherDatabase() {
     sqlite3_close_v2(db_);
@@ -348,7 +468,10 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
     case SQLITE_CONSTRAINT: {
         static const QString checkPrefix = u"CHECK constraint failed: "_s;
         if (extended == SQLITE_CONSTRAINT_CHECK && message.startsWith(checkPrefix)) {
-            const QString columnName = message.mid(checkPrefix.size());
+            QString columnName = message.mid(checkPrefix.size());
+            const bool nul = columnName.endsWith(nulCheckName(QString()));
+            if (nul)
+                columnName.chop(nulCheckName(QString()).size());
             std::optional<TableDef> found;
             if (!context) {
                 // The table a failing INSERT or UPDATE writes to.
@@ -370,21 +493,21 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
             if (const ColumnDef *column = context ? context->column(columnName) : nullptr) {
                 ColumnDef named = *column;
                 named.name = names_.canonical(column->name);
-                throw DatabaseError(Kind::Constraint, columnValueError(named));
+                throw DatabaseError(Kind::Constraint,
+                                    nul ? nulCharacterError(named.name) : columnValueError(named), message);
             }
+            if (nul)
+                throw DatabaseError(Kind::Constraint, nulCharacterError(columnName), message);
             throw DatabaseError(Kind::Constraint, u"Поле «%1»: недопустимое значение"_s.arg(columnName));
         }
         throw DatabaseError(Kind::Constraint, u"Нарушено ограничение базы данных: %1"_s.arg(message));
     }
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw DatabaseError(
-            Kind::Locked, u"База данных «%1» занята другим процессом"_s.arg(QDir::toNativeSeparators(path_)));
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path_));
-    default:
-        throw DatabaseError(Kind::General, u"Ошибка базы данных: %1"_s.arg(message));
+    default: {
+        DatabaseError mapped = engineError(rc, path_, message);
+        if (!mapped.message().isEmpty())
+            throw mapped;
+        throw DatabaseError(Kind::General, u"Ошибка базы данных: %1"_s.arg(message), message);
+    }
     }
 }
 
@@ -424,12 +547,17 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
     }
     std::vector<TextColumn> texts(width);
     while (st.step()) {
-        if (withLocator)
-            rs.locators.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, 0)));
         std::vector<Value> &row = rs.rows.emplace_back();
         row.reserve(width);
         for (int c = 0; c < width; ++c)
             row.push_back(readCell(s, c + first, readers[c], texts[c]));
+        if (withLocator) {
+            std::uint64_t digest = DigestSeed;
+            for (int c = first; c < total; ++c)
+                digest = digestCell(digest, sqlite3_column_value(s, c));
+            rs.locators.emplace_back(QString::number(sqlite3_column_int64(s, 0)) + u'@' +
+                                     QString::number(static_cast<qint64>(digest)));
+        }
     }
     // Expressions have no declared type: the first value tells.
     for (int c = 0; c < width; ++c) {
@@ -446,6 +574,7 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
 }
 
 ResultSet SqlCipherDatabase::query(const QString &jetSql, const Params &params) {
+    refuseNulCharacters(jetSql, params);
     TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
     if (const auto *ddl = std::get_if<DdlStatement>(&translated)) {
         runDdl(*ddl);
@@ -463,6 +592,7 @@ ResultSet SqlCipherDatabase::query(const QString &jetSql, const Params &params) 
 }
 
 std::int64_t SqlCipherDatabase::execute(const QString &jetSql, const Params &params) {
+    refuseNulCharacters(jetSql, params);
     TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
     if (const auto *ddl = std::get_if<DdlStatement>(&translated)) {
         runDdl(*ddl);
@@ -520,54 +650,87 @@ ResultSet SqlCipherDatabase::insertRow(const QString &table, const RowValues &va
     return readRow(def.name, sqlite3_last_insert_rowid(db_));
 }
 
-namespace {
-
-std::int64_t rowidOf(const Value &locator) {
-    if (!locator.isInt())
+SqlCipherDatabase::RowRef SqlCipherDatabase::rowRef(const Value &locator) {
+    RowRef ref;
+    if (locator.isInt()) { // a bare rowid: no check of the values
+        ref.rowid = std::get<std::int64_t>(locator.storage());
+        return ref;
+    }
+    const QString text = locator.isText() ? std::get<QString>(locator.storage()) : QString();
+    const qsizetype at = text.indexOf(u'@');
+    bool rowOk = false;
+    bool digestOk = false;
+    if (at > 0) {
+        ref.rowid = QStringView(text).left(at).toLongLong(&rowOk);
+        ref.digest = QStringView(text).mid(at + 1).toLongLong(&digestOk);
+    }
+    if (!rowOk || !digestOk)
         throw DatabaseError(DatabaseError::Kind::General, u"Неверный указатель строки"_s);
-    return std::get<std::int64_t>(locator.storage());
+    ref.checked = true;
+    return ref;
 }
 
-DatabaseError rowGone(const QString &table) {
-    return DatabaseError(DatabaseError::Kind::General,
-                         u"Строка таблицы «%1» не найдена: возможно, она удалена"_s.arg(table));
+QString SqlCipherDatabase::unchangedCondition(const TableDef &def, const RowRef &ref, int parameter) {
+    if (!ref.checked)
+        return {};
+    QString digest = u"%1"_s.arg(static_cast<qint64>(DigestSeed));
+    for (std::size_t i = 0; i < def.columns.size(); i += DigestCellsPerCall) {
+        QStringList cells;
+        for (std::size_t c = i; c < std::min(def.columns.size(), i + DigestCellsPerCall); ++c)
+            cells << quoteId(def.columns[c].name);
+        digest = u"mv_row_digest(%1, %2)"_s.arg(digest, cells.join(u", "_s));
+    }
+    return u" AND %1 = ?%2"_s.arg(digest).arg(parameter);
+}
+
+namespace {
+
+DatabaseError rowChanged() {
+    return DatabaseError(DatabaseError::Kind::RowChanged, rowChangedMessage());
 }
 
 } // namespace
 
 ResultSet SqlCipherDatabase::updateRow(const QString &table, const Value &locator, const RowValues &values) {
-    const std::int64_t rowid = rowidOf(locator);
+    const RowRef ref = rowRef(locator);
     const TableDef def = tableDef(table);
     const RowValues checked = checkRowValues(def, values);
     if (!checked.empty()) {
         QStringList sets;
         for (size_t i = 0; i < checked.size(); ++i)
             sets << u"%1 = ?%2"_s.arg(quoteId(checked[i].first)).arg(i + 1);
+        const int rowParameter = static_cast<int>(checked.size()) + 1;
         Statement st(*this,
-                     u"UPDATE %1 SET %2 WHERE rowid = ?%3"_s.arg(quoteId(def.name), sets.join(u", "_s))
-                         .arg(checked.size() + 1),
+                     u"UPDATE %1 SET %2 WHERE rowid = ?%3%4"_s.arg(
+                         quoteId(def.name), sets.join(u", "_s), QString::number(rowParameter),
+                         unchangedCondition(def, ref, rowParameter + 1)),
                      &def);
         for (size_t i = 0; i < checked.size(); ++i)
             st.bind(static_cast<int>(i) + 1, checked[i].second);
-        st.bind(static_cast<int>(checked.size()) + 1, Value(rowid));
+        st.bind(rowParameter, Value(ref.rowid));
+        if (ref.checked)
+            st.bind(rowParameter + 1, Value(ref.digest));
         st.step();
         if (sqlite3_changes(db_) == 0)
-            throw rowGone(def.name);
+            throw rowChanged();
     }
-    ResultSet rs = readRow(def.name, rowid);
-    if (rs.rows.empty())
-        throw rowGone(def.name);
+    ResultSet rs = readRow(def.name, ref.rowid);
+    if (rs.rows.empty() || (checked.empty() && ref.checked && rs.locators.front() != locator))
+        throw rowChanged();
     return rs;
 }
 
 void SqlCipherDatabase::deleteRow(const QString &table, const Value &locator) {
-    const std::int64_t rowid = rowidOf(locator);
+    const RowRef ref = rowRef(locator);
     const TableDef def = tableDef(table);
-    Statement st(*this, u"DELETE FROM %1 WHERE rowid = ?1"_s.arg(quoteId(def.name)));
-    st.bind(1, Value(rowid));
+    Statement st(*this, u"DELETE FROM %1 WHERE rowid = ?1%2"_s.arg(quoteId(def.name),
+                                                                   unchangedCondition(def, ref, 2)));
+    st.bind(1, Value(ref.rowid));
+    if (ref.checked)
+        st.bind(2, Value(ref.digest));
     st.step();
     if (sqlite3_changes(db_) == 0)
-        throw rowGone(def.name);
+        throw rowChanged();
 }
 
 void SqlCipherDatabase::begin() {

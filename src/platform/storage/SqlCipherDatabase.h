@@ -28,8 +28,20 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
 // PRIMARY KEY AUTOINCREMENT for AutoNumber), each column guarded by a CHECK
 // constraint named after it; currency columns are rounded to four decimals
 // by triggers after every write. Rows are located by their rowid.
+// A row's locator is "rowid@digest", the digest covering the row's values as
+// read: a write through it finds the row unchanged or is refused the way
+// the server engine refuses it, so that a change another program made
+// meanwhile is never overwritten without notice.
 class SqlCipherDatabase final : public Database {
 public:
+    // How long a statement waits for another process's write to finish.
+    static constexpr int BusyTimeoutMs = 5000;
+
+    // The file's user_version from which its tables carry the present
+    // column checks.
+    static constexpr int ColumnChecksVersion = 1;
+
+    // Takes over an open (and keyed) connection to the file at `path`.
     SqlCipherDatabase(sqlite3 *db, QString path);
     ~SqlCipherDatabase() override;
     SqlCipherDatabase(const SqlCipherDatabase &) = delete;
@@ -55,12 +67,29 @@ public:
     void rollback() override;
     bool inTransaction() const override;
 
+    // Gives the tables of a file written before ColumnChecksVersion the
+    // present column checks, without touching their rows. True when a table
+    // was changed: the connection then goes on with the old checks until it
+    // is opened again.
+    bool upgradeColumnChecks();
+
 private:
     class Statement;
 
     void exec(const QString &sql);
     ResultSet readRows(Statement &st, bool withLocator, const TableDef *table);
     ResultSet readRow(const QString &table, std::int64_t rowid);
+    // The locator of a row read, and the row it names with the digest of
+    // its values as they were read (0 when the locator carries none).
+    struct RowRef {
+        std::int64_t rowid = 0;
+        std::int64_t digest = 0;
+        bool checked = false;
+    };
+    static RowRef rowRef(const Value &locator);
+    // " AND mv_row_digest(columns...) = ?n" for a statement that must find
+    // the row unchanged; empty when the locator carries no digest.
+    static QString unchangedCondition(const TableDef &def, const RowRef &ref, int parameter);
     void runDdl(const DdlStatement &ddl);
     // Replaces the table by one with `newDef`'s columns; each new column is
     // filled from the source expression at the same index ("" = empty).

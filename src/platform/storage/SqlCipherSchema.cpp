@@ -56,7 +56,8 @@ namespace {
 
 // The condition the column's CHECK constraint states. SQLite evaluates it
 // before the column's affinity converts the value, so numbers of either
-// storage class are accepted where they convert without loss.
+// storage class are accepted where they convert without loss. Only built-in
+// functions, so that other tools can still write the file.
 QString checkCondition(const ColumnDef &c, const QString &q) {
     switch (c.type) {
     case FieldType::Text:
@@ -71,9 +72,14 @@ QString checkCondition(const ColumnDef &c, const QString &q) {
     case FieldType::Bool:
         return u"%1 IN (0, 1)"_s.arg(q);
     case FieldType::Money:
-        return u"typeof(%1) IN ('integer','real') AND abs(%1) <= 922337203685477"_s.arg(q);
+        // A REAL holds every amount of this range exactly to four decimals.
+        return u"typeof(%1) IN ('integer','real') AND abs(%1) <= %2"_s.arg(
+            q, Money::fromRaw(MaxStoredMoneyRaw).toString());
     case FieldType::DateTime:
-        return u"typeof(%1) = 'text' AND datetime(%1) IS %1"_s.arg(q); // datetime() of a non-date is NULL
+        // datetime() of a non-date is NULL; a modifier makes it carry an
+        // impossible day over ('2026-04-31' becomes '2026-05-01'), which
+        // then differs from the text stored.
+        return u"typeof(%1) = 'text' AND datetime(%1, '+0 seconds') IS %1"_s.arg(q);
     case FieldType::Double:
         return u"typeof(%1) IN ('integer','real')"_s.arg(q);
     case FieldType::AutoNumber:
@@ -81,6 +87,10 @@ QString checkCondition(const ColumnDef &c, const QString &q) {
     }
     return {};
 }
+
+} // namespace
+
+namespace sqlcipher {
 
 QString columnSql(const ColumnDef &c) {
     const QString q = quoteId(c.name);
@@ -110,8 +120,24 @@ QString columnSql(const ColumnDef &c) {
         type = u"DOUBLE"_s;
         break;
     }
-    return u"%1 %2 CONSTRAINT %1 CHECK (%1 IS NULL OR (%3))"_s.arg(q, type, checkCondition(c, q));
+    QString sql = u"%1 %2 CONSTRAINT %1 CHECK (%1 IS NULL OR (%3))"_s.arg(q, type, checkCondition(c, q));
+    // length() counts up to a NUL only: a text holding one is refused apart,
+    // under a name of its own, so that the message says what is wrong.
+    if (c.type == FieldType::Text)
+        sql += u" CONSTRAINT %1 CHECK (instr(%2, char(0)) = 0)"_s.arg(quoteId(nulCheckName(c.name)), q);
+    return sql;
 }
+
+QString createTableSql(const QString &name, const TableDef &def) {
+    QStringList parts;
+    for (const ColumnDef &c : def.columns)
+        parts << columnSql(c);
+    return u"CREATE TABLE %1 (%2)"_s.arg(quoteId(name), parts.join(u", "_s));
+}
+
+} // namespace sqlcipher
+
+namespace {
 
 void validateColumns(const TableDef &def) {
     if (def.name.isEmpty() || def.columns.empty())
@@ -133,13 +159,6 @@ void validateColumns(const TableDef &def) {
                 throw DatabaseError(DatabaseError::Kind::Syntax,
                                     u"Поле «%1» повторяется в таблице «%2»"_s.arg(c.name, def.name));
     }
-}
-
-QString createTableSql(const QString &name, const TableDef &def) {
-    QStringList parts;
-    for (const ColumnDef &c : def.columns)
-        parts << columnSql(c);
-    return u"CREATE TABLE %1 (%2)"_s.arg(quoteId(name), parts.join(u", "_s));
 }
 
 // Runs `work` so that it stands or falls as a whole, inside or outside a
@@ -330,6 +349,78 @@ void SqlCipherDatabase::rebuildTable(const TableDef &oldDef, const TableDef &new
         for (const QString &index : indexes)
             exec(index);
     });
+}
+
+bool SqlCipherDatabase::upgradeColumnChecks() {
+    std::int64_t version = 0;
+    {
+        Statement st(*this, u"PRAGMA user_version"_s);
+        if (st.step())
+            version = sqlite3_column_int64(st.get(), 0);
+    }
+    if (version >= ColumnChecksVersion)
+        return false;
+    // Files written before the present checks keep their rows as they are;
+    // only the statements of their tables' checks are replaced, the way
+    // SQLite documents for changing a CHECK constraint in place. Tables
+    // some other tool made (a column without our check) are left alone.
+    exec(u"BEGIN IMMEDIATE"_s);
+    try {
+        std::int64_t schemaVersion = 0;
+        {
+            Statement st(*this, u"PRAGMA schema_version"_s);
+            if (st.step())
+                schemaVersion = sqlite3_column_int64(st.get(), 0);
+        }
+        std::vector<std::pair<QString, QString>> rewritten;
+        std::vector<QString> tables;
+        {
+            Statement st(*this, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                u"LIKE 'sqlite\\_%' ESCAPE '\\'"_s);
+            while (st.step())
+                tables.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0))));
+        }
+        for (const QString &table : tables) {
+            const std::optional<TableDef> def = findTable(table);
+            if (!def)
+                continue;
+            QString stored;
+            {
+                Statement st(*this, u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"_s);
+                st.bind(1, Value(table));
+                if (st.step())
+                    stored =
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+            }
+            const bool ours = std::all_of(def->columns.begin(), def->columns.end(), [&](const ColumnDef &c) {
+                return c.type == FieldType::AutoNumber ||
+                       stored.contains(u"CONSTRAINT %1 CHECK"_s.arg(quoteId(c.name)));
+            });
+            const QString current = createTableSql(table, *def);
+            if (ours && stored != current)
+                rewritten.emplace_back(table, current);
+        }
+        if (!rewritten.empty()) {
+            exec(u"PRAGMA writable_schema = ON"_s);
+            for (const auto &[table, sql] : rewritten) {
+                Statement st(*this,
+                             u"UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2"_s);
+                st.bind(1, Value(sql));
+                st.bind(2, Value(table));
+                st.step();
+            }
+            exec(u"PRAGMA schema_version = %1"_s.arg(schemaVersion + 1));
+            exec(u"PRAGMA writable_schema = OFF"_s);
+        }
+        exec(u"PRAGMA user_version = %1"_s.arg(ColumnChecksVersion));
+        exec(u"COMMIT"_s);
+        return !rewritten.empty();
+    } catch (...) {
+        sqlite3_exec(db_, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        rollback();
+        throw;
+    }
 }
 
 void SqlCipherDatabase::runDdl(const DdlStatement &ddl) {

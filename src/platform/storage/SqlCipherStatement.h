@@ -25,6 +25,15 @@ DeclType parseDeclType(const char *decl);
 
 void bindValue(sqlite3_stmt *st, int index, const Value &value);
 
+// The name of a text column's second check, the one refusing NUL.
+inline QString nulCheckName(const QString &column) {
+    return column + QStringLiteral(" (NUL)");
+}
+
+// The declaration of one column with its checks, and of a whole table.
+QString columnSql(const ColumnDef &c);
+QString createTableSql(const QString &name, const TableDef &def);
+
 } // namespace sqlcipher
 
 // A prepared statement that reports failures through the owning engine.

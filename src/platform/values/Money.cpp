@@ -100,7 +100,9 @@ std::int64_t divideRoundHalfEven(__int128 numerator, __int128 denominator) {
 }
 
 Money Money::fromDouble(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 9.2e14)
+    // A coarse bound that keeps the text below short; the exact 64-bit range
+    // is checked when the text is read.
+    if (!std::isfinite(value) || std::fabs(value) > 9.3e14)
         throw MoneyError(MoneyError::Kind::OutOfRange);
     if (std::fabs(value) < 1e-5) // rounds to zero; keeps the text below short
         return Money();

@@ -115,6 +115,33 @@ TEST_P(DataSetOnEngine, AFailingPostKeepsTheRecordBeingEdited) {
     EXPECT_EQ(baza_.recNo(), -1);
 }
 
+// A save from a window after another program (the tool, a script) changed
+// the same row: refused with the conflict message, the typed values kept.
+TEST_P(DataSetOnEngine, ASaveAfterAnotherProgramsWriteIsRefused) {
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {u"9"_s}));
+    const auto tool = scratch_->open();
+    EXPECT_EQ(tool->execute(u"UPDATE Baza SET Price=250 WHERE NoSprav='9'"_s), 1);
+    baza_.edit();
+    baza_.setValue(u"FIOProd"_s, u"Сидоров"_s);
+    try {
+        baza_.post();
+        ADD_FAILURE() << "overwrote the other program's change";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), u"Запись изменена или удалена другим пользователем"_s);
+    }
+    EXPECT_EQ(baza_.state(), DataSetState::Edit);
+    EXPECT_EQ(baza_.value(u"FIOProd"_s).toString(), u"Сидоров"_s);
+    baza_.cancel();
+    baza_.refresh();
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {u"9"_s}));
+    EXPECT_EQ(baza_.value(u"Price"_s), Value(Money::fromUnits(250)));
+    baza_.edit();
+    baza_.setValue(u"FIOProd"_s, u"Сидоров"_s);
+    baza_.post();
+    EXPECT_EQ(tool->query(u"SELECT FIOProd FROM Baza WHERE NoSprav='9'"_s).rows.at(0).at(0),
+              Value(u"Сидоров"_s));
+}
+
 TEST_P(DataSetOnEngine, TwoCursorsOnOneTableMeetAfterRefresh) {
     DataSet other(u"second"_s);
     other.setDatabase(db_.get());

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +56,8 @@ std::vector<TableDef> sampleSchema() {
           col(u"M"_s, F::Money), col(u"D"_s, F::DateTime), col(u"Y"_s, F::Bool), col(u"R"_s, F::Double)}},
     };
 }
+
+const QString MoneyError = u"Поле «M»: ожидается денежная сумма от -99999999999,9999 до 99999999999,9999"_s;
 
 Value day(int y, int m, int d) {
     return Value(QDate(y, m, d));
@@ -331,11 +335,16 @@ TEST_P(EngineTest, RefusesValuesTheColumnCannotHold) {
          u"Поле «L»: ожидается целое число от -2147483648 до 2147483647"_s},
         {u"L"_s, Value(u"двенадцать"_s), u"Поле «L»: ожидается целое число от -2147483648 до 2147483647"_s},
         {u"M"_s, Value(u"12,34567"_s), {}},
-        {u"M"_s, Value(u"много"_s), u"Поле «M»: ожидается денежная сумма"_s},
+        {u"M"_s, Value(u"много"_s), MoneyError},
         {u"D"_s, Value(u"31.12.2023"_s), {}},
         {u"D"_s, Value(u"вчера"_s), u"Поле «D»: ожидается дата"_s},
         {u"Y"_s, Value(u"может быть"_s), u"Поле «Y»: ожидается значение Да или Нет"_s},
         {u"R"_s, Value(2), {}},
+        // length() of the engines stops at a NUL: such a text is refused whole.
+        {u"Name"_s, Value(u"a"_s + QChar(0) + u"b"_s),
+         u"Поле «Name»: текст содержит недопустимый символ с кодом 0"_s},
+        {u"Name"_s, Value(u"a"_s + QChar(0) + QString(200, u'x')),
+         u"Поле «Name»: текст содержит недопустимый символ с кодом 0"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column.toStdString() + " = " + c.value.toString().toStdString());
@@ -354,15 +363,24 @@ TEST_P(EngineTest, RefusesValuesTheColumnCannotHold) {
     const struct {
         QString sql;
         QString error;
+        Params params = {};
     } statements[] = {
         {u"INSERT INTO Checks (Name) VALUES ('абвгдеж')"_s, u"Поле «Name»: текст длиннее 5 символов"_s},
         {u"UPDATE Checks SET B=B+300"_s, u"Поле «B»: ожидается целое число от 0 до 255"_s},
         {u"UPDATE Checks SET D='2024-13-01 00:00:00'"_s, u"Поле «D»: ожидается дата"_s},
+        // Days the month does not have.
+        {u"UPDATE Checks SET D='2026-04-31 00:00:00'"_s, u"Поле «D»: ожидается дата"_s},
+        {u"UPDATE Checks SET D='2023-02-29 10:00:00'"_s, u"Поле «D»: ожидается дата"_s},
+        {u"UPDATE Checks SET M=99999999999.9999+1"_s, MoneyError},
+        {u"UPDATE Checks SET M=-100000000000"_s, MoneyError},
+        {u"UPDATE Checks SET Name=:T"_s,
+         u"Параметр «T»: текст содержит недопустимый символ с кодом 0"_s,
+         {{u"T"_s, Value(u"a"_s + QChar(0) + u"b"_s)}}},
     };
     for (const auto &s : statements) {
         SCOPED_TRACE(s.sql.toStdString());
         try {
-            db_->execute(s.sql);
+            db_->execute(s.sql, s.params);
             ADD_FAILURE() << "accepted";
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.kind(), DatabaseError::Kind::Constraint);
@@ -404,6 +422,97 @@ TEST_P(EngineTest, RowWritesComeBackAsStored) {
     EXPECT_EQ(all.rows.size(), 3u);
     EXPECT_EQ(all.locators.size(), 3u);
     EXPECT_THROW(db_->deleteRow(u"Checks"_s, third.locators[0]), DatabaseError);
+}
+
+// Every amount the storage accepts comes back exactly as written, whatever
+// way it was written; one step beyond is refused with the column named.
+TEST_P(EngineTest, StoresAmountsExactlyOverTheAcceptedRange) {
+    const struct {
+        Value written;
+        std::optional<std::int64_t> stored; // ten-thousandths; nullopt: refused
+    } cases[] = {
+        {Value(Money::fromRaw(MaxStoredMoneyRaw)), MaxStoredMoneyRaw},
+        {Value(Money::fromRaw(-MaxStoredMoneyRaw)), -MaxStoredMoneyRaw},
+        {Value(Money::fromRaw(MaxStoredMoneyRaw + 1)), std::nullopt},
+        {Value(Money::fromRaw(-MaxStoredMoneyRaw - 1)), std::nullopt},
+        {Value(u"1234567890.1234"_s), 12345678901234},
+        {Value(u"1234567890123.4567"_s), std::nullopt},
+        {Value(std::int64_t{99999999999}), 999999999990000},
+        {Value(std::int64_t{100000000000}), std::nullopt},
+        {Value(99999999999.9999), MaxStoredMoneyRaw},
+        {Value(922337203685477.0), std::nullopt},
+        // Halves at the fourth decimal go to the even neighbour.
+        {Value(u"0,00005"_s), 0},
+        {Value(u"0,00015"_s), 2},
+        {Value(u"-0,00025"_s), -2},
+        {Value(u"99999999999,99985"_s), 999999999999998},
+        {Value(u"99999999999,99995"_s), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written.toString().toStdString());
+        try {
+            const ResultSet rs = insert(u"Checks"_s, {{u"M"_s, c.written}});
+            ASSERT_TRUE(c.stored) << "accepted";
+            EXPECT_EQ(rs.rows[0][rs.columnIndex(u"M"_s)], Value(Money::fromRaw(*c.stored)));
+        } catch (const DatabaseError &e) {
+            EXPECT_FALSE(c.stored) << e.what();
+            EXPECT_EQ(e.message(), MoneyError);
+        }
+    }
+    // The same through statements, and the table read whole.
+    db_->execute(u"DELETE FROM Checks"_s);
+    db_->execute(u"INSERT INTO Checks (M) VALUES (99999999999.9999)"_s);
+    db_->execute(u"INSERT INTO Checks (M) VALUES (-99999999999.9999)"_s);
+    db_->execute(u"INSERT INTO Checks (M) VALUES (:M)"_s, {{u"M"_s, Value(Money::fromRaw(123456789012345))}});
+    const ResultSet all = db_->readTable(u"Checks"_s);
+    EXPECT_EQ(shown(column(all, u"M"_s), true),
+              (std::vector<std::string>{"-99999999999.9999", "12345678901.2345", "99999999999.9999"}));
+    try {
+        db_->execute(u"UPDATE Checks SET M=M*2"_s);
+        ADD_FAILURE() << "doubled beyond the range";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), MoneyError);
+    }
+    // A computed amount no column holds still reads, as a number.
+    const ResultSet big = db_->query(u"SELECT M*1000000 AS Big FROM Checks WHERE M>0 ORDER BY M"_s);
+    ASSERT_EQ(big.rows.size(), 2u);
+    EXPECT_NEAR(big.rows[1][0].toDouble(), 99999999999.9999e6, 1e3);
+}
+
+// A row changed or deleted by another program since it was read is not
+// overwritten: the write is refused with the same message on every engine.
+TEST_P(EngineTest, RefusesToOverwriteAnotherWritersChange) {
+    const ResultSet first = insert(u"Checks"_s, {{u"Name"_s, u"a"}, {u"L"_s, 1}});
+    const Value stale = first.locators.at(0);
+    const auto other = scratch_->open();
+    EXPECT_EQ(other->execute(u"UPDATE Checks SET L=2"_s), 1);
+
+    const std::function<void()> writes[] = {
+        [&] {
+            db_->updateRow(u"Checks"_s, stale, {{u"Name"_s, u"b"}});
+        },
+        [&] { db_->updateRow(u"Checks"_s, stale, {}); },
+        [&] { db_->deleteRow(u"Checks"_s, stale); },
+    };
+    for (const auto &write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "overwrote another writer's change";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.kind(), DatabaseError::Kind::RowChanged);
+            EXPECT_EQ(e.message(), u"Запись изменена или удалена другим пользователем"_s);
+        }
+    }
+    // Read again, the row takes the change; the other writer's value stays.
+    const ResultSet fresh = db_->readTable(u"Checks"_s);
+    const ResultSet updated = db_->updateRow(u"Checks"_s, fresh.locators.at(0), {{u"Name"_s, u"b"}});
+    EXPECT_EQ(updated.rows[0][updated.columnIndex(u"L"_s)], Value(2));
+    EXPECT_EQ(updated.rows[0][updated.columnIndex(u"Name"_s)], Value(u"b"_s));
+    // Our own writes go on through the locator each write returns.
+    const ResultSet again = db_->updateRow(u"Checks"_s, updated.locators.at(0), {{u"Name"_s, u"c"}});
+
+    other->execute(u"DELETE FROM Checks"_s);
+    EXPECT_THROW(db_->updateRow(u"Checks"_s, again.locators.at(0), {{u"Name"_s, u"d"}}), DatabaseError);
 }
 
 TEST_P(EngineTest, ComparesTextWithoutRegardToCase) {

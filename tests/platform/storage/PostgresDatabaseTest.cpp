@@ -154,7 +154,7 @@ TEST(PostgresDatabase, LocatorFollowsTheRowThroughUpdatesAndRefusesStaleOnes) {
             db->updateRow(u"SprKlient"_s, stale, {{u"Status"_s, 3}});
             FAIL() << "stale locator accepted";
         } catch (const DatabaseError &e) {
-            EXPECT_EQ(e.kind(), DatabaseError::Kind::General);
+            EXPECT_EQ(e.kind(), DatabaseError::Kind::RowChanged);
             EXPECT_EQ(e.message(), changed);
         }
     }

@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +35,23 @@ void writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A connection of the engine's own library to `file`, keyed with our
+// password, as another program or a script would hold it.
+sqlite3 *openRaw(const QString &file, int flags = SQLITE_OPEN_READWRITE) {
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    const QByteArray key = password.toUtf8();
+    sqlite3_key(raw, key.constData(), static_cast<int>(key.size()));
+    return raw;
+}
+
+int runRaw(sqlite3 *raw, const char *sql) {
+    return sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
 }
 
 class SqlCipherFile : public ::testing::Test {
@@ -145,6 +166,144 @@ TEST_F(SqlCipherFile, ReadsRunsOfEqualTextsAsStored) {
             }
         }
     }
+}
+
+// Another program writing while the file opens: the opening waits for the
+// write to end instead of failing at the first read.
+TEST_F(SqlCipherFile, OpeningWaitsForAnotherWriter) {
+    createSample(path());
+    std::promise<bool> locked;
+    std::future<bool> isLocked = locked.get_future();
+    std::thread writer([&] {
+        sqlite3 *raw = openRaw(path());
+        const bool ok = raw && runRaw(raw, "BEGIN EXCLUSIVE") == SQLITE_OK &&
+                        runRaw(raw, "UPDATE Firm SET Name = 'ООО «Ландыш»'") == SQLITE_OK;
+        locked.set_value(ok);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        runRaw(raw, "COMMIT");
+        sqlite3_close(raw);
+    });
+    ASSERT_TRUE(isLocked.get());
+    try {
+        auto db = openSqlCipherDatabase(path(), password, OpenMode::OpenExisting);
+        EXPECT_EQ(db->readTable(u"Firm"_s).rows.at(0).at(1), Value(u"ООО «Ландыш»"_s));
+    } catch (const DatabaseError &e) {
+        ADD_FAILURE() << e.what();
+    }
+    writer.join();
+}
+
+// The engine's common failures reach the user in Russian, naming the file
+// and what to do; the engine's own text stays available as the detail.
+TEST_F(SqlCipherFile, ExplainsEngineFailuresNamingTheFile) {
+    const QString missingFolder = path(u"нет/Morvalis.mde"_s);
+    try {
+        openSqlCipherDatabase(missingFolder, password, OpenMode::CreateNew);
+        ADD_FAILURE() << "created";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.kind(), DatabaseError::Kind::Unavailable);
+        EXPECT_EQ(e.message(), u"Не удалось открыть файл базы данных «%1»: проверьте, что файл и его папка "
+                               u"существуют и доступны"_s.arg(missingFolder));
+        EXPECT_EQ(e.detail(), u"unable to open database file"_s);
+    }
+
+    createSample(path());
+    const struct {
+        const char *name;
+        int flags;
+        const char *setup;
+        DatabaseError::Kind kind;
+        QString message;
+        QString detail;
+    } cases[] = {
+        {"read-only", SQLITE_OPEN_READONLY, nullptr, DatabaseError::Kind::ReadOnly,
+         u"В базу данных «%1» нельзя записывать: проверьте, что у файла и его папки есть права на запись и "
+         u"что диск не защищён от записи"_s,
+         u"attempt to write a readonly database"_s},
+        {"full", SQLITE_OPEN_READWRITE, "PRAGMA max_page_count = 3", DatabaseError::Kind::DiskFull,
+         u"Не хватает места на диске для базы данных «%1»: освободите место и повторите"_s,
+         u"database or disk is full"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3 *raw = openRaw(path(), c.flags);
+        ASSERT_NE(raw, nullptr);
+        if (c.setup)
+            runRaw(raw, c.setup);
+        SqlCipherDatabase db(raw, path());
+        try {
+            for (int i = 0; i < 200; ++i)
+                db.insertRow(u"Firm"_s, {{u"Name"_s, QString(150, u'я')}});
+            ADD_FAILURE() << "written";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.message(), c.message.arg(path()));
+            EXPECT_EQ(e.detail(), c.detail);
+        }
+    }
+}
+
+// A file written before the present column checks: whatever its checks let
+// in still reads (an amount up to the old limit, a day the month lacks, a
+// text with a NUL), and on opening its tables take the present checks.
+TEST_F(SqlCipherFile, OpensFilesWrittenUnderTheOldChecks) {
+    openSqlCipherDatabase(path(), password, OpenMode::CreateNew);
+    {
+        sqlite3 *raw = openRaw(path());
+        ASSERT_NE(raw, nullptr);
+        const char *script =
+            "CREATE TABLE \"Legacy\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "\"M\" CURRENCY CONSTRAINT \"M\" CHECK (\"M\" IS NULL OR (typeof(\"M\") IN ('integer','real') "
+            "AND abs(\"M\") <= 922337203685477)), "
+            "\"D\" DATETIME CONSTRAINT \"D\" CHECK (\"D\" IS NULL OR (typeof(\"D\") = 'text' AND "
+            "datetime(\"D\") IS \"D\")), "
+            "\"T\" VARCHAR(5) CONSTRAINT \"T\" CHECK (\"T\" IS NULL OR (length(\"T\") <= 5)));"
+            "INSERT INTO Legacy (M, D, T) VALUES (922337203685477, '2026-04-31 00:00:00', 'ab' || char(0) || "
+            "'cdefgh');"
+            "INSERT INTO Legacy (M) VALUES (922337203685477 * 1.0);"
+            "INSERT INTO Legacy (M) VALUES (-922337203685476.5);"
+            "PRAGMA user_version = 0;";
+        EXPECT_EQ(runRaw(raw, script), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+
+    auto db = openSqlCipherDatabase(path(), password, OpenMode::OpenExisting);
+    ResultSet rs;
+    ASSERT_NO_THROW(rs = db->readTable(u"Legacy"_s));
+    ASSERT_EQ(rs.rows.size(), 3u);
+    EXPECT_EQ(rs.rows[0][1], Value(Money::fromUnits(922337203685477)));
+    EXPECT_EQ(rs.rows[1][1], Value(Money::fromUnits(922337203685477)));
+    EXPECT_EQ(rs.rows[2][1], Value(Money::fromRaw(-9223372036854765000)));
+    EXPECT_EQ(rs.rows[0][2], Value(u"2026-04-31 00:00:00"_s));
+    EXPECT_EQ(rs.rows[0][3], Value(u"ab"_s + QChar(0) + u"cdefgh"_s));
+
+    // The present checks hold from now on, for any program writing the file.
+    const struct {
+        const char *sql;
+        QString error;
+    } refused[] = {
+        {"INSERT INTO Legacy (M) VALUES (100000000000)",
+         u"Поле «M»: ожидается денежная сумма от -99999999999,9999 до 99999999999,9999"_s},
+        {"INSERT INTO Legacy (D) VALUES ('2026-04-31 00:00:00')", u"Поле «D»: ожидается дата"_s},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.sql);
+        try {
+            db->execute(QString::fromUtf8(r.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.message(), r.error);
+        }
+    }
+    db.reset();
+    sqlite3 *raw = openRaw(path());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(runRaw(raw, "INSERT INTO Legacy (T) VALUES ('ab' || char(0) || 'c')"), SQLITE_CONSTRAINT);
+    EXPECT_EQ(runRaw(raw, "INSERT INTO Legacy (D) VALUES ('2024-02-29 00:00:00')"), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(
+        openSqlCipherDatabase(path(), password, OpenMode::OpenExisting)->readTable(u"Legacy"_s).rows.size(),
+        4u);
 }
 
 TEST_F(SqlCipherFile, LockIsHeldUntilReleasedAndTakenOverFromDeadHolders) {

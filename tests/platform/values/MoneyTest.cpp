@@ -121,6 +121,10 @@ TEST(Money, OverflowThrowsInsteadOfWrapping) {
     EXPECT_THROW(max * std::int64_t{2}, MoneyError);
     EXPECT_THROW(Money::fromUnits(INT64_MAX / 1000), MoneyError);
     EXPECT_THROW(Money::fromDouble(1e20), MoneyError);
+    // Up to the end of the range a double converts; just beyond it, not.
+    EXPECT_EQ(Money::fromDouble(922337203685477.0), Money::fromUnits(922337203685477));
+    EXPECT_EQ(Money::fromDouble(-922337203685477.5), Money::fromRaw(-9223372036854775000));
+    EXPECT_THROW(Money::fromDouble(922337203685477.625), MoneyError);
     EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), MoneyError);
 }
 
