@@ -71,7 +71,7 @@ TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
     TreeView1->setObjectName(u"TreeView1"_s);
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
-    TreeView1->setMinimumWidth(260);
+    TreeView1->setMinimumWidth(290);
     for (const Item &item : Items)
         TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf16(item.tree)}));
     body->addWidget(TreeView1);
@@ -117,7 +117,7 @@ TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
     selectItem(0);
-    resize(760, 360);
+    resize(820, 360);
 }
 
 TFSPO::~TFSPO() = default;
@@ -178,6 +178,7 @@ void TFSPO::TreeView1Change() {
     const auto slot = static_cast<std::size_t>(index);
     PageControl1->setCurrentIndex(index);
     periodSlots_[slot]->addWidget(period_);
+    period_->show(); // moving a widget to another parent hides it
     if (hasAddressee(index)) {
         citySlots_[slot]->addWidget(cityRow_);
         cityRow_->show();

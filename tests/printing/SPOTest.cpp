@@ -57,7 +57,7 @@ TEST_F(SPOWindow, TreeShowsEachPageWithTheSharedPeriodAndPreviewButton) {
         QWidget *page = w.PageControl1->currentWidget();
         EXPECT_EQ(w.PageControl1->currentIndex(), i);
         EXPECT_TRUE(page->isAncestorOf(w.LS1)) << i;
-        EXPECT_TRUE(page->isAncestorOf(w.LPO1)) << i;
+        EXPECT_TRUE(page->isAncestorOf(w.LPO1) && w.LPO1->isVisible() && w.LS1->isVisible()) << i;
         EXPECT_EQ(page->isAncestorOf(w.BitBtn1) && w.BitBtn1->isVisible(), i < 5) << i;
         EXPECT_EQ(page->isAncestorOf(w.EditCity) && w.EditCity->isVisible(), i == 1 || i == 2) << i;
         EXPECT_EQ(page->isAncestorOf(w.Edit1), i == 2) << i;
