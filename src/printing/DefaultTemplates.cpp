@@ -1,5 +1,7 @@
 #include "printing/DefaultTemplates.h"
 
+#include "printing/OutputDocuments.h"
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
@@ -315,6 +317,11 @@ std::vector<DefaultTemplateFile> defaultTemplateFiles() {
         {u"dogovPoruchFL.rkt"_s, commissionContractTemplate(false)},
         {u"ZayavUL.rkt"_s, applicationTemplate(true)},
         {u"ZayavFL.rkt"_s, applicationTemplate(false)},
+        {outputTemplateFile(OutputDocument::Spisok), outputTemplate(OutputDocument::Spisok)},
+        {outputTemplateFile(OutputDocument::Usage), outputTemplate(OutputDocument::Usage)},
+        {outputTemplateFile(OutputDocument::Act), outputTemplate(OutputDocument::Act)},
+        {outputTemplateFile(OutputDocument::Journal), outputTemplate(OutputDocument::Journal)},
+        {outputTemplateFile(OutputDocument::Accounting), outputTemplate(OutputDocument::Accounting)},
     };
 }
 

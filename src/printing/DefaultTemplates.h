@@ -10,7 +10,8 @@ namespace mv {
 
 // The layouts the program ships. The vehicle forms and the accompanying
 // papers are written into the data folder as template files the user may
-// edit; the receipt's layout lives only in the program.
+// edit (the periodic documents of OutputDocuments.h among them); the
+// receipt's layout lives only in the program.
 report::ReportTemplate schetTemplate();   // "Schet.rkt": two A5 sheets of the certificate-invoice blank
 report::ReportTemplate tranzitTemplate(); // "Tranzit.rkt": the transit certificate
 report::ReportTemplate ptsTemplate(); // "PTS.rkt": four owner sections of a passport spread, one shown by Vis

@@ -30,6 +30,7 @@
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
+#include "printing/SPO.h"
 #include "shell/About.h"
 #include "shell/Calendar.h"
 #include "shell/Options.h"
@@ -209,6 +210,7 @@ void Startup::createRemainingDirectories() {
     w.identityDocuments = createDialog<TFSprDocUL>(dialogs_, *dma_);
     w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
     w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
+    w.outputDocuments = createDialog<TFSPO>(dialogs_, *dma_);
 }
 
 void Startup::connectCommands() {
@@ -244,6 +246,8 @@ void Startup::connectCommands() {
     if (TFSprKlient *clients = w.clients)
         zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
 
+    if (TFSPO *outputDocuments = w.outputDocuments)
+        zastav_->setCommand(u"L1"_s, [this, outputDocuments] { execAbove(*outputDocuments, zastav_.get()); });
     if (TFAbout *about = w.about)
         zastav_->setCommand(u"N5"_s, [this, about] { execAbove(*about, zastav_.get()); });
     if (TFOptions *options = w.options)

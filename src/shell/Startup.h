@@ -26,6 +26,7 @@ class TFPokupCard;
 class TFPrintOffsets;
 class TFProdCard;
 class TFReports;
+class TFSPO;
 class TFSelectColShow;
 class TFSprAdress;
 class TFSprColor;
@@ -106,6 +107,7 @@ private:
         TFPrintOffsets *printOffsets = nullptr;
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
+        TFSPO *outputDocuments = nullptr;
     };
 
     // The named steps of create(), in their order.

@@ -1,5 +1,6 @@
 #include "tool/ToolCommands.h"
 
+#include "tool/OutputCommands.h"
 #include "tool/TemplateCommands.h"
 
 #include "database/DatabasePassword.h"
@@ -31,6 +32,7 @@ const QString Usage = uR"(Использование:
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool install-templates ПАПКА
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
+  morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] --out ФАЙЛ.pdf|.html|.xlsx
 )"_s;
 
 int usage(QTextStream &err) {
@@ -222,6 +224,8 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return sqlCommand(rest, out, err);
         if (command == u"render")
             return renderCommand(rest, out, err);
+        if (command == u"report")
+            return reportCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
     } catch (const std::exception &e) {

@@ -21,7 +21,8 @@ namespace {
 const QStringList shippedFiles = {
     u"Schet.rkt"_s,         u"Tranzit.rkt"_s,     u"PTS.rkt"_s,         u"doverUL.rkt"_s,
     u"doverFL.rkt"_s,       u"dogovProdUL.rkt"_s, u"dogovProdFL.rkt"_s, u"dogovPoruchUL.rkt"_s,
-    u"dogovPoruchFL.rkt"_s, u"ZayavUL.rkt"_s,     u"ZayavFL.rkt"_s,
+    u"dogovPoruchFL.rkt"_s, u"ZayavUL.rkt"_s,     u"ZayavFL.rkt"_s,     u"Spisok.rkt"_s,
+    u"Output.rkt"_s,        u"Anulir.rkt"_s,      u"Gurnal.rkt"_s,      u"GurOnBuh.rkt"_s,
 };
 
 using test::runTool;

@@ -1,0 +1,248 @@
+#include "printing/SPO.h"
+
+#include "database/DMAuto.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/DateBox.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/ModalDialog.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+struct Item {
+    const char16_t *tree;
+    const char16_t *page;
+};
+constexpr Item Items[TFSPO::ItemCount] = {
+    {u"Список справок-счетов", u"Список"},
+    {u"Об использовании справок-счетов", u"Об использовании"},
+    {u"Акт анулированных справок-счетов", u"АКТ аннулирования"},
+    {u"Журнал учета справок счетов", u"Журнал"},
+    {u"Отчет для бухгалтерии", u"Отчет для бухгалтерии"},
+    {u"Формирование файла отчетности в ГАИ", u"Формирование файла"},
+};
+constexpr int ActItem = 2;
+constexpr int FileItem = 5;
+
+bool hasAddressee(int index) {
+    return index == 1 || index == ActItem;
+}
+
+} // namespace
+
+TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
+    : QDialog(parent), dialogs_(dialogs), dma_(dma) {
+    setObjectName(u"FSPO"_s);
+    setWindowTitle(u"Выходные документы"_s);
+    setModal(true);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QLabel(u"Формирование оперативных и аналитических данных (документов)"_s, this);
+    header->setObjectName(u"Panel1"_s);
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.2);
+    header->setFont(headerFont);
+    header->setAlignment(Qt::AlignCenter);
+    header->setFrameShape(QFrame::Panel);
+    header->setFrameShadow(QFrame::Raised);
+    header->setMinimumHeight(32);
+    layout->addWidget(header);
+
+    auto *body = new QHBoxLayout;
+    layout->addLayout(body, 1);
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(u"TreeView1"_s);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setMinimumWidth(290);
+    for (const Item &item : Items)
+        TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf16(item.tree)}));
+    body->addWidget(TreeView1);
+
+    period_ = new QWidget(this);
+    period_->setObjectName(u"PeriodPanel"_s);
+    auto *periodLayout = new QVBoxLayout(period_);
+    periodLayout->setContentsMargins(0, 0, 0, 0);
+    periodLayout->addWidget(new QLabel(u"Формировать за период"_s, period_));
+    auto *dates = new QHBoxLayout;
+    LS1 = new DateBox(period_);
+    LS1->setObjectName(u"LS1"_s);
+    LPO1 = new DateBox(period_);
+    LPO1->setObjectName(u"LPO1"_s);
+    dates->addWidget(new QLabel(u"C"_s, period_));
+    dates->addWidget(LS1);
+    dates->addSpacing(12);
+    dates->addWidget(new QLabel(u"ПО"_s, period_));
+    dates->addWidget(LPO1);
+    dates->addStretch(1);
+    periodLayout->addLayout(dates);
+
+    cityRow_ = new QWidget(this);
+    auto *cityLayout = new QHBoxLayout(cityRow_);
+    cityLayout->setContentsMargins(0, 0, 0, 0);
+    cityLayout->addWidget(new QLabel(u"Город ГИБДД в адресе (г.)"_s, cityRow_));
+    EditCity = new QLineEdit(cityRow_);
+    EditCity->setObjectName(u"EditCity"_s);
+    EditCity->setMaxLength(60);
+    cityLayout->addWidget(EditCity, 1);
+    connect(EditCity, &QLineEdit::editingFinished, this,
+            [this] { guarded(dialogs_, this, [this] { saveCity(); }); });
+
+    BitBtn1 = new QPushButton(u"Просмотр"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(u"PageControl1"_s);
+    for (int i = 0; i < ItemCount; ++i)
+        PageControl1->addWidget(buildPage(i));
+    body->addWidget(PageControl1, 1);
+
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+    selectItem(0);
+    resize(820, 360);
+}
+
+TFSPO::~TFSPO() = default;
+
+QWidget *TFSPO::buildPage(int index) {
+    auto *page = new QWidget(this);
+    page->setObjectName(u"TabSheet%1"_s.arg(index + 1));
+    auto *layout = new QVBoxLayout(page);
+    auto *caption = new QLabel(QString::fromUtf16(Items[index].page), page);
+    QFont font = caption->font();
+    font.setBold(true);
+    caption->setFont(font);
+    layout->addWidget(caption);
+    periodSlots_[static_cast<std::size_t>(index)] = new QVBoxLayout;
+    layout->addLayout(periodSlots_[static_cast<std::size_t>(index)]);
+    if (index == ActItem) {
+        auto *act = new QHBoxLayout;
+        act->addWidget(new QLabel(u"АКТ №"_s, page));
+        Edit1 = new QLineEdit(page);
+        Edit1->setObjectName(u"Edit1"_s);
+        act->addWidget(Edit1);
+        act->addStretch(1);
+        layout->addLayout(act);
+    }
+    citySlots_[static_cast<std::size_t>(index)] = new QVBoxLayout;
+    layout->addLayout(citySlots_[static_cast<std::size_t>(index)]);
+    if (index == FileItem) {
+        // Forming the reporting file is not available yet: the button stays
+        // disabled until it is.
+        BitBtn2 = new QPushButton(u"Создать"_s, page);
+        BitBtn2->setObjectName(u"BitBtn2"_s);
+        BitBtn2->setEnabled(false);
+        ProgressBar1 = new QProgressBar(page);
+        ProgressBar1->setObjectName(u"ProgressBar1"_s);
+        ProgressBar1->hide();
+        layout->addWidget(BitBtn2, 0, Qt::AlignLeft);
+        layout->addWidget(ProgressBar1);
+    }
+    buttonSlots_[static_cast<std::size_t>(index)] = new QVBoxLayout;
+    layout->addLayout(buttonSlots_[static_cast<std::size_t>(index)]);
+    layout->addStretch(1);
+    return page;
+}
+
+int TFSPO::currentItem() const {
+    return TreeView1->indexOfTopLevelItem(TreeView1->currentItem());
+}
+
+void TFSPO::selectItem(int index) {
+    if (index >= 0 && index < ItemCount)
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(index));
+}
+
+void TFSPO::TreeView1Change() {
+    const int index = currentItem();
+    if (index < 0)
+        return;
+    const auto slot = static_cast<std::size_t>(index);
+    PageControl1->setCurrentIndex(index);
+    periodSlots_[slot]->addWidget(period_);
+    period_->show(); // moving a widget to another parent hides it
+    if (hasAddressee(index)) {
+        citySlots_[slot]->addWidget(cityRow_);
+        cityRow_->show();
+    } else {
+        cityRow_->hide();
+    }
+    if (index != FileItem) {
+        buttonSlots_[slot]->addWidget(BitBtn1, 0, Qt::AlignLeft);
+        BitBtn1->show();
+    } else {
+        BitBtn1->hide();
+    }
+}
+
+void TFSPO::FormShow() {
+    ProgressBar1->hide();
+    guarded(dialogs_, this, [this] { EditCity->setText(outputCity(dma_.DataDir())); });
+}
+
+void TFSPO::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFSPO::saveCity() {
+    if (EditCity->text().simplified() != outputCity(dma_.DataDir()))
+        setOutputCity(dma_.DataDir(), EditCity->text());
+}
+
+void TFSPO::showReport(report::Report &report) {
+    if (presenter_) {
+        presenter_(report);
+        return;
+    }
+    report::ReportPreview preview(dialogs_, this);
+    report::PreviewOptions options;
+    options.initialZoom = report::PreviewOptions::Zoom::PageWidth;
+    preview.setOptions(options);
+    preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
+    preview.setReport(report.start());
+    execAbove(preview, this);
+}
+
+void TFSPO::BitBtn1Click() {
+    const int index = currentItem();
+    if (index < 0 || index >= FileItem)
+        return;
+    guarded(dialogs_, this, [&] {
+        if (!dma_.isConnected())
+            throw Error(u"База данных не открыта."_s, u"no connection"_s);
+        saveCity();
+        OutputRequest request;
+        request.document = static_cast<OutputDocument>(index);
+        request.from = LS1->date();
+        request.to = LPO1->date();
+        request.actNumber = Edit1->text();
+        request.city = EditCity->text().simplified();
+        report::Report *reports[] = {&RSpisok, &ROutput, &RAnulir, &RGurnal, &RGurOnBuh};
+        report::Report &report = *reports[index];
+        setUpOutputDocument(report, *dma_.ADOConnection(), readFirmDetails(dma_.ADOTFirm), dma_.DataDir(),
+                            request);
+        showReport(report);
+    });
+}
+
+} // namespace mv

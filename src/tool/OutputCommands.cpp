@@ -1,0 +1,105 @@
+#include "tool/OutputCommands.h"
+
+#include "database/DatabasePassword.h"
+#include "database/NewDatabase.h"
+#include "database/Schema.h"
+#include "platform/report/HtmlExport.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/XlsxExport.h"
+#include "printing/OutputDocuments.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString Usage =
+    u"Использование:\n  morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... "
+    u"--from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] "
+    u"--out ФАЙЛ.pdf|.html|.xlsx\n"_s;
+
+std::optional<OutputDocument> documentNamed(const QString &name) {
+    const std::pair<QString, OutputDocument> names[] = {
+        {u"spisok"_s, OutputDocument::Spisok},
+        {u"usage"_s, OutputDocument::Usage},
+        {u"act"_s, OutputDocument::Act},
+        {u"journal"_s, OutputDocument::Journal},
+        {u"accounting"_s, OutputDocument::Accounting},
+    };
+    for (const auto &[text, document] : names)
+        if (text == name)
+            return document;
+    return std::nullopt;
+}
+
+} // namespace
+
+int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+    QStringList positional;
+    QString from, to, act, dataDir, outPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        QString *option = arg == u"--from"   ? &from
+                          : arg == u"--to"   ? &to
+                          : arg == u"--act"  ? &act
+                          : arg == u"--data" ? &dataDir
+                          : arg == u"--out"  ? &outPath
+                                             : nullptr;
+        if (option) {
+            if (i + 1 >= args.size()) {
+                err << Usage;
+                return 2;
+            }
+            *option = args[++i];
+        } else if (!arg.startsWith(u"--")) {
+            positional << arg;
+        } else {
+            err << Usage;
+            return 2;
+        }
+    }
+    const std::optional<OutputDocument> document =
+        positional.size() == 2 ? documentNamed(positional[0]) : std::nullopt;
+    const QString suffix = QFileInfo(outPath).suffix().toLower();
+    if (!document || outPath.isEmpty() || (suffix != u"pdf" && suffix != u"html" && suffix != u"xlsx")) {
+        err << Usage;
+        return 2;
+    }
+    OutputRequest request;
+    request.document = *document;
+    request.from = QDate::fromString(from, u"dd.MM.yyyy"_s);
+    request.to = QDate::fromString(to, u"dd.MM.yyyy"_s);
+    if (!request.from.isValid() || !request.to.isValid()) {
+        err << u"Укажите обе даты периода в виде ДД.ММ.ГГГГ: --from и --to.\n"_s;
+        return 2;
+    }
+    request.actNumber = act;
+
+    const QString &target = positional[1];
+    if (dataDir.isEmpty() && !isServerTarget(target))
+        dataDir = QFileInfo(target).absolutePath();
+    if (!dataDir.isEmpty())
+        request.city = outputCity(dataDir);
+
+    const std::unique_ptr<Database> db = openDatabase(target, databasePassword(), OpenMode::OpenExisting);
+    db->setNames(schemaNames());
+    report::Report report;
+    setUpOutputDocument(report, *db, firmDetailsFromDatabase(*db), dataDir, request);
+    const report::PreparedReport prepared = report.prepare();
+    if (suffix == u"pdf")
+        report::exportPdf(prepared, outPath);
+    else if (suffix == u"html")
+        report::exportHtml(prepared, outPath);
+    else
+        report::exportXlsx(prepared, outPath);
+    out << u"Записан файл: %1 (страниц: %2)\n"_s.arg(outPath).arg(prepared.pages.size());
+    return 0;
+}
+
+} // namespace mv
