@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,74 @@ TEST_F(Compactor, ToolCommandReportsFailuresWithAnErrorCode) {
     EXPECT_TRUE(missingErr.contains(u"не найден"_s)) << missingErr.toStdString();
 
     qunsetenv("MORVALIS_PASSWORD_FILE");
+}
+
+// The compactor program, started as the main program starts it: in the data
+// folder with the name "morvalis.mde ".
+class ZimbrelProcess : public Compactor {
+protected:
+    void SetUp() override {
+        folder_.writeFile(u"password"_s, password().toUtf8() + '\n');
+        QFile::setPermissions(folder_.path() + u"/password"_s,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"MORVALIS_PASSWORD_FILE"_s, folder_.path() + u"/password"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(folder_.dataDir());
+    }
+    // `limitKb`: a file-size limit for the process, as a full disk.
+    void start(int limitKb = 0) {
+        if (limitKb > 0)
+            process_.start(u"bash"_s, {u"-c"_s, u"ulimit -f %1; exec \"$0\" \"$1\""_s.arg(limitKb),
+                                       QStringLiteral(ZIMBREL_BINARY), u"morvalis.mde "_s});
+        else
+            process_.start(QStringLiteral(ZIMBREL_BINARY), {u"morvalis.mde "_s});
+        ASSERT_TRUE(process_.waitForStarted());
+    }
+    QString finish() {
+        EXPECT_TRUE(process_.waitForFinished(60000));
+        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process_.exitCode(), 0);
+        return QString::fromUtf8(process_.readAllStandardError());
+    }
+
+    QProcess process_;
+};
+
+TEST_F(ZimbrelProcess, CompactsTheDataFolderDatabaseUnderItsOwnName) {
+    fill(2000);
+    const auto before = content(database());
+    const qint64 size = QFileInfo(database()).size();
+    start();
+    EXPECT_EQ(finish(), QString());
+    EXPECT_EQ(QDir(folder_.dataDir()).entryList(QDir::Files), QStringList{u"Morvalis.mde"_s});
+    EXPECT_LT(QFileInfo(database()).size(), size);
+    EXPECT_EQ(content(database()), before);
+}
+
+TEST_F(ZimbrelProcess, AFullDiskLeavesTheDatabaseAsItWas) {
+    fill(2000);
+    const QByteArray checksum = test::fileChecksum(database());
+    start(32);
+    const QString message = finish();
+    EXPECT_TRUE(message.contains(u"диск"_s)) << message.toStdString();
+    EXPECT_EQ(test::fileChecksum(database()), checksum);
+    EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
+}
+
+// Killed at any moment, the process leaves either the old or the compacted
+// database under the name, whole; at worst a temporary file beside it.
+TEST_F(ZimbrelProcess, KilledAtAnyPointLeavesADatabaseWithEveryRow) {
+    fill(5000);
+    const auto before = content(database());
+    for (int delayMs : {0, 20, 60, 120, 250, 500}) {
+        start();
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        process_.kill();
+        process_.waitForFinished(10000);
+        EXPECT_EQ(content(database()), before) << delayMs;
+    }
 }
 
 } // namespace
