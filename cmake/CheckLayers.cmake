@@ -20,18 +20,22 @@ set(allowed_platform/values platform/values)
 set(allowed_platform/storage platform/values platform/storage)
 set(allowed_platform/data platform/values platform/storage platform/data)
 set(allowed_platform/system platform/values platform/system)
+# The password setting and the compactor stand on the core alone: the
+# compactor program links nothing else.
+set(allowed_password ${core} password)
+set(allowed_compactor ${core} password compactor)
 foreach(folder IN LISTS ui)
     set(allowed_${folder} ${core} ${ui})
 endforeach()
 foreach(folder IN LISTS system)
-    set(allowed_${folder} ${core} ${ui} ${system})
+    set(allowed_${folder} ${core} ${ui} password ${system})
 endforeach()
-set(allowed_tool ${core} ${ui} ${system} tool)
+set(allowed_tool ${core} ${ui} password compactor ${system} tool)
 
 # Qt modules above QtCore, which the core does not link.
 set(core_forbidden_qt "QtGui|QtWidgets|QtPrintSupport")
 
-set(project_folders ${core} ${ui} ${system} tool)
+set(project_folders ${core} password compactor ${ui} ${system} tool)
 set(violations "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS files)

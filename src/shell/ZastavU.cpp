@@ -8,12 +8,16 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTime>
@@ -243,6 +247,7 @@ void TZastav::buildMenus() {
     addMenuAction(saving, u"N15"_s, u"Сохранить"_s);
     addMenuAction(saving, u"N17"_s, u"Восстановить"_s);
     addMenuAction(saving, u"N25"_s, u"Сжатие данных"_s);
+    setCommand(u"N25"_s, [this] { N25Click(); });
     addMenuAction(nullptr, u"L1"_s, u"Отчеты"_s);
     QMenu *service = menuBar()->addMenu(u"Сервис"_s);
     addMenuAction(service, u"N9"_s, u"Калькулятор"_s);
@@ -399,6 +404,22 @@ void TZastav::closeEvent(QCloseEvent *event) {
     saveColour();
     event->accept();
     Q_EMIT closedForGood();
+}
+
+void TZastav::N25Click() {
+    // The compactor needs the database closed: it starts only when the
+    // program is ending, and waits for it to let go of the file.
+    if (!close())
+        return;
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"zimbrel"_s);
+    const QString dataDir = QFileInfo(dataIniPath_()).absolutePath();
+    // The name as the compactor has always received it; it finds the file
+    // without regard to case and ignores the trailing blank.
+    const QStringList arguments = {u"morvalis.mde "_s};
+    if (startProcess_)
+        startProcess_(program, arguments, dataDir);
+    else
+        QProcess::startDetached(program, arguments, dataDir);
 }
 
 void TZastav::contextMenuEvent(QContextMenuEvent *event) {

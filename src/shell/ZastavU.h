@@ -62,6 +62,15 @@ public:
     // One tick of the elapsed-time timer.
     void ElapsedTimerTimer();
 
+    // "Сжатие данных": the exit question; on Yes the program ends and the
+    // compactor, started from the program's folder without waiting, works
+    // on the database file of the data folder (the folder of Data.ini).
+    void N25Click();
+    // Starts a program without waiting for it: (program, arguments, working
+    // directory). QProcess::startDetached unless a test replaces it.
+    using ProcessStarter = std::function<void(const QString &, const QStringList &, const QString &)>;
+    void setProcessStarter(ProcessStarter starter) { startProcess_ = std::move(starter); }
+
     // Ends the program without the exit question (the desktop session or
     // the system is ending it); the colour is still saved.
     void closeWithoutQuestion();
@@ -110,6 +119,7 @@ private:
     ElapsedCounter counter_;
     QColor background_;
     bool closingConfirmed_ = false;
+    ProcessStarter startProcess_;
 };
 
 } // namespace mv

@@ -1,4 +1,4 @@
-#include "database/DatabasePassword.h"
+#include "password/DatabasePassword.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/RussianLocale.h"
 #include "shell/Startup.h"

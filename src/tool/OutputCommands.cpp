@@ -1,8 +1,8 @@
 #include "tool/OutputCommands.h"
 
-#include "database/DatabasePassword.h"
 #include "database/NewDatabase.h"
 #include "database/Schema.h"
+#include "password/DatabasePassword.h"
 #include "platform/report/HtmlExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"

@@ -3,9 +3,10 @@
 #include "tool/OutputCommands.h"
 #include "tool/TemplateCommands.h"
 
-#include "database/DatabasePassword.h"
+#include "compactor/Compactor.h"
 #include "database/NewDatabase.h"
 #include "database/Schema.h"
+#include "password/DatabasePassword.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
@@ -30,6 +31,7 @@ const QString Usage = uR"(Использование:
   morvalis-tool date-words ДД.ММ.ГГГГ
   morvalis-tool create-db ФАЙЛ|postgresql://...
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
+  morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
   morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] --out ФАЙЛ.pdf|.html|.xlsx
@@ -118,6 +120,21 @@ int sqlCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
             cells << escapeCell(value.toString());
         out << cells.join(u'\t') << u'\n';
     }
+    return 0;
+}
+
+// The compactor's work on a database file; a failure is an error code.
+int compactCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 1)
+        return usage(err);
+    if (isServerTarget(args.front())) {
+        err << u"Сжатие выполняется только для файла базы данных\n"_s;
+        return 2;
+    }
+    const CompactResult result = compactDatabaseFile(args.front(), databasePassword());
+    out << u"База данных сжата: %1 (было %2 байт, стало %3 байт)\n"_s.arg(result.path)
+               .arg(result.sizeBefore)
+               .arg(result.sizeAfter);
     return 0;
 }
 
@@ -222,6 +239,8 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return createDbCommand(rest, out, err);
         if (command == u"sql")
             return sqlCommand(rest, out, err);
+        if (command == u"compact")
+            return compactCommand(rest, out, err);
         if (command == u"render")
             return renderCommand(rest, out, err);
         if (command == u"report")

@@ -1,5 +1,5 @@
 // The database password setting and the files a new database is made of.
-#include "database/DatabasePassword.h"
+#include "password/DatabasePassword.h"
 #include "database/NewDatabase.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "database/DatabasePassword.h"
 #include "database/NewDatabase.h"
+#include "password/DatabasePassword.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/IniFile.h"
 

@@ -3,8 +3,8 @@
 
 #include "tool/ToolCommands.h"
 
-#include "database/DatabasePassword.h"
 #include "database/Schema.h"
+#include "password/DatabasePassword.h"
 #include "platform/storage/Database.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "database/DatabasePassword.h"
+#include "password/DatabasePassword.h"
 
 #include <QDir>
 #include <QFile>
