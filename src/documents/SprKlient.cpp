@@ -371,16 +371,19 @@ void TFSprKlient::fitColumns(int available) {
 }
 
 void TFSprKlient::done(int result) {
-    // No half-edited client outlives the window: what was typed is posted,
-    // and a row the database refuses is shown and dropped.
-    commitFocusedBox(this);
+    // No half-edited client outlives the window: what was typed is posted.
+    // A row the database refuses is shown and the window stays open with
+    // the row and its typing, for the user to mend it or drop it (Escape in
+    // the grid), as a refused post is everywhere else.
+    if (!commitFocusedBox(this))
+        return;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (isEditing(ds)) {
         try {
             ds->checkBrowseMode();
         } catch (const std::exception &e) {
             reportError(e);
-            ds->cancel();
+            return;
         }
     }
     QDialog::done(result);

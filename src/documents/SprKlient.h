@@ -26,7 +26,8 @@ class TFSprAdress;
 // main window, or a party's chooser opened modally by the editor. It stays
 // on top. Pending edits of the bound row are posted when the grid gets the
 // focus, when another row becomes current and when "Адрес..." is used; a
-// post the database refuses is shown and the row stays in edit.
+// post the database refuses is shown and the row stays in edit (closing the
+// window included: it stays open until the row is mended or dropped).
 class TFSprKlient : public QDialog {
     Q_OBJECT
 public:
