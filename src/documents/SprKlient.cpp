@@ -370,6 +370,11 @@ void TFSprKlient::fitColumns(int available) {
     header->resizeSection(last, std::max(20, available - used));
 }
 
+void TFSprKlient::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    DBGridEh1->setFocus();
+}
+
 void TFSprKlient::done(int result) {
     // No half-edited client outlives the window: what was typed is posted.
     // A row the database refuses is shown and the window stays open with

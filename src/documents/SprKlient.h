@@ -78,6 +78,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
+    // Every opening starts on the grid, so typing searches instead of
+    // overwriting whatever box had the focus last time.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildWidgets();

@@ -206,6 +206,24 @@ TEST_P(ClientDirectory, ClosingOnARefusedNewClientKeepsTheWindowTheRowAndItsTypi
     EXPECT_EQ(storedField(u"INNKlient"_s, u"Кузнецов"_s), u"123456789012"_s);
 }
 
+TEST_P(ClientDirectory, EveryOpeningPutsTheFocusOnTheGrid) {
+    window_->bindTo(dm_->DSSprKlientPokup, u"Выбор покупателя (собственника)"_s);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QWidget *focused = nullptr;
+        QTimer::singleShot(0, window_.get(), [this, &focused] {
+            focused = window_->focusWidget();
+            window_->Adress->setFocus(); // left there for the next opening
+            window_->N4->trigger();
+        });
+        window_->exec();
+        EXPECT_EQ(focused, window_->DBGridEh1);
+    }
+    openFromMain();
+    EXPECT_EQ(window_->focusWidget(), window_->DBGridEh1);
+    window_->hide();
+}
+
 TEST_P(ClientDirectory, AddressButtonStoresPendingEditsAndTheComposedAddress) {
     openFromMain();
     DataSet &clients = dm_->ADOTSprKlient;
