@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -330,6 +331,56 @@ TEST_F(Directories, CodeListAddStartsARowTypedInTheGrid) {
     EXPECT_EQ(table.state(), DataSetState::Browse);
     EXPECT_EQ(db().query(u"SELECT * FROM SprColor WHERE KodColor = 99"_s).rows.size(), 1u);
     EXPECT_EQ(table.recordCount(), before + 1);
+}
+
+TEST_F(Directories, TypingInAGridSearchesAndOnlyF2OrEnterEdits) {
+    for (const auto &[code, name] : {std::pair{1, u"Лада"_s}, std::pair{2, u"Нива"_s}}) {
+        insert(u"SprModel"_s, {{u"KodModel"_s, Value(code)}, {u"NameModel"_s, Value(name)}});
+        insert(u"SprCreator"_s, {{u"KodCreator"_s, Value(code)}, {u"NameCreator"_s, Value(name)}});
+        insert(u"SprGroup"_s, {{u"IDGroup"_s, Value(code)}, {u"NameGroup"_s, Value(name)}});
+    }
+    TFInsertSpravWithKod entry;
+    TFInsertSprav groupEntry;
+    TFSprMat makes(dialogs_, *dm_, entry);
+    TFSprCreator creators(dialogs_, *dm_, entry);
+    TFSprGrMat groups(dialogs_, *dm_, groupEntry);
+    const struct {
+        DirectoryWindow *window;
+        DataSet *table;
+        QString nameField;
+    } cases[] = {
+        {&makes, &dm_->ADOTSprModel, u"NameModel"_s},
+        {&creators, &dm_->ADOTSprCreator, u"NameCreator"_s},
+        {&groups, &dm_->ADOTSprGroup, u"NameGroup"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.table->requery();
+        c.window->show();
+        QApplication::setActiveWindow(c.window);
+        DataGrid *grid = c.window->DBGrid1();
+        grid->setFocus();
+        grid->setCurrentColumn(grid->columnOf(c.nameField));
+        c.table->first();
+        for (const QChar ch : u"Ни"_s) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(grid, &press);
+        }
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(c.table->state(), DataSetState::Browse);
+        EXPECT_EQ(c.table->value(c.nameField).toString(), u"Нива"_s) << "found, not renamed";
+        EXPECT_EQ(
+            db().query(u"SELECT %1 FROM %2 ORDER BY %1"_s.arg(c.nameField, c.table->tableName())).rows.size(),
+            2u);
+        EXPECT_TRUE(c.table->locate(c.nameField, {Value(u"Лада"_s)}));
+
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+            QTest::keyClick(grid, key);
+            EXPECT_TRUE(grid->isEditing()) << key;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        c.window->hide();
+    }
 }
 
 // ------------------------------------------------------------ the picker
