@@ -195,15 +195,19 @@ TEST_F(Directories, GroupAddStoresTheNextCodeWithAFreshlyEmptiedNameBox) {
     EXPECT_EQ(rows.rows[0][0].toInt(), 10);
 }
 
-TEST_F(Directories, ManufacturerGetsItsIdentityFromTheDatabaseAndTheNextKodCreator) {
+TEST_F(Directories, ManufacturerShowsAndStoresOneCodeForEveryNewRow) {
     insert(u"SprCreator"_s, {{u"KodCreator"_s, Value(120)}, {u"NameCreator"_s, Value(u"ВАЗ"_s)}});
     dm_->ADOTSprCreator.requery();
     TFInsertSpravWithKod entry;
     TFSprCreator window(dialogs_, *dm_, entry);
+    DataGrid *grid = window.DBGrid1();
+    EXPECT_EQ(grid->columnOf(u"KodCreator"_s), 0) << "the grid shows the code documents use";
+    EXPECT_EQ(grid->columnTitle(0), u"Код"_s);
+    EXPECT_EQ(grid->columnOf(u"IDCreator"_s), -1);
 
     QTimer::singleShot(0, &entry, [&entry] {
-        EXPECT_TRUE(entry.RxCalcEdit1()->isReadOnly()) << "the identity is the database's to give";
-        EXPECT_EQ(entry.code(), 2);
+        EXPECT_TRUE(entry.RxCalcEdit1()->isReadOnly());
+        EXPECT_EQ(entry.code(), 121) << "the code that is stored";
         entry.Edit1()->setText(u"ГАЗ"_s);
         entry.BitBtn1()->click();
     });
@@ -218,6 +222,27 @@ TEST_F(Directories, ManufacturerGetsItsIdentityFromTheDatabaseAndTheNextKodCreat
     EXPECT_EQ(rows.rows[0][0].toInt(), 2);
     EXPECT_EQ(rows.rows[0][1].toInt(), 121);
     EXPECT_EQ(dm_->ADOTSprCreator.value(u"NameCreator"_s).toString(), u"ГАЗ"_s);
+
+    // A row started in the grid gets the next code with its name; one typed
+    // by the user is kept.
+    DataSet &table = dm_->ADOTSprCreator;
+    DataSetModel *model = grid->dataModel();
+    const int nameColumn = grid->columnOf(u"NameCreator"_s);
+    table.append();
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), nameColumn), u"УАЗ"_s, Qt::EditRole));
+    table.append();
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), 0), 500, Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), nameColumn), u"ЗИЛ"_s, Qt::EditRole));
+    for (const auto &[name, code] : {std::pair{u"УАЗ"_s, 122}, std::pair{u"ЗИЛ"_s, 500}}) {
+        const ResultSet r = db().query(u"SELECT KodCreator FROM SprCreator WHERE NameCreator = :N"_s,
+                                       {{u"N"_s, Value(name)}});
+        ASSERT_EQ(r.rows.size(), 1u) << name.toStdString();
+        EXPECT_EQ(r.rows[0][0].toInt(), code) << name.toStdString();
+    }
+    // A new row nobody typed into is not numbered, so it can still be dropped.
+    table.append();
+    EXPECT_FALSE(table.isModified());
+    table.cancel();
 }
 
 // ------------------------------------------------------------ deleting
