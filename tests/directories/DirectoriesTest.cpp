@@ -441,7 +441,7 @@ TEST_F(Directories, OrganisationFormStoresOnSaveAndDropsOnEscape) {
     form.show();
     DbEdit *inn = form.edit(u"INN"_s);
     ASSERT_NE(inn, nullptr);
-    EXPECT_EQ(form.edit(u"Name"_s)->text(), u"Наименование организации"_s);
+    EXPECT_EQ(form.edit(u"Name"_s)->text(), QString()) << "a new database leaves the details to the user";
 
     QTest::keyClicks(inn, u"7701234567"_s);
     ASSERT_TRUE(inn->commit());                           // as leaving the box does
