@@ -60,7 +60,9 @@ void createCurrentSchema(Database &db) {
     for (const TableDef &table : schemaTables())
         db.createTable(table);
 
-    db.insertRow(u"Firm"_s, {{u"Name"_s, Value(u"Наименование организации"_s)}});
+    // The organisation's details are the user's to fill in; a print-out
+    // that needs them asks for them instead of printing a placeholder.
+    db.insertRow(u"Firm"_s, {{u"Name"_s, Value()}});
     const Money zero;
     db.insertRow(u"Config"_s, {{u"TopSchetPage1"_s, Value(zero)},
                                {u"TopSchetPage2"_s, Value(zero)},

@@ -17,9 +17,8 @@ std::int64_t NextDirectoryCode(Database *db, const QString &maxQuery);
 // The maximum queries of the directories that number their entries.
 namespace DirectoryMaxQuery {
 inline const QString Model = QStringLiteral("SELECT Max(KodModel) as MaxKod FROM SprModel");
-inline const QString CreatorId = QStringLiteral("SELECT Max(IDCreator) as MaxKod FROM SprCreator");
-// The manufacturer's code that documents refer to; its identity is given
-// by the database, so the code is numbered on its own.
+// The manufacturer's code, which its directory shows and documents refer
+// to; its identity is given by the database and shown nowhere.
 inline const QString CreatorKod = QStringLiteral("SELECT Max(KodCreator) as MaxKod FROM SprCreator");
 inline const QString Group = QStringLiteral("SELECT Max(IDGroup) as MaxKod FROM SprGroup");
 } // namespace DirectoryMaxQuery

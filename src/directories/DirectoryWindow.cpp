@@ -45,7 +45,8 @@ DirectoryWindow::DirectoryWindow(DialogService &dialogs, DataSource &source, Des
     grid_->setDataSource(&source_);
     grid_->setColumns(design_.columns);
     grid_->setFrozenColumnCount(design_.frozenColumns);
-    grid_->setIncrementalSearch(design_.searchAsYouType ? DataGrid::IncrementalSearch::NotEditing
+    // Typing searches rather than renaming the current entry; Enter or F2 edits.
+    grid_->setIncrementalSearch(design_.searchAsYouType ? DataGrid::IncrementalSearch::Preferred
                                                         : DataGrid::IncrementalSearch::Off);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The last column takes what the window leaves over.

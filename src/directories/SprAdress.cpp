@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +59,11 @@ constexpr LevelDesign Designs[TFSprAdress::LevelCount] = {
 
 QString text(const char16_t *s) {
     return QString::fromUtf16(s);
+}
+
+// The code of the entry dialog as stored: an emptied box stores none.
+Value codeValue(std::optional<qint64> code) {
+    return code ? Value(std::int64_t{*code}) : Value();
 }
 
 QToolButton *smallButton(const QString &caption, const QString &hint, const QString &name, QWidget *parent) {
@@ -197,8 +201,7 @@ QWidget *TFSprAdress::buildChoicePanel() {
         const QString field = text(d.nameField).mid(4); // REG, Raion, Nasel, Street
         w.code = new IntegerBox(panel);
         w.code->setObjectName(u"Kod"_s + field);
-        // Whatever a stored address holds must show; the column is a Long.
-        w.code->setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        // Codes are whole numbers from 0 up (the box's own range).
         w.code->setValue(0);
         w.code->setFixedWidth(64);
         w.name = new QLineEdit(panel);
@@ -259,7 +262,7 @@ void TFSprAdress::AddClick(Level level) {
     DataSet &ds = table(level);
     const bool stored = guarded(dialogs_, this, [&] {
         ds.append();
-        ds.setValue(text(d.codeField), Value(std::int64_t{entry_.code().value_or(0)}));
+        ds.setValue(text(d.codeField), codeValue(entry_.code()));
         ds.setValue(text(d.nameField), Value(entry_.text()));
         ds.post();
     });
@@ -284,7 +287,7 @@ void TFSprAdress::EditClick(Level level) {
         return;
     const bool stored = guarded(dialogs_, this, [&] {
         ds.edit();
-        ds.setValue(text(d.codeField), Value(std::int64_t{entry_.code().value_or(0)}));
+        ds.setValue(text(d.codeField), codeValue(entry_.code()));
         ds.setValue(text(d.nameField), Value(entry_.text()));
         ds.post();
     });

@@ -13,12 +13,15 @@ class TFSprCreator : public DirectoryWindow {
 public:
     TFSprCreator(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry, QWidget *parent = nullptr);
 
-    // "Добавить": shows the next identity (read-only: the database assigns
-    // it) and asks the name. The new row gets the name and the next free
-    // KodCreator, the code documents refer to.
+    // "Добавить": shows the next code (KodCreator, the code documents refer
+    // to; read-only) and asks the name. The new row gets that code and the
+    // name; its identity is the database's to give.
     void AddClick() override;
 
 private:
+    // A row started in the grid gets the next code with its first change.
+    void numberNewRow(const QString &changedField);
+
     TDMA &dm_;
     TFInsertSpravWithKod &entry_;
 };

@@ -119,7 +119,8 @@ bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &address
     for (Level level : Levels) {
         auto [code, name] = partsOf(parts, level);
         const QString chosen = dialog.nameBox(level)->text();
-        *code = chosen.isEmpty() ? QString() : dialog.codeBox(level)->text();
+        const std::optional<qint64> box = dialog.codeBox(level)->value();
+        *code = chosen.isEmpty() || !box ? QString() : QString::number(*box);
         *name = chosen;
     }
     parts.Home = dialog.Home->text();
@@ -161,8 +162,10 @@ bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients, QWidget 
     for (Level level : Levels) {
         const ClientLevelFields &f = ClientFields[level];
         const QString name = dialog.nameBox(level)->text();
-        // An absent level is stored as code 0, not as no value.
-        const Value code = name.isEmpty() ? Value(0) : Value(dialog.codeBox(level)->text());
+        // An absent level is stored as code 0, not as no value; an emptied
+        // code box stores none.
+        const std::optional<qint64> box = dialog.codeBox(level)->value();
+        const Value code = name.isEmpty() ? Value(0) : box ? Value(std::int64_t{*box}) : Value();
         clients.setValue(QString::fromUtf16(f.code), code);
         clients.setValue(QString::fromUtf16(f.name), Value(name));
         *partsOf(chosen, level).second = name;

@@ -382,13 +382,21 @@ void TFSprKlient::fitColumns(int available) {
     header->resizeSection(last, std::max(20, available - used));
 }
 
+void TFSprKlient::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    DBGridEh1->setFocus();
+}
+
 void TFSprKlient::done(int result) {
-    // No half-edited client outlives the window: what was typed is posted,
-    // and a row the database refuses is shown and dropped.
-    commitFocusedBox(this);
+    // No half-edited client outlives the window: what was typed is posted.
+    // A row the database refuses is shown and the window stays open with
+    // the row and its typing, for the user to mend it or drop it (Escape in
+    // the grid), as a refused post is everywhere else.
+    if (!commitFocusedBox(this))
+        return;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (isEditing(ds) && !guarded(dialogs_, this, [ds] { ds->checkBrowseMode(); }))
-        ds->cancel();
+        return;
     QDialog::done(result);
 }
 

@@ -28,7 +28,8 @@ class TFSprAdress;
 // main window, or a party's chooser opened modally by the editor. It stays
 // on top. Pending edits of the bound row are posted when the grid gets the
 // focus, when another row becomes current and when "Адрес..." is used; a
-// post the database refuses is shown and the row stays in edit.
+// post the database refuses is shown and the row stays in edit (closing the
+// window included: it stays open until the row is mended or dropped).
 class TFSprKlient : public QDialog {
     Q_OBJECT
 public:
@@ -79,6 +80,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
+    // Every opening starts on the grid, so typing searches instead of
+    // overwriting whatever box had the focus last time.
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The window is built in these steps.

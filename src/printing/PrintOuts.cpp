@@ -164,6 +164,14 @@ FirmDetails readFirmDetails(const DataSet &firm) {
     return d;
 }
 
+QString firmDetailsWarning(const FirmDetails &firm) {
+    const QString name = firm.Name.trimmed();
+    if (!name.isEmpty() && name != u"Наименование организации"_s)
+        return {};
+    return u"Заполните реквизиты организации: не указано наименование организации. "
+           u"Укажите его в справочнике «Организация»; документ не напечатан."_s;
+}
+
 PartyDetails clientDetails(const RowValues &client) {
     const auto field = [&client](const QString &name) {
         for (const auto &[key, value] : client) {

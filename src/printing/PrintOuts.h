@@ -26,6 +26,10 @@ struct FirmDetails {
     QString PassportSer, PassportNom, PassportVidan;
 };
 FirmDetails readFirmDetails(const DataSet &firm);
+// The warning that stops a print-out naming the organisation while its
+// details are not filled in (no name, or the placeholder name that new
+// databases were once given); empty when they are.
+QString firmDetailsWarning(const FirmDetails &firm);
 
 // A party's details as the accompanying papers print them: from the client
 // picked in the directory for a new document, from the party card for a

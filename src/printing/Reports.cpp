@@ -27,6 +27,14 @@ template <typename F> void TFReports::guarded(F &&print) {
     mv::guarded(dialogs_, dialogParent_, std::forward<F>(print));
 }
 
+bool TFReports::firmFilledIn(const FirmDetails &firm) {
+    const QString warning = firmDetailsWarning(firm);
+    if (warning.isEmpty())
+        return true;
+    dialogs_.message(DialogService::Kind::Warning, warning, DialogService::Buttons::Yes, dialogParent_);
+    return false;
+}
+
 bool TFReports::LoadTemplate(report::Report &report, const QString &fileName) {
     report.clear();
     return report.loadTemplate(report::resolveFileIgnoringCase(dma_.DataDir(), fileName));
@@ -64,8 +72,11 @@ PrintOffsets TFReports::offsets() const {
 
 void TFReports::PrintSprSchet(const EditorContent &doc) {
     guarded([&] {
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        if (!firmFilledIn(firm))
+            return;
         LoadTemplate(RSchet, u"Schet.rkt"_s);
-        apply(RSchet, schetVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        apply(RSchet, schetVariables(doc, firm));
         const PrintOffsets o = offsets();
         RSchet.setPageOffset(0, {0.0, o.topSchetPage1});
         RSchet.setPageOffset(1, {0.0, o.topSchetPage2});
@@ -77,8 +88,11 @@ bool TFReports::PrintTranzit(const EditorContent &doc) {
     if (!doc.DateTranzit.isValid())
         return false;
     guarded([&] {
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        if (!firmFilledIn(firm))
+            return;
         LoadTemplate(RTranzit, u"Tranzit.rkt"_s);
-        apply(RTranzit, tranzitVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        apply(RTranzit, tranzitVariables(doc, firm));
         RTranzit.setPageOffset(0, {offsets().leftTranzit, 0.0});
         ShowReport(RTranzit);
     });
@@ -97,9 +111,12 @@ void TFReports::PrintPTS(const EditorContent &doc, int area) {
 
 void TFReports::PrintPaper(Paper paper, bool legalPerson, const EditorContent &doc) {
     guarded([&] {
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        if (!firmFilledIn(firm))
+            return;
         LoadTemplate(frxReport1, paperTemplateFile(paper, legalPerson));
         const QDate today = today_.isValid() ? today_ : QDate::currentDate();
-        const PaperVariables vars = paperVariables(paper, doc, readFirmDetails(dma_.ADOTFirm), today);
+        const PaperVariables vars = paperVariables(paper, doc, firm, today);
         if (!vars.warning.isEmpty()) {
             dialogs_.message(DialogService::Kind::Warning, vars.warning, DialogService::Buttons::Yes,
                              dialogParent_);
@@ -112,8 +129,11 @@ void TFReports::PrintPaper(Paper paper, bool legalPerson, const EditorContent &d
 
 void TFReports::PrintKvit(const EditorContent &doc) {
     guarded([&] {
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        if (!firmFilledIn(firm))
+            return;
         RKvit.setTemplate(kvitTemplate());
-        apply(RKvit, kvitVariables(doc, readFirmDetails(dma_.ADOTFirm)));
+        apply(RKvit, kvitVariables(doc, firm));
         ShowReport(RKvit);
     });
 }

@@ -63,6 +63,9 @@ public:
 
 private:
     template <typename F> void guarded(F &&print);
+    // False, after saying what to fill in, when the organisation's details
+    // a print-out needs are missing.
+    bool firmFilledIn(const FirmDetails &firm);
     void apply(report::Report &report, const ReportVariables &variables);
     PrintOffsets offsets() const;
 

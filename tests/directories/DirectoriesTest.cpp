@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -175,15 +177,19 @@ TEST_F(Directories, GroupAddStoresTheNextCodeWithAFreshlyEmptiedNameBox) {
     EXPECT_EQ(rows.rows[0][0].toInt(), 10);
 }
 
-TEST_F(Directories, ManufacturerGetsItsIdentityFromTheDatabaseAndTheNextKodCreator) {
+TEST_F(Directories, ManufacturerShowsAndStoresOneCodeForEveryNewRow) {
     insert(u"SprCreator"_s, {{u"KodCreator"_s, Value(120)}, {u"NameCreator"_s, Value(u"ВАЗ"_s)}});
     dm_->ADOTSprCreator.requery();
     TFInsertSpravWithKod entry;
     TFSprCreator window(dialogs_, *dm_, entry);
+    DataGrid *grid = window.DBGrid1();
+    EXPECT_EQ(grid->columnOf(u"KodCreator"_s), 0) << "the grid shows the code documents use";
+    EXPECT_EQ(grid->columnTitle(0), u"Код"_s);
+    EXPECT_EQ(grid->columnOf(u"IDCreator"_s), -1);
 
     QTimer::singleShot(0, &entry, [&entry] {
-        EXPECT_TRUE(entry.RxCalcEdit1()->isReadOnly()) << "the identity is the database's to give";
-        EXPECT_EQ(entry.code(), 2);
+        EXPECT_TRUE(entry.RxCalcEdit1()->isReadOnly());
+        EXPECT_EQ(entry.code(), 121) << "the code that is stored";
         entry.Edit1()->setText(u"ГАЗ"_s);
         entry.BitBtn1()->click();
     });
@@ -198,6 +204,27 @@ TEST_F(Directories, ManufacturerGetsItsIdentityFromTheDatabaseAndTheNextKodCreat
     EXPECT_EQ(rows.rows[0][0].toInt(), 2);
     EXPECT_EQ(rows.rows[0][1].toInt(), 121);
     EXPECT_EQ(dm_->ADOTSprCreator.value(u"NameCreator"_s).toString(), u"ГАЗ"_s);
+
+    // A row started in the grid gets the next code with its name; one typed
+    // by the user is kept.
+    DataSet &table = dm_->ADOTSprCreator;
+    DataSetModel *model = grid->dataModel();
+    const int nameColumn = grid->columnOf(u"NameCreator"_s);
+    table.append();
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), nameColumn), u"УАЗ"_s, Qt::EditRole));
+    table.append();
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), 0), 500, Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(table.currentRow(), nameColumn), u"ЗИЛ"_s, Qt::EditRole));
+    for (const auto &[name, code] : {std::pair{u"УАЗ"_s, 122}, std::pair{u"ЗИЛ"_s, 500}}) {
+        const ResultSet r = db().query(u"SELECT KodCreator FROM SprCreator WHERE NameCreator = :N"_s,
+                                       {{u"N"_s, Value(name)}});
+        ASSERT_EQ(r.rows.size(), 1u) << name.toStdString();
+        EXPECT_EQ(r.rows[0][0].toInt(), code) << name.toStdString();
+    }
+    // A new row nobody typed into is not numbered, so it can still be dropped.
+    table.append();
+    EXPECT_FALSE(table.isModified());
+    table.cancel();
 }
 
 // ------------------------------------------------------------ deleting
@@ -313,6 +340,56 @@ TEST_F(Directories, CodeListAddStartsARowTypedInTheGrid) {
     EXPECT_EQ(table.recordCount(), before + 1);
 }
 
+TEST_F(Directories, TypingInAGridSearchesAndOnlyF2OrEnterEdits) {
+    for (const auto &[code, name] : {std::pair{1, u"Лада"_s}, std::pair{2, u"Нива"_s}}) {
+        insert(u"SprModel"_s, {{u"KodModel"_s, Value(code)}, {u"NameModel"_s, Value(name)}});
+        insert(u"SprCreator"_s, {{u"KodCreator"_s, Value(code)}, {u"NameCreator"_s, Value(name)}});
+        insert(u"SprGroup"_s, {{u"IDGroup"_s, Value(code)}, {u"NameGroup"_s, Value(name)}});
+    }
+    TFInsertSpravWithKod entry;
+    TFInsertSprav groupEntry;
+    TFSprMat makes(dialogs_, *dm_, entry);
+    TFSprCreator creators(dialogs_, *dm_, entry);
+    TFSprGrMat groups(dialogs_, *dm_, groupEntry);
+    const struct {
+        DirectoryWindow *window;
+        DataSet *table;
+        QString nameField;
+    } cases[] = {
+        {&makes, &dm_->ADOTSprModel, u"NameModel"_s},
+        {&creators, &dm_->ADOTSprCreator, u"NameCreator"_s},
+        {&groups, &dm_->ADOTSprGroup, u"NameGroup"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.table->requery();
+        c.window->show();
+        QApplication::setActiveWindow(c.window);
+        DataGrid *grid = c.window->DBGrid1();
+        grid->setFocus();
+        grid->setCurrentColumn(grid->columnOf(c.nameField));
+        c.table->first();
+        for (const QChar ch : u"Ни"_s) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(grid, &press);
+        }
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(c.table->state(), DataSetState::Browse);
+        EXPECT_EQ(c.table->value(c.nameField).toString(), u"Нива"_s) << "found, not renamed";
+        EXPECT_EQ(
+            db().query(u"SELECT %1 FROM %2 ORDER BY %1"_s.arg(c.nameField, c.table->tableName())).rows.size(),
+            2u);
+        EXPECT_TRUE(c.table->locate(c.nameField, {Value(u"Лада"_s)}));
+
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+            QTest::keyClick(grid, key);
+            EXPECT_TRUE(grid->isEditing()) << key;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        c.window->hide();
+    }
+}
+
 // ------------------------------------------------------------ the picker
 
 TEST_F(Directories, DoubleClickOnAMakeClosesThePickerAcceptedWithThatRowCurrent) {
@@ -346,7 +423,7 @@ TEST_F(Directories, OrganisationFormStoresOnSaveAndDropsOnEscape) {
     form.show();
     DbEdit *inn = form.edit(u"INN"_s);
     ASSERT_NE(inn, nullptr);
-    EXPECT_EQ(form.edit(u"Name"_s)->text(), u"Наименование организации"_s);
+    EXPECT_EQ(form.edit(u"Name"_s)->text(), QString()) << "a new database leaves the details to the user";
 
     QTest::keyClicks(inn, u"7701234567"_s);
     ASSERT_TRUE(inn->commit());                           // as leaving the box does

@@ -144,6 +144,22 @@ TEST_P(AddressDirectory, EachListAddsRenamesAndDeletesThroughItsOwnPromptsAndQue
     EXPECT_EQ(dm_->ADOTSprStreet.recordCount(), 1);
 }
 
+TEST_P(AddressDirectory, AnEmptiedCodeIsStoredAsNone) {
+    const LevelCase &c = Levels[1];
+    answerEntry(c.prompt, u"0"_s, QString(), QString(), u"Без кода"_s);
+    window_->AddClick(c.level);
+    ResultSet rs = rows(c);
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_TRUE(rs.rows[0][0].isNull());
+
+    answerEntry(c.prompt, u"0"_s, u"Без кода"_s, u"4"_s, u"С кодом"_s);
+    window_->EditClick(c.level);
+    EXPECT_EQ(rows(c).rows[0][0].toInt(), 4);
+    answerEntry(c.prompt, u"4"_s, u"С кодом"_s, QString(), u"Снова без кода"_s);
+    window_->EditClick(c.level);
+    EXPECT_TRUE(rows(c).rows[0][0].isNull());
+}
+
 TEST_P(AddressDirectory, RenameOnAnEmptyListAddsNothing) {
     window_->EditClick(Level::District); // no dialog: nothing to rename
     EXPECT_TRUE(rows(Levels[1]).rows.empty());

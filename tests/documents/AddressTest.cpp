@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,51 @@ TEST_P(ClientAddress, ConfirmedChoiceIsStoredWithCodeZeroForAnAbsentLevel) {
     EXPECT_EQ(r[10].toString(), u"12"_s);
     EXPECT_EQ(r[11].toString(), u", р-н Район 4, Жигулевск, ул.Ленина, д.5, кор.2, кв.12"_s);
     EXPECT_EQ(r[12].toString(), u"22-33-44"_s);
+}
+
+TEST_P(ClientAddress, CodeBoxesTakeNoMinusAndAnEmptiedCodeStoresNone) {
+    // Keys typed into a code box after emptying it, and the code that results.
+    const struct {
+        TFSprAdress::Level level;
+        QString typed, shown;
+    } typing[] = {
+        {TFSprAdress::Region, u"-"_s, u""_s},
+        {TFSprAdress::District, u"-5"_s, u"5"_s},
+        {TFSprAdress::Street, u""_s, u""_s},
+    };
+    const auto typeCodes = [&typing](TFSprAdress &d) {
+        for (const auto &t : typing) {
+            d.codeBox(t.level)->setFocus();
+            d.codeBox(t.level)->clear();
+            QTest::keyClicks(d.codeBox(t.level), t.typed);
+            EXPECT_EQ(d.codeBox(t.level)->text(), t.shown) << t.typed.toStdString();
+        }
+        d.OK->click();
+    };
+
+    whileShown(typeCodes);
+    ASSERT_TRUE(EditClientAddress(*dialog_, *dm_, clients()));
+    EXPECT_EQ(clients().state(), DataSetState::Browse);
+    const ResultSet rs = stored();
+    const auto &r = rs.rows[0];
+    EXPECT_TRUE(r[0].isNull()) << "an emptied code stores none";
+    EXPECT_EQ(r[1].toString(), u"Самарская обл"_s);
+    EXPECT_EQ(r[2].toInt(), 5);
+    EXPECT_TRUE(r[6].isNull());
+    EXPECT_EQ(r[7].toString(), u"Ленина"_s);
+
+    // A party's address takes the same codes, and opens again afterwards.
+    AddressParts parts = sampleParts();
+    parts.NameRaion = u"Ставропольский"_s;
+    QString line;
+    whileShown(typeCodes);
+    ASSERT_TRUE(EditPartyAddress(*dialog_, parts, line));
+    EXPECT_EQ(parts.KodREG, QString());
+    EXPECT_EQ(parts.NameREG, u"Самарская обл"_s);
+    EXPECT_EQ(parts.KodRaion, u"5"_s);
+    EXPECT_EQ(parts.KodStreet, QString());
+    whileShown([](TFSprAdress &d) { d.reject(); });
+    EXPECT_FALSE(EditPartyAddress(*dialog_, parts, line));
 }
 
 TEST_P(ClientAddress, CancelledDialogLeavesTheRowAsItWas) {

@@ -174,6 +174,49 @@ TEST_P(ClientDirectory, ATextTooLongForItsColumnIsShownAndTheRowStaysInEdit) {
     EXPECT_EQ(storedField(u"INNKlient"_s, u"Петров"_s), u"123456789012"_s);
 }
 
+TEST_P(ClientDirectory, ClosingOnARefusedNewClientKeepsTheWindowTheRowAndItsTyping) {
+    openFromMain();
+    DataSet &clients = dm_->ADOTSprKlient;
+    dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    window_->N1->trigger();
+    clients.edit();
+    clients.setValue(u"INNKlient"_s, Value(u"1234567890123"_s)); // INNKlient holds 12
+    type(window_->NameKlient, u"Кузнецов"_s);                    // still in the box when the window is closed
+
+    window_->N4->trigger();
+    EXPECT_TRUE(window_->isVisible());
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_EQ(clients.state(), DataSetState::Edit);
+    EXPECT_EQ(clients.value(u"NameKlient"_s).toString(), u"Кузнецов"_s);
+    EXPECT_EQ(clients.value(u"INNKlient"_s).toString(), u"1234567890123"_s);
+    EXPECT_EQ(storedField(u"NameKlient"_s, u"->Новый клиент"_s), u"->Новый клиент"_s);
+
+    // Mended, the client is stored and the window closes.
+    clients.setValue(u"INNKlient"_s, Value(u"123456789012"_s));
+    window_->N4->trigger();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(clients.state(), DataSetState::Browse);
+    EXPECT_EQ(storedField(u"INNKlient"_s, u"Кузнецов"_s), u"123456789012"_s);
+}
+
+TEST_P(ClientDirectory, EveryOpeningPutsTheFocusOnTheGrid) {
+    window_->bindTo(dm_->DSSprKlientPokup, u"Выбор покупателя (собственника)"_s);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QWidget *focused = nullptr;
+        QTimer::singleShot(0, window_.get(), [this, &focused] {
+            focused = window_->focusWidget();
+            window_->Adress->setFocus(); // left there for the next opening
+            window_->N4->trigger();
+        });
+        window_->exec();
+        EXPECT_EQ(focused, window_->DBGridEh1);
+    }
+    openFromMain();
+    EXPECT_EQ(window_->focusWidget(), window_->DBGridEh1);
+    window_->hide();
+}
+
 TEST_P(ClientDirectory, AddressButtonStoresPendingEditsAndTheComposedAddress) {
     openFromMain();
     DataSet &clients = dm_->ADOTSprKlient;

@@ -133,6 +133,41 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
     EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join(u" | "_s).toStdString();
 }
 
+TEST_F(ReportsFixture, PrintOutsNamingTheOrganisationAskForItsDetailsFirst) {
+    const Print namingTheOrganisation[] = {
+        [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); },
+        [](TFReports &r, const EditorContent &d) { EXPECT_TRUE(r.PrintTranzit(d)); },
+        [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::SaleContract, true, d); },
+        [](TFReports &r, const EditorContent &d) { r.PrintKvit(d); },
+    };
+    EditorContent doc = content();
+    doc.changeMode = true;
+    Database &db = *dma_->ADOConnection();
+    // As a new database leaves it, emptied by the user, and the placeholder
+    // older databases were given.
+    for (const Value &name : {Value(), Value(u"  "_s), Value(u"Наименование организации"_s)}) {
+        SCOPED_TRACE(name.toString().toStdString());
+        db.execute(u"UPDATE Firm SET Name = :N"_s, {{u"N"_s, name}});
+        dma_->ADOTFirm.requery();
+        for (const Print &print : namingTheOrganisation) {
+            shown_.clear();
+            dialogs_.clearCalls();
+            print(*reports_, doc);
+            EXPECT_TRUE(shown_.empty());
+            ASSERT_EQ(dialogs_.calls().size(), 1u);
+            EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
+            EXPECT_TRUE(dialogs_.calls()[0].text.startsWith(u"Заполните реквизиты организации"_s))
+                << dialogs_.calls()[0].text.toStdString();
+        }
+        // The vehicle passport does not name the organisation.
+        shown_.clear();
+        dialogs_.clearCalls();
+        reports_->PrintPTS(doc, 1);
+        EXPECT_EQ(shown_.size(), 1u);
+        EXPECT_TRUE(dialogs_.calls().empty());
+    }
+}
+
 TEST_F(ReportsFixture, PrinterOffsetsMoveOnlyTheirForms) {
     struct Case {
         const char *label;

@@ -439,7 +439,17 @@ bool DataGrid::handleKey(QKeyEvent *event) {
     const QString text = event->text();
     if (searchMode_ == IncrementalSearch::Preferred && !text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        keyboardSearch(text);
+        if (editing_ && ds->state() == DataSetState::Insert && currentIndex().isValid()) {
+            // A new row has nothing to lose: typing fills it in.
+            const EditTriggers triggers = editTriggers();
+            setEditTriggers(triggers | AnyKeyPressed);
+            frozen_->setEditTriggers(triggers | AnyKeyPressed);
+            edit(currentIndex(), AnyKeyPressed, event);
+            setEditTriggers(triggers);
+            frozen_->setEditTriggers(triggers);
+        } else {
+            keyboardSearch(text);
+        }
         event->accept();
         return true;
     }

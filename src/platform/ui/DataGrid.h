@@ -34,7 +34,7 @@ public:
     enum class IncrementalSearch {
         Off,        // typing edits where the column is editable, nothing else
         NotEditing, // typing edits where it can and searches where it cannot
-        Preferred,  // typing always searches; F2 or Enter opens the editor
+        Preferred,  // typing searches (and fills in a new row); F2 or Enter opens the editor
     };
 
     explicit DataGrid(DialogService &dialogs, QWidget *parent = nullptr);

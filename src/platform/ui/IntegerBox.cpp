@@ -1,5 +1,6 @@
 #include "platform/ui/IntegerBox.h"
 
+#include <QFocusEvent>
 #include <QValidator>
 
 namespace mv {
@@ -57,6 +58,15 @@ void IntegerBox::setValue(std::optional<qint64> value) {
     if (value)
         value = std::clamp(*value, minimum_, maximum_);
     setText(value ? QString::number(*value) : QString());
+}
+
+void IntegerBox::focusOutEvent(QFocusEvent *event) {
+    QLineEdit::focusOutEvent(event);
+    // Whoever reads the box next finds a number or nothing, never a half-typed one.
+    if (event->reason() != Qt::PopupFocusReason && !hasAcceptableInput()) {
+        clear();
+        Q_EMIT valueEdited(std::nullopt);
+    }
 }
 
 void IntegerBox::setRange(qint64 minimum, qint64 maximum) {

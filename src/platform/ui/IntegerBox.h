@@ -8,7 +8,9 @@ namespace mv {
 
 // A box for a whole number that may also be empty. Only digits (and a
 // leading minus when the range allows negatives) can be typed; a number
-// outside the range cannot be typed at all.
+// outside the range cannot be typed at all. The default range suits codes:
+// whole numbers from 0 up. A box left holding no number (a lone minus, a
+// number still below the minimum) is emptied.
 class IntegerBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,6 +29,9 @@ public:
 Q_SIGNALS:
     // The user changed the number (nothing when he emptied the box).
     void valueEdited(std::optional<qint64> value);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     qint64 minimum_ = 0;

@@ -125,6 +125,32 @@ TEST_F(GridTest, PreferredSearchSearchesEditableColumnsToo) {
     EXPECT_EQ(ds->state(), DataSetState::Browse);
 }
 
+TEST_F(GridTest, PreferredSearchEditsOnF2OrEnterAndTypingFillsInANewRow) {
+    grid.setIncrementalSearch(DataGrid::IncrementalSearch::Preferred);
+    grid.setCurrentColumn(3);
+    for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(&grid, key);
+        ASSERT_TRUE(grid.isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(grid.isEditing());
+        EXPECT_EQ(ds->state(), DataSetState::Browse);
+    }
+
+    // A new row has no stored text for typing to lose.
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(ds->state(), DataSetState::Insert);
+    test::typeText(&grid, u"Яшин"_s);
+    ASSERT_TRUE(grid.isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), u"Яшин"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_TRUE(fio().contains(u"Яшин"_s));
+}
+
 TEST_F(GridTest, InsertKeyInsertsOnlyWhenAllowed) {
     grid.setInsertKeyInserts(false);
     QTest::keyClick(&grid, Qt::Key_Insert);

@@ -1,6 +1,8 @@
 #include "platform/ui/IntegerBox.h"
 #include "platform/ui/SpinField.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,37 @@ TEST(IntegerBox, TakesOnlyWholeNumbersInRangeAndMayBeEmpty) {
         QTest::keyClicks(&box, c.typed);
         EXPECT_EQ(box.text(), c.shown) << c.typed.toStdString();
         EXPECT_EQ(box.value(), c.value) << c.typed.toStdString();
+    }
+}
+
+TEST(IntegerBox, ABoxLeftHoldingNoNumberIsEmptied) {
+    const struct {
+        qint64 min, max;
+        QString typed, left;
+        bool emptied; // by leaving the box
+    } cases[] = {
+        {-100, 100, u"-"_s, u""_s, true},
+        {10, 99, u"5"_s, u""_s, true},
+        {-100, 100, u"-42"_s, u"-42"_s, false},
+        {0, 2147483647, u"-"_s, u""_s, false}, // a code box takes no minus at all
+        {0, 2147483647, u"-7"_s, u"7"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        IntegerBox box;
+        box.setRange(c.min, c.max);
+        std::vector<std::optional<qint64>> edited;
+        QObject::connect(&box, &IntegerBox::valueEdited,
+                         [&edited](std::optional<qint64> v) { edited.push_back(v); });
+        QTest::keyClicks(&box, c.typed);
+        edited.clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&box, &out);
+        EXPECT_EQ(box.text(), c.left);
+        if (c.emptied)
+            EXPECT_EQ(edited, std::vector<std::optional<qint64>>{std::nullopt});
+        else
+            EXPECT_TRUE(edited.empty());
     }
 }
 
