@@ -11,9 +11,10 @@ endfunction()
 
 option(MORVALIS_PRECOMPILED_HEADERS "Precompile the Qt and standard headers of the libraries and test programs" ON)
 
-# morvalis_precompile(<target> [TESTS])
+# morvalis_precompile(<target> [CORE] [TESTS])
 # Compiles the Qt and standard headers nearly every file of <target> reads
-# once per target instead of once per file; TESTS adds GoogleTest and Qt
+# once per target instead of once per file; CORE leaves out the widget
+# headers (for targets that link QtCore only), TESTS adds GoogleTest and Qt
 # Test. Worth it for targets of many files; a program of one file gains
 # nothing. Every file still includes what it uses: the build without
 # (-DMORVALIS_PRECOMPILED_HEADERS=OFF) and clang-tidy see no precompiled
@@ -22,13 +23,16 @@ function(morvalis_precompile target)
     if(NOT MORVALIS_PRECOMPILED_HEADERS)
         return()
     endif()
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "TESTS" "" "")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "CORE;TESTS" "" "")
     set(headers
         <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <stdexcept> <utility> <vector>
         <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QRegularExpression>
-        <QString> <QStringList> <QTimer> <QVariant>
-        <QAction> <QApplication> <QDialog> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QPainter>
-        <QPushButton> <QVBoxLayout> <QWidget>)
+        <QString> <QStringList> <QTimer> <QVariant>)
+    if(NOT ARG_CORE)
+        list(APPEND headers
+            <QAction> <QApplication> <QDialog> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QPainter>
+            <QPushButton> <QVBoxLayout> <QWidget>)
+    endif()
     if(ARG_TESTS)
         list(APPEND headers <gtest/gtest.h> <QTemporaryDir> <QTest>)
     endif()
