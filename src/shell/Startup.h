@@ -21,7 +21,10 @@ class TFDoverCard;
 class TFInsertSchet;
 class TFInsertSprav;
 class TFInsertSpravWithKod;
+class TFInputSchet;
+class TFInsInputOs;
 class TFOptions;
+class TFOst;
 class TFPokupCard;
 class TFPrintOffsets;
 class TFProdCard;
@@ -106,6 +109,9 @@ private:
         TFPrintOffsets *printOffsets = nullptr;
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
+        TFInsInputOs *blankEntry = nullptr;
+        TFInputSchet *blanksReceived = nullptr;
+        TFOst *blanksRemaining = nullptr;
     };
 
     // The named steps of create(), in their order.
@@ -118,6 +124,7 @@ private:
     void createWindowsAfterTheDatabase();
     void createDocumentWindows();
     void createRemainingDirectories();
+    void createBlankRegisters();
     void connectCommands();
 
     // Runs one creation step; an error is shown with the standard error
