@@ -28,6 +28,9 @@
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/ModalDialog.h"
 #include "printing/EditorPrinting.h"
+#include "printing/InputSchet.h"
+#include "printing/InsInputOs.h"
+#include "printing/Ost.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
 #include "printing/SPO.h"
@@ -75,6 +78,7 @@ bool Startup::create() {
     createWindowsAfterTheDatabase();
     createDocumentWindows();
     createRemainingDirectories();
+    createBlankRegisters();
     connectCommands();
     return true;
 }
@@ -213,6 +217,17 @@ void Startup::createRemainingDirectories() {
     w.outputDocuments = createDialog<TFSPO>(dialogs_, *dma_);
 }
 
+// The registers of blank forms received and remaining, after the entry
+// dialog they share.
+void Startup::createBlankRegisters() {
+    Windows &w = windows_;
+    w.blankEntry = createDialog<TFInsInputOs>(dialogs_, *dma_);
+    if (!w.blankEntry)
+        return;
+    w.blanksReceived = createDialog<TFInputSchet>(dialogs_, *dma_, *w.blankEntry);
+    w.blanksRemaining = createDialog<TFOst>(dialogs_, *dma_, *w.blankEntry);
+}
+
 void Startup::connectCommands() {
     const Windows &w = windows_;
     // Directories shown modal from the main window, by its components.
@@ -229,6 +244,10 @@ void Startup::connectCommands() {
     modal(u"SprDocUL"_s, w.identityDocuments);
     modal(u"SprKateg"_s, w.vehicleCategories);
     modal(u"SprColor"_s, w.colours);
+    // Blanks received, modal; blanks remaining, an ordinary window.
+    modal(u"LMDButton3"_s, w.blanksReceived);
+    if (TFOst *remaining = w.blanksRemaining)
+        zastav_->setCommand(u"LMDButton4"_s, [remaining] { remaining->openFromMain(); });
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {

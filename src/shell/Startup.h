@@ -21,7 +21,10 @@ class TFDoverCard;
 class TFInsertSchet;
 class TFInsertSprav;
 class TFInsertSpravWithKod;
+class TFInputSchet;
+class TFInsInputOs;
 class TFOptions;
+class TFOst;
 class TFPokupCard;
 class TFPrintOffsets;
 class TFProdCard;
@@ -108,6 +111,9 @@ private:
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
         TFSPO *outputDocuments = nullptr;
+        TFInsInputOs *blankEntry = nullptr;
+        TFInputSchet *blanksReceived = nullptr;
+        TFOst *blanksRemaining = nullptr;
     };
 
     // The named steps of create(), in their order.
@@ -120,6 +126,7 @@ private:
     void createWindowsAfterTheDatabase();
     void createDocumentWindows();
     void createRemainingDirectories();
+    void createBlankRegisters();
     void connectCommands();
 
     // Runs one creation step; an error is shown with the standard error
