@@ -21,6 +21,7 @@
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
+#include "goods/SprUE.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
@@ -208,6 +209,7 @@ void Startup::createRemainingDirectories() {
     w.identityDocuments = createDialog<TFSprDocUL>(dialogs_, *dma_);
     w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
     w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
+    w.currencyRates = createDialog<TFSprUE>(dialogs_, *dma_);
 }
 
 void Startup::connectCommands() {
@@ -226,6 +228,7 @@ void Startup::connectCommands() {
     modal(u"SprDocUL"_s, w.identityDocuments);
     modal(u"SprKateg"_s, w.vehicleCategories);
     modal(u"SprColor"_s, w.colours);
+    modal(u"BitBtn6"_s, w.currencyRates);
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {

@@ -38,6 +38,7 @@ class TFSprKlient;
 class TFSprMat;
 class TFSprPodrazd;
 class TFSprText;
+class TFSprUE;
 class TFSpravEdIzm;
 class TFStart;
 class TFVerInfo;
@@ -103,6 +104,7 @@ private:
         TFSprDocUL *identityDocuments = nullptr;
         TFSprKateg *vehicleCategories = nullptr;
         TFSprColor *colours = nullptr;
+        TFSprUE *currencyRates = nullptr;
         TFPrintOffsets *printOffsets = nullptr;
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
