@@ -21,6 +21,7 @@
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
+#include "goods/SprUE.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DialogService.h"
@@ -215,6 +216,7 @@ void Startup::createRemainingDirectories() {
     w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
     w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
     w.outputDocuments = createDialog<TFSPO>(dialogs_, *dma_);
+    w.currencyRates = createDialog<TFSprUE>(dialogs_, *dma_);
 }
 
 // The registers of blank forms received and remaining, after the entry
@@ -248,6 +250,7 @@ void Startup::connectCommands() {
     modal(u"LMDButton3"_s, w.blanksReceived);
     if (TFOst *remaining = w.blanksRemaining)
         zastav_->setCommand(u"LMDButton4"_s, [remaining] { remaining->openFromMain(); });
+    modal(u"BitBtn6"_s, w.currencyRates);
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {

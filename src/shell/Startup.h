@@ -42,6 +42,7 @@ class TFSprKlient;
 class TFSprMat;
 class TFSprPodrazd;
 class TFSprText;
+class TFSprUE;
 class TFSpravEdIzm;
 class TFStart;
 class TFVerInfo;
@@ -107,6 +108,7 @@ private:
         TFSprDocUL *identityDocuments = nullptr;
         TFSprKateg *vehicleCategories = nullptr;
         TFSprColor *colours = nullptr;
+        TFSprUE *currencyRates = nullptr;
         TFPrintOffsets *printOffsets = nullptr;
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
