@@ -11,6 +11,8 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/DatabaseLock.h"
+#include "platform/values/Error.h"
 #include "platform/values/Value.h"
 #include "printing/DateWords.h"
 #include "printing/SumPropis.h"
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <exception>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -101,9 +104,20 @@ int sqlCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         }
         params.emplace_back(args[i].left(eq), toolParameterValue(args[i].mid(eq + 1)));
     }
+    const QString &statement = args[1];
+    // A statement that writes takes the program's own lock on a database file,
+    // so it never changes a database under a running Morvalis (whose open
+    // rows would then be overwritten or refused); a query reads alongside.
+    std::optional<DatabaseLock> lock;
+    if (!returnsRows(statement) && !isServerTarget(args[0])) {
+        lock.emplace(args[0]);
+        if (lock->acquire() != DatabaseLock::State::Acquired)
+            throw Error(
+                u"База данных %1 открыта другой программой (процесс %2); изменения через morvalis-tool "
+                u"возможны, когда она закрыта."_s.arg(args[0], QString::number(lock->holderPid())));
+    }
     const std::unique_ptr<Database> db = openDatabase(args[0], databasePassword(), OpenMode::OpenExisting);
     db->setNames(schemaNames());
-    const QString &statement = args[1];
     if (!returnsRows(statement)) {
         const std::int64_t affected = db->execute(statement, params);
         out << u"Изменено строк: %1\n"_s.arg(affected);

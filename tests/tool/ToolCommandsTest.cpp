@@ -1,5 +1,6 @@
 #include "tool/ToolCommands.h"
 
+#include "platform/storage/DatabaseLock.h"
 #include "platform/values/Value.h"
 #include "support/TestDatabases.h"
 #include "support/ToolRun.h"
@@ -112,6 +113,31 @@ TEST_P(ToolDatabase, CreatesDatabaseOnceAndRunsStatements) {
     EXPECT_EQ(run.code, 1);
     EXPECT_FALSE(run.err.isEmpty());
     EXPECT_TRUE(run.out.isEmpty());
+}
+
+// While the program holds its lock on a database file, the tool reads but
+// does not write.
+TEST_P(ToolDatabase, WritesOnlyWhenNoProgramHoldsTheDatabaseFile) {
+    if (GetParam() != test::Engine::SQLCipher)
+        GTEST_SKIP() << "a server database has no lock file";
+    test::ScratchDatabase scratch(GetParam());
+    const QString &target = scratch.target();
+    ASSERT_EQ(runTool({u"create-db"_s, target}).code, 0);
+
+    DatabaseLock programLock(target);
+    ASSERT_EQ(programLock.acquire(), DatabaseLock::State::Acquired);
+    ToolRun run = runTool({u"sql"_s, target, u"UPDATE Config SET TopSchetPage1=:T"_s, u"T=12.5"_s});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(u"открыта другой программой"_s)) << run.err.toStdString();
+    run = runTool({u"sql"_s, target, u"SELECT TopSchetPage1 FROM Config"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_NE(run.out, u"TopSchetPage1\n12.5000\n"_s) << "the refused write must change nothing";
+
+    programLock.unlock();
+    run = runTool({u"sql"_s, target, u"UPDATE Config SET TopSchetPage1=:T"_s, u"T=12.5"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = runTool({u"sql"_s, target, u"SELECT TopSchetPage1 FROM Config"_s});
+    EXPECT_EQ(run.out, u"TopSchetPage1\n12.5000\n"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolDatabase,
