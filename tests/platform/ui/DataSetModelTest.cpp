@@ -143,7 +143,7 @@ TEST(DataSetModelYesNo, YesNoCellsReadDaAndNetAndTakeThemBack) {
     }
     DataSource source(&ds);
     ScriptedDialogService dialogs;
-    DataSetModel model(&source, &dialogs);
+    DataSetModel model(&source, dialogs);
     const auto cell = [&](int row, int role) {
         return model.index(row, 0).data(role).toString();
     };

@@ -96,7 +96,7 @@ TEST_F(DbControlsTest, ADateTypedIntoAnEmptyDateBoxIsWrittenOnLeavingAndItsCalen
     ds->post();
     QWidget window;
     window.resize(300, 100);
-    auto *date = new DbDateEdit(&dialogs, &window);
+    auto *date = new DbDateEdit(dialogs, &window);
     auto *other = new QLineEdit(&window);
     other->move(0, 50);
     date->setDataField(&source, u"DateDoc"_s);
