@@ -1,5 +1,6 @@
 #include "tool/ToolCommands.h"
 
+#include "tool/BackupCommands.h"
 #include "tool/TemplateCommands.h"
 
 #include "database/DatabasePassword.h"
@@ -30,6 +31,8 @@ const QString Usage = uR"(Использование:
   morvalis-tool create-db ФАЙЛ|postgresql://...
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool install-templates ПАПКА
+  morvalis-tool backup ФАЙЛ АРХИВ.zip
+  morvalis-tool restore АРХИВ.zip ФАЙЛ
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
 )"_s;
 
@@ -224,6 +227,10 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return renderCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
+        if (command == u"backup")
+            return backupCommand(rest, out, err);
+        if (command == u"restore")
+            return restoreCommand(rest, out, err);
     } catch (const std::exception &e) {
         err << userMessageOf(e) << u'\n';
         return 1;

@@ -58,7 +58,8 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
     const QStringList enabled = {u"N16"_s,      u"N9"_s,       u"N10"_s,        u"N19"_s,     u"N20"_s,
                                  u"N5"_s,       u"BitBtn12"_s, u"LMDButton2"_s, u"Firm"_s,    u"BitBtn4"_s,
                                  u"Klient"_s,   u"BitBtn7"_s,  u"BitBtn2"_s,    u"BitBtn5"_s, u"SprDocUL"_s,
-                                 u"SprKateg"_s, u"SprColor"_s, u"LMDButton1"_s, u"BitBtn3"_s};
+                                 u"SprKateg"_s, u"SprColor"_s, u"LMDButton1"_s, u"BitBtn3"_s, u"N15"_s,
+                                 u"N17"_s};
     for (const QString &component : enabled)
         EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
     // Windows that do not exist yet keep their commands disabled.
