@@ -53,6 +53,9 @@ public:
     void ReadIniFile_Conf();
     // Opens the connection and then every table object, in the fixed order.
     void OpenDataSets();
+    // Closes every table object and the connection and lets go of the
+    // database lock (a restore replaces the file afterwards).
+    void closeConnection() { closeAll(); }
 
     // The data folder, found by DataModuleCreate() (empty before, or when it
     // is missing). Files named without a folder (report templates, layouts)

@@ -232,6 +232,7 @@ void Startup::createBlankRegisters() {
 
 void Startup::connectCommands() {
     const Windows &w = windows_;
+    zastav_->setDataModule(*dma_, settings_.password);
     // Directories shown modal from the main window, by its components.
     const auto modal = [this](const QString &component, QDialog *dialog) {
         if (dialog)

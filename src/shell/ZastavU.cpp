@@ -4,6 +4,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "printing/DateWords.h"
+#include "shell/Backup.h"
 #include "shell/Pictures.h"
 
 #include <QCloseEvent>
@@ -394,6 +395,28 @@ void TZastav::closeWithoutQuestion() {
     close();
 }
 
+void TZastav::endAtOnce() {
+    closingConfirmed_ = true;
+    saveColourOnClose_ = false;
+    close();
+}
+
+void TZastav::setDataModule(TDMA &dm, std::function<QString()> password) {
+    dm_ = &dm;
+    password_ = std::move(password);
+    setCommand(u"N15"_s, [this] { N15Click(); });
+    setCommand(u"N17"_s, [this] { N17Click(); });
+}
+
+void TZastav::N15Click() {
+    backUpFromMenu(dialogs_, this, *dm_, QDate::currentDate());
+}
+
+void TZastav::N17Click() {
+    if (restoreFromMenu(dialogs_, this, *dm_, password_()))
+        endAtOnce();
+}
+
 void TZastav::closeEvent(QCloseEvent *event) {
     if (!closingConfirmed_ &&
         dialogs_.message(DialogService::Kind::Confirmation, u"Вы хотите выйти из программы ?"_s,
@@ -401,7 +424,8 @@ void TZastav::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    saveColour();
+    if (saveColourOnClose_)
+        saveColour();
     event->accept();
     Q_EMIT closedForGood();
 }

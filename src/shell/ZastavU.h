@@ -16,6 +16,7 @@ class QTimer;
 namespace mv {
 
 class DialogService;
+class TDMA;
 
 // The application's title: the main window's caption and the title of every
 // message box.
@@ -74,6 +75,15 @@ public:
     // Ends the program without the exit question (the desktop session or
     // the system is ending it); the colour is still saved.
     void closeWithoutQuestion();
+    // Ends the program at once: no exit question, the colour is not saved
+    // (a restore replaced the database under the running program).
+    void endAtOnce();
+
+    // Connects "Сохранить" (N15) and "Восстановить" (N17) to the data
+    // module's database; `password` opens a restored file to check it.
+    void setDataModule(TDMA &dm, std::function<QString()> password);
+    void N15Click();
+    void N17Click();
 
 Q_SIGNALS:
     // The main window closed for good: the program ends, whatever other
@@ -120,6 +130,9 @@ private:
     QColor background_;
     bool closingConfirmed_ = false;
     ProcessStarter startProcess_;
+    bool saveColourOnClose_ = true;
+    TDMA *dm_ = nullptr;
+    std::function<QString()> password_;
 };
 
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "tool/ToolCommands.h"
 
+#include "tool/BackupCommands.h"
 #include "tool/OutputCommands.h"
 #include "tool/TemplateCommands.h"
 
@@ -36,6 +37,8 @@ const QString Usage = uR"(Использование:
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА
+  morvalis-tool backup ФАЙЛ АРХИВ.zip
+  morvalis-tool restore АРХИВ.zip ФАЙЛ
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
   morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] --out ФАЙЛ.pdf|.html|.xlsx
 )"_s;
@@ -261,6 +264,10 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return reportCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
+        if (command == u"backup")
+            return backupCommand(rest, out, err);
+        if (command == u"restore")
+            return restoreCommand(rest, out, err);
     } catch (const std::exception &e) {
         err << userMessageOf(e) << u'\n';
         return 1;

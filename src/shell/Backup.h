@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+class QWidget;
+
+namespace mv {
+
+class Database;
+class DialogService;
+class TDMA;
+
+// The name of the database file inside a backup archive, always without a
+// folder.
+QString backupMemberName();
+
+// The archive name the save dialog suggests: "Auto" and today's date in the
+// short date format without its dots and without the first two digits of
+// the year (25.12.2007 gives Auto251207).
+QString defaultArchiveName(const QDate &today, const QLocale &locale = QLocale());
+
+// The archive file for a name chosen in the save dialog: ".zip" is always
+// appended, whether or not the name already ends so.
+QString archiveFileName(const QString &chosen);
+
+// Packs the encrypted database file at `databasePath` into a new archive at
+// `archivePath` as its one member (backupMemberName()). The file is copied
+// as it is stored, so a backup never holds the data in the clear.
+//
+// The copy is consistent: with `connection` (the open connection to that
+// file) a read transaction is held for the whole copy, so no write of any
+// process lands half-way; without one the database lock is taken for the
+// copy and another program holding it refuses the backup. A database on a
+// server is refused. Errors are mv::Error with the reason in Russian.
+void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection);
+
+// An archive checked and unpacked beside the database it is to replace.
+//
+// The archive must hold exactly one member, a plain file named as
+// backupMemberName() without any folder; links, folders, encrypted members,
+// members whose checksum or size does not match, members larger than the
+// free disk space are refused. The member is unpacked into a temporary file
+// in the database's folder, opened with `password` and checked to be a
+// database of this system (every table with its columns, every row
+// readable). Any refusal throws mv::Error with the reason and leaves the
+// database and its folder as they were.
+class RestoreCandidate {
+public:
+    RestoreCandidate(const QString &archivePath, const QString &databasePath, const QString &password);
+    // Removes the unpacked file unless it was installed.
+    ~RestoreCandidate();
+    RestoreCandidate(const RestoreCandidate &) = delete;
+    RestoreCandidate &operator=(const RestoreCandidate &) = delete;
+
+    // Replaces the database by the unpacked file in one rename, keeping the
+    // previous file as "<database>.bak". The caller has closed its own
+    // connection; the database lock is taken for the replacement, and a
+    // database another program holds is refused with nothing changed.
+    void install();
+
+    const QString &unpackedPath() const { return unpacked_; }
+
+private:
+    QString databasePath_;
+    QString unpacked_;
+    bool installed_ = false;
+};
+
+// The "Сохранить" command of the main window on the data module's database.
+void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDate &today);
+
+// The "Восстановить" command. True when the database was replaced and the
+// program must end at once; false when the user cancelled. A refusal throws
+// mv::Error and leaves the data module with its connection.
+bool restoreFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QString &password);
+
+} // namespace mv
