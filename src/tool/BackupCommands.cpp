@@ -1,7 +1,7 @@
 #include "tool/BackupCommands.h"
 
-#include "database/DatabasePassword.h"
 #include "database/Schema.h"
+#include "password/DatabasePassword.h"
 #include "platform/storage/Database.h"
 #include "shell/Backup.h"
 
