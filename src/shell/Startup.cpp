@@ -21,6 +21,9 @@
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
+#include "goods/BazaMat.h"
+#include "goods/InsertMat.h"
+#include "goods/PodrazdSelect.h"
 #include "goods/SprUE.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
@@ -80,6 +83,7 @@ bool Startup::create() {
     createDocumentWindows();
     createRemainingDirectories();
     createBlankRegisters();
+    createGoodsWindows();
     connectCommands();
     return true;
 }
@@ -230,6 +234,40 @@ void Startup::createBlankRegisters() {
     w.blanksRemaining = createDialog<TFOst>(dialogs_, *dma_, *w.blankEntry);
 }
 
+// The warehouse: the goods register, its goods dialog and the department
+// selection that opens the register.
+void Startup::createGoodsWindows() {
+    Windows &w = windows_;
+    w.goodsRegister = createDialog<TFBazaMat>(*dma_, dialogs_);
+    if (!w.goodsRegister)
+        return;
+    TFBazaMat *goods = w.goodsRegister;
+    w.goodsEntry = createDialog<TFInsertMat>(*dma_, dialogs_, [goods] { return goods->currentDepartment(); });
+    w.departmentSelect = createDialog<TFPodrazdSelect>(*dma_, dialogs_, *goods);
+
+    const auto modal = [](QDialog *dialog) -> std::function<void(QWidget *)> {
+        if (!dialog)
+            return {};
+        return [dialog](QWidget *opener) {
+            execAbove(*dialog, opener);
+        };
+    };
+    TFBazaMat::Windows registerWindows;
+    registerWindows.manufacturers = modal(w.manufacturers);
+    registerWindows.groups = modal(w.goodsGroups);
+    registerWindows.currencyRates = modal(w.currencyRates);
+    if (TFInsertMat *entry = w.goodsEntry) {
+        registerWindows.receipt = [entry](QWidget *opener) {
+            entry->openReceipt(opener);
+        };
+        registerWindows.card = [entry](QWidget *opener) {
+            entry->openCard(opener);
+        };
+        entry->setWindows({modal(w.manufacturers), modal(w.goodsGroups), modal(w.currencyRates)});
+    }
+    goods->setWindows(registerWindows);
+}
+
 void Startup::connectCommands() {
     const Windows &w = windows_;
     zastav_->setDataModule(*dma_, settings_.password);
@@ -252,6 +290,7 @@ void Startup::connectCommands() {
     if (TFOst *remaining = w.blanksRemaining)
         zastav_->setCommand(u"LMDButton4"_s, [remaining] { remaining->openFromMain(); });
     modal(u"BitBtn6"_s, w.currencyRates);
+    modal(u"BitBtn1"_s, w.departmentSelect);
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {

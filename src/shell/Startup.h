@@ -16,8 +16,10 @@ class SingleInstanceGuard;
 class TDMA;
 class TFAbout;
 class TFBaza;
+class TFBazaMat;
 class TFCalendar;
 class TFDoverCard;
+class TFInsertMat;
 class TFInsertSchet;
 class TFInsertSprav;
 class TFInsertSpravWithKod;
@@ -25,6 +27,7 @@ class TFInputSchet;
 class TFInsInputOs;
 class TFOptions;
 class TFOst;
+class TFPodrazdSelect;
 class TFPokupCard;
 class TFPrintOffsets;
 class TFProdCard;
@@ -116,6 +119,9 @@ private:
         TFInsInputOs *blankEntry = nullptr;
         TFInputSchet *blanksReceived = nullptr;
         TFOst *blanksRemaining = nullptr;
+        TFBazaMat *goodsRegister = nullptr;
+        TFInsertMat *goodsEntry = nullptr;
+        TFPodrazdSelect *departmentSelect = nullptr;
     };
 
     // The named steps of create(), in their order.
@@ -129,6 +135,7 @@ private:
     void createDocumentWindows();
     void createRemainingDirectories();
     void createBlankRegisters();
+    void createGoodsWindows();
     void connectCommands();
 
     // Runs one creation step; an error is shown with the standard error

@@ -60,7 +60,7 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
                                  u"Klient"_s,   u"BitBtn7"_s,    u"BitBtn2"_s,    u"BitBtn5"_s, u"SprDocUL"_s,
                                  u"SprKateg"_s, u"SprColor"_s,   u"LMDButton1"_s, u"BitBtn3"_s, u"L1"_s,
                                  u"N25"_s,      u"LMDButton3"_s, u"LMDButton4"_s, u"BitBtn6"_s, u"N15"_s,
-                                 u"N17"_s};
+                                 u"N17"_s,      u"BitBtn1"_s};
     for (const QString &component : enabled)
         EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
     // Windows that do not exist yet keep their commands disabled.

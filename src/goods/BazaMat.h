@@ -1,0 +1,166 @@
+#pragma once
+
+#include "goods/MatRules.h"
+#include "platform/ui/DataGridColumn.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+namespace mv {
+
+class DataGrid;
+class DialogService;
+class TDMA;
+class TFClearBaza;
+
+// A drop-down list that reports the closing of its list.
+class CloseUpComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    void hidePopup() override;
+Q_SIGNALS:
+    void aboutToDropDown();
+    void closedUp();
+};
+
+// The goods grid's designed columns, in their order, with the price and sum
+// columns bound to the rouble.
+std::vector<DataGridColumn> matGridColumns();
+
+// The goods register "База учета товаров (...)" of the department current
+// in the data module's department table: the filter bar, the current
+// rates, the goods grid over the filtered `Mat` table object, the panel of
+// the current row and the deletions. Shown modal and maximised; created
+// once, it keeps its filter choices between openings.
+class TFBazaMat : public QDialog {
+    Q_OBJECT
+public:
+    TFBazaMat(TDMA &dm, DialogService &dialogs, QWidget *parent = nullptr);
+    ~TFBazaMat() override;
+
+    // Directories and dialogs opened from here (set at start-up).
+    struct Windows {
+        std::function<void(QWidget *)> manufacturers;
+        std::function<void(QWidget *)> groups;
+        std::function<void(QWidget *)> currencyRates;
+        std::function<void(QWidget *)> receipt; // "Добавить"
+        std::function<void(QWidget *)> card;    // "Карточка"
+    };
+    void setWindows(Windows windows) { windows_ = std::move(windows); }
+
+    // Shows the register modal and maximised above `opener`.
+    void openAbove(QWidget *opener);
+
+    // The department the register lists: the current row of the shared
+    // department table. Throws mv::Error when there is none.
+    std::int64_t currentDepartment() const;
+    const MatFilterChoices &choices() const { return choices_; }
+    // The data folder's layout file.
+    QString layoutPath() const;
+
+    // --- Routines and handlers ---
+    void FormShow();                 // the opening routine
+    void FormClose();                // the closing routine
+    void refilter();                 // tests every goods row anew under the current choices
+    void DBLookupComboBox1CloseUp(); // manufacturer
+    void DBLookupComboBox2CloseUp(); // make
+    void DBLookupComboBox3CloseUp(); // group
+    void BitBtn2Click();             // "X" manufacturer
+    void BitBtn3Click();             // "X" make
+    void BitBtn5Click();             // "X" group
+    void N1Click();                  // "Добавить"
+    void N2Click();                  // "Карточка"
+    void N4Click();                  // "Текущую запись"
+    void N5Click();                  // "Все выбранное"
+    void N7Click();                  // "Удаление за период"
+    void N8Click();                  // "Удалить с кол.=0 (ноль)"
+    void N13Click();                 // "Валюты"
+    void Panel3Click();              // the panel strip
+    // Sets the filter choices as the boxes would (for the boxes and tests).
+    void setChoices(const MatFilterChoices &choices);
+    // Re-reads the current rates block.
+    void showRates();
+
+    // The filter bar.
+    CloseUpComboBox *DBLookupComboBox1 = nullptr;
+    CloseUpComboBox *DBLookupComboBox2 = nullptr;
+    CloseUpComboBox *DBLookupComboBox3 = nullptr;
+    QPushButton *BitBtn1 = nullptr; // "..." manufacturers
+    QPushButton *BitBtn2 = nullptr;
+    QPushButton *BitBtn3 = nullptr;
+    QPushButton *BitBtn4 = nullptr; // "..." groups
+    QPushButton *BitBtn5 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QLabel *LabelUEDate = nullptr;
+    QLabel *LabelDollar = nullptr;
+    QLabel *LabelEuro = nullptr;
+    QLabel *LabelYena = nullptr;
+    // The grid and the panel of the current row.
+    DataGrid *DBGridEh1 = nullptr;
+    QWidget *Panel2 = nullptr; // the current-row panel
+    QLabel *Panel3 = nullptr;  // its strip
+    QLabel *LabelName = nullptr;
+    QLabel *LabelKolVo = nullptr;
+    QLabel *LabelEdIzm = nullptr;
+    std::vector<QLabel *> priceLabels; // rouble, dollar, euro, yen
+    std::vector<QLabel *> sumLabels;
+    QWidget *DocPanel = nullptr; // the document panel, hidden
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusHint = nullptr;
+    // The menu.
+    QMenuBar *MainMenu1 = nullptr;
+    QAction *N1 = nullptr, *N2 = nullptr, *N4 = nullptr, *N5 = nullptr, *N7 = nullptr, *N8 = nullptr;
+    QAction *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N14 = nullptr;
+    QMenu *N3 = nullptr; // "Удалить"
+    QMenu *N6 = nullptr; // "Чистить"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWidgets();
+    QWidget *buildFilterBar();
+    QWidget *buildRowPanel();
+    void fillChoiceLists();
+    void resolveFilterFields();
+    void bindCurrencyColumns();
+    void restoreLayout();
+    void saveLayout();
+    void updateRowPanel();
+    void updateStrip();
+    void updateCardAction();
+    QString departmentName() const;
+
+    TDMA &dm_;
+    DialogService &dialogs_;
+    Windows windows_;
+    TFClearBaza *clearBaza_ = nullptr;
+    MatFilterChoices choices_;
+    std::int64_t department_ = -1;
+    // Field indices of the goods table object the filter reads.
+    int fDepartment_ = -1, fGroup_ = -1, fMaker_ = -1, fMake_ = -1;
+    // Drop-down rows and widths by design column (kept in the layout file).
+    std::vector<int> dropDownRows_;
+    std::vector<int> dropDownWidths_;
+    int valuta_ = -1;
+    bool closing_ = false;
+};
+
+} // namespace mv
