@@ -72,7 +72,7 @@ std::vector<DataGridColumn> matGridColumns() {
         {u"Name", u"Наименование", 200},
         {u"Proizved", u"Производитель", 110},
         {u"MarkaAuto", u"Марка авто", 100},
-        {u"DateDoc", u"Дата пост.", 72},
+        {u"DateDoc", u"Дата пост.", 82},
         {u"Position", u"Позиция", 60},
         {u"EdIzm", u"ЕдИзм", 45},
         {u"KolVo", u"Кол-во", 55},
@@ -507,6 +507,8 @@ void TFBazaMat::restoreLayout() {
 }
 
 void TFBazaMat::saveLayout() {
+    if (dm_.DataDir().isEmpty())
+        return; // no data folder, nowhere to keep the layout
     IniFile ini(layoutPath());
     const QString section = QString::fromUtf16(MatGridSection);
     QList<QPair<QString, QString>> values;

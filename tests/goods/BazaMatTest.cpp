@@ -298,6 +298,37 @@ TEST_P(GoodsRegisterFile, CardOfAnEmptyRegisterIsRefused) {
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Нет выбранного товара"_s});
 }
 
+TEST_P(GoodsRegisterFile, NeitherInsertNorMovingPastTheEndAddsARowAndHintsFollowTheMouse) {
+    addSample();
+    choose(store_);
+    reg().show();
+    QApplication::setActiveWindow(&reg());
+    grid().setFocus();
+    goods().last();
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    QTest::keyClick(&grid(), Qt::Key_Insert);
+    EXPECT_EQ(goods().recordCount(), 4);
+    EXPECT_EQ(goods().state(), DataSetState::Browse);
+    EXPECT_TRUE(grid().editingEnabled()) << "editing is back on after the key is released";
+    EXPECT_EQ(stored(store_), 4);
+
+    const struct {
+        QWidget *control;
+        QString hint;
+    } hints[] = {
+        {grid().viewport(), u"Для реализации товара двойной клик мыши"_s},
+        {reg().DBLookupComboBox3, u"Выбор товаров по группе-виду"_s},
+        {reg().DBLookupComboBox2, u"Выбор товаров по конкретной марке"_s},
+        {reg().DBLookupComboBox1, u"Выбор товаров по производителю"_s},
+    };
+    for (const auto &h : hints) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(h.control, &enter);
+        EXPECT_EQ(reg().StatusHint->text(), h.hint);
+    }
+    reg().hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(File, GoodsRegisterFile, ::testing::Values(Engine::SQLCipher),
                          [](const auto &info) { return test::engineLabel(info.param); });
 
