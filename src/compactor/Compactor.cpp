@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,15 +186,23 @@ void syncPath(const QString &path, bool folder) {
 }
 
 // Removes the temporary file (and a journal the engine may have left beside
-// it) unless it has become the database.
+// it) unless it has become the database. While the compaction runs the file
+// carries an exclusive advisory lock, by which a later run tells a file of a
+// compactor still at work from one a killed compactor left behind.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(QString path) : path_(std::move(path)) {}
+    explicit TemporaryFile(QString path) : path_(std::move(path)) {
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX | LOCK_NB);
+    }
     ~TemporaryFile() {
         if (!kept_) {
             QFile::remove(path_);
             QFile::remove(path_ + u"-journal"_s);
         }
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -202,7 +212,30 @@ public:
 private:
     QString path_;
     bool kept_ = false;
+    int fd_ = -1;
 };
+
+// Removes the "mdbXXXX.tmp" files (and their journals) that compactors
+// killed half-way left in `folder`. A file whose advisory lock is held
+// belongs to a compactor still at work, on this or another database of the
+// folder, and is left alone; so is anything that cannot be checked.
+void removeAbandonedTemporaryFiles(const QString &folder) {
+    static const QRegularExpression pattern(uR"(^mdb[0-9A-Fa-f]{1,4}\.tmp$)"_s);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"mdb*.tmp"_s}, QDir::Files | QDir::Hidden)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(path + u"-journal"_s);
+            QFile::remove(path);
+        }
+        ::close(fd);
+    }
+}
 
 // Writes the compacted copy: the engine's export inside one transaction on
 // the source, which also keeps any other writer out while it runs.
@@ -303,6 +336,8 @@ CompactResult compactDatabaseFile(const QString &path, const QString &password,
     result.path = file;
     result.sizeBefore = QFileInfo(file).size();
 
+    // Under the database lock: no compactor of this database is at work.
+    removeAbandonedTemporaryFiles(folder);
     TemporaryFile temporary(createTemporaryFile(folder));
     {
         Connection source = openKeyed(file, password);

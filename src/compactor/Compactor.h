@@ -59,7 +59,8 @@ QString resolveDatabaseName(const QString &folder, const QString &name);
 // (user_version included), syncs it, checks it (integrity, the same tables
 // with the same row counts) and only then puts it in place of the source by
 // an atomic rename. The database lock is held throughout, so a running
-// program keeps its database. Throws CompactError; after a failure the
+// program keeps its database. Temporary files that a compactor killed
+// half-way left in the folder are removed first. Throws CompactError; after a failure the
 // source file is untouched and the temporary file is removed.
 CompactResult compactDatabaseFile(const QString &path, const QString &password,
                                   const CompactOptions &options = {});

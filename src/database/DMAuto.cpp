@@ -1,5 +1,6 @@
 #include "database/DMAuto.h"
 
+#include "database/ContructDB.h"
 #include "database/Schema.h"
 #include "platform/data/DataChangeGuard.h"
 #include "platform/system/IniFile.h"
@@ -35,6 +36,24 @@ void requireSchemaColumns(Database &db, const DataSet &dataSet) {
         if (stored.column(column.name) == nullptr)
             throw DatabaseError(DatabaseError::Kind::General,
                                 u"%1: поле «%2» не найдено"_s.arg(dataSet.objectName(), column.name));
+}
+
+// A database of an older version is refused before any table object opens,
+// with the upgrade item to run first.
+void refuseOlderVersion(Database &db) {
+    const std::optional<UpgradeNeed> need = firstUpgradeNeeded(db);
+    if (!need)
+        return;
+    const QString problem =
+        need->column.isEmpty() ? u"нет таблицы «%1»"_s.arg(need->table)
+        : need->missing ? u"в таблице «%1» поле «%2» не найдено"_s.arg(need->table, need->column)
+                        : u"в таблице «%1» поле «%2» короче, чем нужно"_s.arg(need->table, need->column);
+    const bool last = need->item + 1 == static_cast<int>(upgradeItems().size());
+    throw DatabaseError(DatabaseError::Kind::General,
+                        u"База данных более ранней версии: %1. Выполните пункт обновления «%2» "
+                        u"(Настройки программы, страница «База данных»)%3."_s.arg(
+                            problem, upgradeItems()[static_cast<size_t>(need->item)].caption,
+                            last ? QString() : u", затем следующие пункты по порядку"_s));
 }
 
 } // namespace
@@ -242,6 +261,7 @@ void TDMA::OpenDataSets() {
     lock_ = std::move(lock);
 
     Database *db = connection_.get();
+    refuseOlderVersion(*db);
     DataSet *const order[] = {
         &ADOTBaza,
         &ADOTSprGroup,

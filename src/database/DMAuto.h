@@ -65,6 +65,8 @@ public:
     // The open connection, or nullptr when no database is open.
     Database *ADOConnection() const { return connection_.get(); }
     bool isConnected() const { return connection_ != nullptr; }
+    // The database password the module opens its file with.
+    QString databasePassword() const { return password_(); }
 
     // The statement object on the connection.
     std::int64_t ADOCommand(const QString &jetSql, const Params &params = {});

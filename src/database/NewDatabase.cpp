@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
@@ -44,6 +46,17 @@ constexpr CodeAndName Colours[] = {
     {16, u"Золотистый"}, {17, u"Бирюзовый"}, {18, u"Многоцветный"},
 };
 
+// The values of a starter row that the table has columns for.
+RowValues present(const std::vector<TableDef> &tables, const QString &table, const RowValues &values) {
+    const auto def =
+        std::find_if(tables.begin(), tables.end(), [&](const TableDef &t) { return t.name == table; });
+    RowValues kept;
+    for (const auto &value : values)
+        if (def != tables.end() && def->column(value.first) != nullptr)
+            kept.push_back(value);
+    return kept;
+}
+
 template <size_t N>
 void insertCodes(Database &db, const QString &table, const QString &codeColumn, const QString &nameColumn,
                  const CodeAndName (&rows)[N]) {
@@ -55,28 +68,35 @@ void insertCodes(Database &db, const QString &table, const QString &codeColumn, 
 } // namespace
 
 void createCurrentSchema(Database &db) {
+    createSchema(db, SchemaVersion::Current);
+}
+
+void createSchema(Database &db, SchemaVersion version) {
     db.setNames(schemaNames());
+    const std::vector<TableDef> tables = schemaTablesOf(version);
     Transaction transaction(db);
-    for (const TableDef &table : schemaTables())
+    for (const TableDef &table : tables)
         db.createTable(table);
 
     // The organisation's details are the user's to fill in; a print-out
     // that needs them asks for them instead of printing a placeholder.
     db.insertRow(u"Firm"_s, {{u"Name"_s, Value()}});
     const Money zero;
-    db.insertRow(u"Config"_s, {{u"TopSchetPage1"_s, Value(zero)},
-                               {u"TopSchetPage2"_s, Value(zero)},
-                               {u"LeftTranzit"_s, Value(zero)},
-                               {u"TopPTSPage1"_s, Value(zero)},
-                               {u"LeftPTSPage1"_s, Value(zero)},
-                               {u"Valuta"_s, Value(0)}});
+    db.insertRow(u"Config"_s, present(tables, u"Config"_s,
+                                      {{u"TopSchetPage1"_s, Value(zero)},
+                                       {u"TopSchetPage2"_s, Value(zero)},
+                                       {u"LeftTranzit"_s, Value(zero)},
+                                       {u"TopPTSPage1"_s, Value(zero)},
+                                       {u"LeftPTSPage1"_s, Value(zero)},
+                                       {u"Valuta"_s, Value(0)}}));
     insertCodes(db, u"SprDocUL"_s, u"KodDocUL"_s, u"NameDocUL"_s, IdentityDocuments);
     insertCodes(db, u"SprKateg"_s, u"KodKateg"_s, u"NameKateg"_s, VehicleCategories);
     insertCodes(db, u"SprColor"_s, u"KodColor"_s, u"NameColor"_s, Colours);
     transaction.commit();
 }
 
-std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password) {
+std::unique_ptr<Database> createNewDatabase(const QString &target, const QString &password,
+                                            SchemaVersion version) {
     std::unique_ptr<Database> db = openDatabase(target, password, OpenMode::CreateNew);
     try {
         // Readable by its owner only, like the password file. The engine has
@@ -87,7 +107,7 @@ std::unique_ptr<Database> createNewDatabase(const QString &target, const QString
             throw DatabaseError(DatabaseError::Kind::General,
                                 u"Не удалось закрыть доступ других пользователей к файлу «%1»"_s.arg(
                                     QDir::toNativeSeparators(target)));
-        createCurrentSchema(*db);
+        createSchema(*db, version);
     } catch (...) {
         // A half-made file would only block the next attempt.
         db.reset();

@@ -3,6 +3,7 @@
 #include "database/DMAuto.h"
 #include "database/Schema.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/DatabaseCopy.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/ZipArchive.h"
 #include "platform/ui/DialogService.h"
@@ -29,13 +30,6 @@ const QString ArchiveFilter = u"архив данных zip|*.zip"_s;
 
 QString shown(const QString &path) {
     return QDir::toNativeSeparators(path);
-}
-
-void refuseServerDatabase(const QString &databasePath) {
-    if (isServerTarget(databasePath))
-        throw Error(u"База данных находится на сервере PostgreSQL. Сохранение в архив и восстановление из "
-                    u"архива выполняются только для базы данных в файле; базу данных на сервере сохраняйте "
-                    u"средствами сервера."_s);
 }
 
 void syncFolder(const QString &folder) {
@@ -124,8 +118,40 @@ QString archiveFileName(const QString &chosen) {
     return chosen + u".zip"_s;
 }
 
-void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection) {
-    refuseServerDatabase(databasePath);
+namespace {
+
+// A server database, one snapshot of every table, as a new encrypted file
+// that becomes the archive's one member.
+void backUpServerDatabase(const QString &uri, const QString &archivePath, Database *connection,
+                          const QString &password) {
+    std::unique_ptr<Database> own;
+    if (connection == nullptr) {
+        own = openDatabase(uri, password, OpenMode::OpenExisting);
+        own->setNames(schemaNames());
+        connection = own.get();
+    }
+    if (connection->inTransaction())
+        throw Error(u"Идет запись в базу данных. Повторите сохранение после ее окончания."_s);
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Error(u"Не удалось создать временную папку для сохранения"_s, work.errorString());
+    const QString file = work.filePath(backupMemberName());
+    {
+        std::unique_ptr<Database> copy = openDatabase(file, password, OpenMode::CreateNew);
+        copy->setNames(schemaNames());
+        copyDatabase(*connection, *copy);
+    }
+    writeSingleMemberZip(archivePath, backupMemberName(), file);
+}
+
+} // namespace
+
+void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection,
+                    const QString &password) {
+    if (isServerTarget(databasePath)) {
+        backUpServerDatabase(databasePath, archivePath, connection, password);
+        return;
+    }
     if (connection != nullptr) {
         if (connection->inTransaction())
             throw Error(u"Идет запись в базу данных. Повторите сохранение после ее окончания."_s);
@@ -145,8 +171,14 @@ void backUpDatabase(const QString &databasePath, const QString &archivePath, Dat
 
 RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &databasePath,
                                    const QString &password)
-    : databasePath_(QFileInfo(databasePath).absoluteFilePath()) {
-    refuseServerDatabase(databasePath);
+    : databasePath_(isServerTarget(databasePath) ? databasePath : QFileInfo(databasePath).absoluteFilePath()),
+      password_(password) {
+    if (isServerTarget(databasePath_)) {
+        workFolder_ = std::make_unique<QTemporaryDir>();
+        if (!workFolder_->isValid())
+            throw Error(u"Не удалось создать временную папку для восстановления"_s,
+                        workFolder_->errorString());
+    }
     std::optional<ZipReader> opened;
     try {
         opened.emplace(archivePath);
@@ -156,7 +188,7 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
     ZipReader &reader = *opened;
     const ZipMember &member = databaseMember(reader, archivePath);
 
-    const QString folder = QFileInfo(databasePath_).absolutePath();
+    const QString folder = workFolder_ ? workFolder_->path() : QFileInfo(databasePath_).absolutePath();
     const QStorageInfo storage(folder);
     // A margin above the file itself: the engine's journal and the copy kept
     // as ".bak" share the disk.
@@ -169,8 +201,8 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
     // A fresh name beside the database, so the final rename stays on one
     // file system.
     {
-        QTemporaryFile name(
-            QDir(folder).filePath(QFileInfo(databasePath_).fileName() + u".XXXXXX.restore"_s));
+        QTemporaryFile name(QDir(folder).filePath(
+            (workFolder_ ? backupMemberName() : QFileInfo(databasePath_).fileName()) + u".XXXXXX.restore"_s));
         if (!name.open())
             throw Error(u"Не удалось создать временный файл в папке «%1»"_s.arg(shown(folder)),
                         name.errorString());
@@ -195,7 +227,26 @@ RestoreCandidate::~RestoreCandidate() {
         QFile::remove(unpacked_);
 }
 
+void RestoreCandidate::installOnServer() {
+    std::unique_ptr<Database> unpacked = openDatabase(unpacked_, password_, OpenMode::OpenExisting);
+    unpacked->setNames(schemaNames());
+    std::unique_ptr<Database> server = openDatabase(databasePath_, password_, OpenMode::OpenExisting);
+    server->setNames(schemaNames());
+    try {
+        copyDatabase(*unpacked, *server, CopyTarget::ReplaceSameNames);
+    } catch (const Error &e) {
+        throw Error(u"База данных на сервере не восстановлена: %1. Текущие данные не изменены."_s.arg(
+                        e.userMessage()),
+                    e.detail());
+    }
+    installed_ = true;
+}
+
 void RestoreCandidate::install() {
+    if (workFolder_) {
+        installOnServer();
+        return;
+    }
     const QString shownPath = shown(databasePath_);
     DatabaseLock lock(databasePath_);
     if (lock.acquire() != DatabaseLock::State::Acquired)
@@ -225,22 +276,21 @@ void RestoreCandidate::install() {
 
 void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDate &today) {
     const QString databasePath = dm.DbPath();
-    refuseServerDatabase(databasePath);
-    if (databasePath.isEmpty() || !QFileInfo(databasePath).isFile())
+    const bool onServer = isServerTarget(databasePath);
+    if (databasePath.isEmpty() || (!onServer && !QFileInfo(databasePath).isFile()))
         throw Error(u"База данных не найдена. Сохранять нечего."_s);
-    const QString folder = QFileInfo(databasePath).absolutePath();
+    const QString folder = onServer ? dm.DataDir() : QFileInfo(databasePath).absolutePath();
     const QString chosen =
         dialogs.saveFileName(u"Сохранение базы данных склада"_s,
                              QDir(folder).filePath(defaultArchiveName(today)), ArchiveFilter, parent);
     if (chosen.isEmpty())
         return;
-    backUpDatabase(databasePath, archiveFileName(chosen), dm.ADOConnection());
+    backUpDatabase(databasePath, archiveFileName(chosen), dm.ADOConnection(), dm.databasePassword());
     dialogs.message(DialogService::Kind::Information, u"Данные успешно сохранены !"_s,
                     DialogService::Buttons::Yes, parent);
 }
 
 bool restoreFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QString &password) {
-    refuseServerDatabase(dm.DbPath());
     // Without a database the archive becomes the one the program looks for
     // first.
     QString databasePath = dm.DbPath();
@@ -249,7 +299,8 @@ bool restoreFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QS
             throw Error(u"Папка данных не найдена. Восстановление невозможно."_s);
         databasePath = QDir(dm.DataDir()).filePath(backupMemberName());
     }
-    const QString folder = QFileInfo(databasePath).absolutePath();
+    const QString folder =
+        isServerTarget(databasePath) ? dm.DataDir() : QFileInfo(databasePath).absolutePath();
     const QString archive =
         dialogs.openFileName(QString(), QDir(folder).filePath(u"Auto"_s), ArchiveFilter, parent);
     if (archive.isEmpty())

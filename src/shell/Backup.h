@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class QWidget;
 
@@ -32,9 +35,15 @@ QString archiveFileName(const QString &chosen);
 // The copy is consistent: with `connection` (the open connection to that
 // file) a read transaction is held for the whole copy, so no write of any
 // process lands half-way; without one the database lock is taken for the
-// copy and another program holding it refuses the backup. A database on a
-// server is refused. Errors are mv::Error with the reason in Russian.
-void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection);
+// copy and another program holding it refuses the backup.
+//
+// A database on a PostgreSQL server (`databasePath` a URI) is copied, table
+// by table in one snapshot, into a new database file keyed with `password`,
+// and that file becomes the member; `connection` is used when given, a
+// connection of its own is opened otherwise. Errors are mv::Error with the
+// reason in Russian.
+void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection,
+                    const QString &password = {});
 
 // An archive checked and unpacked beside the database it is to replace.
 //
@@ -45,7 +54,8 @@ void backUpDatabase(const QString &databasePath, const QString &archivePath, Dat
 // in the database's folder, opened with `password` and checked to be a
 // database of this system (every table with its columns, every row
 // readable). Any refusal throws mv::Error with the reason and leaves the
-// database and its folder as they were.
+// database and its folder as they were. For a database on a server the
+// member is unpacked into a temporary folder instead.
 class RestoreCandidate {
 public:
     RestoreCandidate(const QString &archivePath, const QString &databasePath, const QString &password);
@@ -58,12 +68,18 @@ public:
     // previous file as "<database>.bak". The caller has closed its own
     // connection; the database lock is taken for the replacement, and a
     // database another program holds is refused with nothing changed.
+    // On a server the tables of the schema are replaced by those of the
+    // unpacked file in one transaction: all of them, or on any error none.
     void install();
 
     const QString &unpackedPath() const { return unpacked_; }
 
 private:
+    void installOnServer();
+
     QString databasePath_;
+    QString password_;
+    std::unique_ptr<QTemporaryDir> workFolder_; // a server database's unpacked file
     QString unpacked_;
     bool installed_ = false;
 };

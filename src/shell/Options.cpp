@@ -1,5 +1,6 @@
 #include "shell/Options.h"
 
+#include "database/ContructDB.h"
 #include "database/NewDatabase.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
@@ -8,15 +9,18 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,12 +44,18 @@ TFOptions::TFOptions(DialogService &dialogs, Context context, QWidget *parent)
     buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(560, 260);
+    resize(560, 360);
 }
 
 QWidget *TFOptions::buildDatabasePage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
+    auto *heading = new QLabel(u" Автоматическое обновление базы данных"_s, page);
+    heading->setObjectName(u"Label1"_s);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
     auto *group = new QGroupBox(u"Путь к базе данных"_s, page);
     auto *row = new QHBoxLayout(group);
     path_ = new QLineEdit(group);
@@ -75,13 +85,54 @@ QWidget *TFOptions::buildDatabasePage() {
     createRow->addWidget(create);
     createRow->addStretch(1);
     layout->addLayout(createRow);
-    layout->addStretch(1);
+
+    upgrades_ = new QTreeWidget(page);
+    upgrades_->setObjectName(u"ListView1"_s);
+    upgrades_->setColumnCount(1);
+    upgrades_->setHeaderLabels({u"Обновления структуры базы данных"_s});
+    upgrades_->setRootIsDecorated(false);
+    upgrades_->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const UpgradeItem &item : upgradeItems())
+        new QTreeWidgetItem(upgrades_, {item.caption});
+    // A double click anywhere in the list, on an item or not.
+    upgrades_->viewport()->installEventFilter(this);
+    layout->addWidget(upgrades_, 1);
     return page;
 }
 
 void TFOptions::showEvent(QShowEvent *event) {
     path_->setText(context_.dbPath());
     QDialog::showEvent(event);
+}
+
+bool TFOptions::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == upgrades_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        guarded(dialogs_, this, [this] { ListView1DblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFOptions::ListView1DblClick() {
+    if (dialogs_.message(DialogService::Kind::Confirmation, u"Обновить базу данных ?"_s,
+                         DialogService::Buttons::Yes, this) != DialogService::Answer::Yes)
+        return;
+    const QList<QTreeWidgetItem *> selected = upgrades_->selectedItems();
+    const int index = selected.isEmpty() ? -1 : upgrades_->indexOfTopLevelItem(selected.front());
+    if (context_.contructDB != nullptr) {
+        runUpgradeItem(*context_.contructDB, index);
+    } else if (index >= 0) {
+        // No runners: every statement of the item fails the same way.
+        TFContructDB detached({}, [this](const QString &warning) {
+            dialogs_.message(DialogService::Kind::Warning, warning, DialogService::Buttons::Yes, this);
+        });
+        runUpgradeItem(detached, index);
+    }
+    dialogs_.message(DialogService::Kind::Confirmation, u"Необходимо перезагрузить программу !"_s,
+                     DialogService::Buttons::Yes, this);
+    reject();
+    if (context_.endProgram)
+        context_.endProgram();
 }
 
 void TFOptions::showDatabasePageOnly() {

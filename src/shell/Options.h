@@ -4,18 +4,22 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class QTreeWidget;
 
 namespace mv {
 
 class DialogService;
+class TFContructDB;
 
 // The settings dialog "Настройки программы". Its page "База данных" holds
 // the group "Путь к базе данных": the path of the database file, a browse
 // button, "Запомнить путь" (stores the path in Data.ini for the next start)
-// and the creation of a new, empty database at a chosen place.
+// and the creation of a new, empty database at a chosen place; and the list
+// of schema upgrade items, each run by a double click.
 class TFOptions : public QDialog {
     Q_OBJECT
 public:
@@ -23,11 +27,16 @@ public:
         std::function<QString()> dbPath;      // the database path the data module used
         std::function<QString()> dataIniPath; // Data.ini in the "Data" folder beside the program
         std::function<QString()> password;    // for creating a new database
+        // The upgrade statements' runners (may be null: every statement then
+        // fails with its warning) and the end of the program after an upgrade.
+        TFContructDB *contructDB = nullptr;
+        std::function<void()> endProgram;
     };
     TFOptions(DialogService &dialogs, Context context, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1() const { return pages_; }
     QLineEdit *FilenameEdit1() const { return path_; }
+    QTreeWidget *ListView1() const { return upgrades_; }
 
     // Shows only the database page, modal, as the start-up does when the
     // database is missing; the other pages are usable again afterwards.
@@ -39,9 +48,13 @@ public:
     // path into the box.
     void createDatabase();
     void browse();
+    // Double click on the upgrade list: asks, runs the selected item (none
+    // without a selection), asks for a restart and ends the program.
+    void ListView1DblClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildDatabasePage();
@@ -51,6 +64,7 @@ private:
     QTabWidget *pages_ = nullptr;
     QWidget *databasePage_ = nullptr;
     QLineEdit *path_ = nullptr;
+    QTreeWidget *upgrades_ = nullptr;
 };
 
 } // namespace mv

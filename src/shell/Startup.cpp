@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "database/ContructDB.h"
 #include "database/DMAuto.h"
 #include "directories/InsertSprav.h"
 #include "directories/InsertSpravWithKod.h"
@@ -137,6 +138,14 @@ void Startup::createDataModule() {
             windows_.options->showDatabasePageOnly();
     };
     dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+    contructDB_ = std::make_unique<TFContructDB>([this] { return dma_->ADOConnection(); },
+                                                 [this](const QString &warning) {
+                                                     QWidget *parent = windows_.options;
+                                                     if (parent == nullptr)
+                                                         parent = zastav_.get();
+                                                     dialogs_.message(DialogService::Kind::Warning, warning,
+                                                                      DialogService::Buttons::Yes, parent);
+                                                 });
     zastav_->setDatabaseCheck([this] { return dma_ && dma_->isConnected(); });
 }
 
@@ -159,6 +168,11 @@ void Startup::createWindowsBeforeTheDatabase() {
         return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
     };
     context.password = settings_.password;
+    context.contructDB = contructDB_.get();
+    // At once: no exit question, the colour is not saved.
+    context.endProgram = [this] {
+        zastav_->endAtOnce();
+    };
     w.options = createDialog<TFOptions>(dialogs_, context);
 }
 

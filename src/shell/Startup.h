@@ -18,6 +18,7 @@ class TFAbout;
 class TFBaza;
 class TFBazaMat;
 class TFCalendar;
+class TFContructDB;
 class TFDoverCard;
 class TFInsertMat;
 class TFInsertSchet;
@@ -83,6 +84,7 @@ public:
     TZastav &zastav() const { return *zastav_; }
     TDMA &dataModule() const { return *dma_; }
     TFOptions &options() const { return *windows_.options; }
+    TFContructDB &contructDB() const { return *contructDB_; }
     TFStart &splash() const { return *start_; }
     // The print-outs; nullptr when they could not be created.
     TFReports *reports() const { return reports_.get(); }
@@ -149,6 +151,9 @@ private:
     Settings settings_;
     std::unique_ptr<SingleInstanceGuard> guard_;
     std::unique_ptr<TDMA> dma_;
+    // The schema upgrade's statement runners, on the data module's
+    // connection; never shown.
+    std::unique_ptr<TFContructDB> contructDB_;
     // The program's one keyboard layout (the document editor switches it).
     std::unique_ptr<KeyboardLayoutService> keyboard_;
     std::unique_ptr<TFVerInfo> verInfo_; // read by the About window

@@ -1,5 +1,7 @@
 #include "shell/ZastavU.h"
 
+#include "database/DMAuto.h"
+#include "platform/storage/PostgresDatabase.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
@@ -431,6 +433,20 @@ void TZastav::closeEvent(QCloseEvent *event) {
 }
 
 void TZastav::N25Click() {
+    // A database on a server is not a file to compact: the server reclaims
+    // the space of its tables and renews their statistics while the program
+    // goes on.
+    if (dm_ != nullptr && isServerTarget(dm_->DbPath())) {
+        auto *server = dynamic_cast<PostgresDatabase *>(dm_->ADOConnection());
+        if (server == nullptr)
+            throw Error(u"Нет соединения с базой данных на сервере. Сжатие невозможно."_s);
+        const std::vector<QString> tables = server->vacuumAnalyze();
+        dialogs_.message(DialogService::Kind::Information,
+                         u"Сжатие данных выполнено на сервере PostgreSQL (VACUUM ANALYZE), таблиц: %1."_s.arg(
+                             tables.size()),
+                         DialogService::Buttons::Ok, this);
+        return;
+    }
     // The compactor needs the database closed: it starts only when the
     // program is ending, and waits for it to let go of the file.
     if (!close())

@@ -25,7 +25,7 @@ int backupCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
         db = openDatabase(database, databasePassword(), OpenMode::OpenExisting);
         db->setNames(schemaNames());
     }
-    backUpDatabase(database, archive, db.get());
+    backUpDatabase(database, archive, db.get(), databasePassword());
     out << u"Данные сохранены в архив: %1\n"_s.arg(QDir::toNativeSeparators(archive));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "tool/ToolCommands.h"
 
 #include "tool/BackupCommands.h"
+#include "tool/DatabaseCommands.h"
 #include "tool/OutputCommands.h"
 #include "tool/TemplateCommands.h"
 
@@ -13,6 +14,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseLock.h"
+#include "platform/storage/PostgresDatabase.h"
 #include "platform/values/Error.h"
 #include "platform/values/Value.h"
 #include "printing/DateWords.h"
@@ -33,7 +35,9 @@ namespace {
 const QString Usage = uR"(Использование:
   morvalis-tool words СУММА
   morvalis-tool date-words ДД.ММ.ГГГГ
-  morvalis-tool create-db ФАЙЛ|postgresql://...
+  morvalis-tool create-db ФАЙЛ|postgresql://... [--schema 2.5|3.1|3.2|current]
+  morvalis-tool upgrade ФАЙЛ|postgresql://...
+  morvalis-tool copy ИСТОЧНИК НАЗНАЧЕНИЕ
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА
@@ -87,14 +91,6 @@ int dateWordsCommand(const QStringList &args, QTextStream &out, QTextStream &err
     return 0;
 }
 
-int createDbCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    if (args.size() != 1)
-        return usage(err);
-    const std::unique_ptr<Database> db = createNewDatabase(args.front(), databasePassword());
-    out << u"Создана база данных: %1\n"_s.arg(db->target());
-    return 0;
-}
-
 int sqlCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() < 2)
         return usage(err);
@@ -145,8 +141,14 @@ int compactCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
     if (args.size() != 1)
         return usage(err);
     if (isServerTarget(args.front())) {
-        err << u"Сжатие выполняется только для файла базы данных\n"_s;
-        return 2;
+        // A server database: the server reclaims the space itself.
+        const std::unique_ptr<Database> db = openDatabase(args.front(), QString(), OpenMode::OpenExisting);
+        db->setNames(schemaNames());
+        auto *server = dynamic_cast<PostgresDatabase *>(db.get());
+        const std::vector<QString> tables =
+            server != nullptr ? server->vacuumAnalyze() : std::vector<QString>{};
+        out << u"Выполнено VACUUM ANALYZE на сервере, таблиц: %1\n"_s.arg(tables.size());
+        return 0;
     }
     const CompactResult result = compactDatabaseFile(args.front(), databasePassword());
     out << u"База данных сжата: %1 (было %2 байт, стало %3 байт)\n"_s.arg(result.path)
@@ -254,6 +256,10 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return dateWordsCommand(rest, out, err);
         if (command == u"create-db")
             return createDbCommand(rest, out, err);
+        if (command == u"upgrade")
+            return upgradeCommand(rest, out, err);
+        if (command == u"copy")
+            return copyCommand(rest, out, err);
         if (command == u"sql")
             return sqlCommand(rest, out, err);
         if (command == u"compact")

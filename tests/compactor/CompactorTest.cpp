@@ -20,6 +20,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <map>
 #include <thread>
 
@@ -104,6 +108,24 @@ TEST_F(Compactor, WritesASmallerFileWithTheSameRowsPasswordAndVersion) {
     EXPECT_EQ(userVersion(database()), version);
     EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
     EXPECT_FALSE(DatabaseLock::isInUse(database()));
+}
+
+// Temporary files a killed compactor left are removed by the next run; one
+// a compactor still at work holds (on another database of the folder) and
+// files that only look alike stay.
+TEST_F(Compactor, RemovesTheTemporaryFilesOfKilledRuns) {
+    const QDir data(folder_.dataDir());
+    for (const QString &name : {u"mdb1A2B.tmp"_s, u"mdb1A2B.tmp-journal"_s, u"mdbF.tmp"_s, u"mdbC0DE.tmp"_s,
+                                u"mdbNOTE.tmp"_s, u"mdb12345.tmp"_s})
+        folder_.writeFile(u"Data/"_s + name, "left behind");
+    const int held = ::open(QFile::encodeName(data.filePath(u"mdbC0DE.tmp"_s)).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    compactDatabaseFile(database(), password());
+    ::close(held);
+    EXPECT_EQ(temporaryFiles(folder_.dataDir()),
+              (QStringList{u"mdb12345.tmp"_s, u"mdbC0DE.tmp"_s, u"mdbNOTE.tmp"_s}));
 }
 
 TEST(CompactorName, IsFoundWithoutRegardToCaseAndTheTrailingBlank) {
@@ -338,6 +360,11 @@ TEST_F(ZimbrelProcess, KilledAtAnyPointLeavesADatabaseWithEveryRow) {
         process_.waitForFinished(10000);
         EXPECT_EQ(content(database()), before) << delayMs;
     }
+    // The next run clears what the killed ones left.
+    start();
+    EXPECT_EQ(finish(), QString());
+    EXPECT_EQ(content(database()), before);
+    EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
 }
 
 } // namespace

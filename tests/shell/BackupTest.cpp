@@ -1,6 +1,7 @@
 #include "shell/Backup.h"
 
 #include "database/NewDatabase.h"
+#include "database/Schema.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/IniFile.h"
 #include "shell/Startup.h"
@@ -303,17 +304,81 @@ TEST(BackupMenu, RestoreEndsTheProgramAtOnceAndARefusalKeepsItRunning) {
     dialogs.expectAllConsumed();
 }
 
-TEST(BackupOnServer, IsRefusedWithAClearMessage) {
+// On the server the archive holds an encrypted database file with a
+// snapshot of every table; restoring it gives the server those rows back.
+TEST(BackupOnServer, BackupAndRestoreGiveBackTheSameRows) {
     OpenDataModule data(Engine::PostgreSQL);
     ScriptedDialogService dialogs;
-    try {
-        backUpFromMenu(dialogs, nullptr, data.dm(), QDate::currentDate());
-        ADD_FAILURE() << "backed up a server database";
-    } catch (const Error &e) {
-        EXPECT_TRUE(e.userMessage().contains(u"PostgreSQL"_s)) << e.what();
-    }
-    EXPECT_THROW(restoreFromMenu(dialogs, nullptr, data.dm(), QString()), Error);
-    EXPECT_TRUE(dialogs.calls().empty());
+    QTemporaryDir archives;
+    const QString password = QString::fromUtf16(test::TestPassword);
+    auto colours = [&] {
+        std::unique_ptr<Database> db = openDatabase(data.dm().DbPath(), password, OpenMode::OpenExisting);
+        QStringList out;
+        for (const auto &row : db->query(u"SELECT IDColor, NameColor FROM SprColor ORDER BY IDColor"_s).rows)
+            out << row[0].toString() + u' ' + row[1].toString();
+        return out;
+    };
+    data.dm().ADOCommand(u"INSERT INTO SprColor (KodColor, NameColor) VALUES (99, 'Изумрудный')"_s);
+    const QStringList saved = colours();
+
+    dialogs.queueSaveFileName(archives.filePath(u"server"_s));
+    dialogs.queueAnswer(DialogService::Answer::Yes, u"Данные успешно сохранены !"_s);
+    backUpFromMenu(dialogs, nullptr, data.dm(), QDate(2007, 12, 25));
+    EXPECT_EQ(dialogs.calls().at(0).path, QDir(data.dm().DataDir()).filePath(u"Auto251207"_s));
+    const QString made = archives.filePath(u"server.zip"_s);
+    ASSERT_TRUE(QFile::exists(made));
+    EXPECT_FALSE(readAll(made).contains("SQLite format 3"));
+    EXPECT_TRUE(data.dm().isConnected());
+
+    data.dm().ADOCommand(u"DELETE FROM SprColor WHERE KodColor < 5"_s);
+    data.dm().ADOCommand(u"INSERT INTO SprColor (KodColor, NameColor) VALUES (100, 'Лишний')"_s);
+    ASSERT_NE(colours(), saved);
+
+    dialogs.queueOpenFileName(made);
+    dialogs.queueAnswer(DialogService::Answer::Ok, Warning);
+    EXPECT_TRUE(restoreFromMenu(dialogs, nullptr, data.dm(), password));
+    EXPECT_EQ(colours(), saved);
+    // The program starts again on the restored tables, numbering on.
+    data.dm().OpenDataSets();
+    EXPECT_TRUE(data.dm().ADOTSprColor.isActive());
+    const ResultSet added = data.db().insertRow(u"SprColor"_s, {{u"NameColor"_s, Value(u"Новый"_s)}});
+    EXPECT_EQ(added.rows[0][added.columnIndex(u"IDColor"_s)].toString(), QString::number(saved.size() + 1));
+    dialogs.expectAllConsumed();
+}
+
+// An archive that is not a database of this system leaves the server's
+// tables as they were.
+TEST(BackupOnServer, ARefusedArchiveChangesNothing) {
+    OpenDataModule data(Engine::PostgreSQL);
+    ScriptedDialogService dialogs;
+    QTemporaryDir archives;
+    const QString bogus = archives.filePath(u"bogus.zip"_s);
+    writeTestZip(bogus, {TestZipMember{u"Morvalis.mde"_s, QByteArray(8192, 'x')}});
+    dialogs.queueOpenFileName(bogus);
+    dialogs.queueAnswer(DialogService::Answer::Ok, Warning);
+    const std::size_t before = data.db().readTable(u"SprColor"_s).rows.size();
+    EXPECT_THROW(restoreFromMenu(dialogs, nullptr, data.dm(), QString::fromUtf16(test::TestPassword)), Error);
+    EXPECT_TRUE(data.dm().isConnected());
+    EXPECT_EQ(data.db().readTable(u"SprColor"_s).rows.size(), before);
+}
+
+TEST(BackupOnServer, CompactionRunsOnTheServerAndTheProgramGoesOn) {
+    OpenDataModule data(Engine::PostgreSQL);
+    ScriptedDialogService dialogs;
+    TZastav zastav(dialogs, [&] { return data.folder().dataIni(); });
+    zastav.setDataModule(data.dm(), [] { return QString::fromUtf16(test::TestPassword); });
+    bool started = false;
+    zastav.setProcessStarter([&](const QString &, const QStringList &, const QString &) { started = true; });
+    QSignalSpy ended(&zastav, &TZastav::closedForGood);
+    dialogs.setAcknowledgeSingleButtonBoxes(true);
+    zastav.show();
+    zastav.trigger(u"N25"_s);
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(u"VACUUM ANALYZE"_s)) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].endsWith(u"таблиц: %1."_s.arg(schemaTables().size())))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(data.dm().isConnected());
 }
 

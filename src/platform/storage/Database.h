@@ -88,6 +88,9 @@ public:
     virtual void deleteRow(const QString &table, const Value &locator) = 0;
 
     virtual void begin() = 0;
+    // Begins a transaction that reads one consistent snapshot of every
+    // table, whatever other connections write meanwhile, and writes nothing.
+    virtual void beginSnapshot() { begin(); }
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;

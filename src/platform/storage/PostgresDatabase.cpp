@@ -647,6 +647,22 @@ void PostgresDatabase::begin() {
     run("BEGIN");
 }
 
+std::vector<QString> PostgresDatabase::vacuumAnalyze() {
+    if (inTransaction())
+        throw DatabaseError(DatabaseError::Kind::General,
+                            u"Идет запись в базу данных. Повторите сжатие после ее окончания."_s);
+    const std::vector<QString> tables = userTables();
+    for (const QString &table : tables)
+        run((u"VACUUM ANALYZE "_s + quoteName(table)).toUtf8());
+    return tables;
+}
+
+void PostgresDatabase::beginSnapshot() {
+    if (inTransaction())
+        throw DatabaseError(DatabaseError::Kind::General, u"Транзакция уже начата"_s);
+    run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
 void PostgresDatabase::commit() {
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
         run("ROLLBACK");

@@ -55,6 +55,7 @@ public:
     void deleteRow(const QString &table, const Value &locator) override;
 
     void begin() override;
+    void beginSnapshot() override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
@@ -64,6 +65,9 @@ public:
     void prepareSession();
     // True when the current schema holds no tables.
     bool schemaIsEmpty();
+    // VACUUM ANALYZE of every table of the current schema, one at a time
+    // outside any transaction; returns the tables done.
+    std::vector<QString> vacuumAnalyze();
 
 private:
     struct ResultDeleter {
