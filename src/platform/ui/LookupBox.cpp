@@ -109,6 +109,13 @@ void LookupBox::setText(const QString &text) {
     matchText(text);
 }
 
+void LookupBox::showText(const QString &text) {
+    userEdited_ = false;
+    const int row = key_ != 0 ? rowOfKey(key_) : -1;
+    setCurrentIndex(row >= 0 && itemText(row) == text ? row : -1);
+    lineEdit()->setText(text);
+}
+
 void LookupBox::setEllipsisButtonVisible(bool visible) {
     ellipsis_->setVisible(visible);
 }
