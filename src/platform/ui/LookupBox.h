@@ -63,6 +63,7 @@ private:
     void onActivated(int row);
     void changeKey(int key);
     void setTextQuietly(const QString &text);
+    void showFromTheBeginning();
 
     QStandardItemModel *ownModel_;
     int keyColumn_ = 0;
