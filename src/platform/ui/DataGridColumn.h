@@ -14,7 +14,7 @@ struct DataGridColumn {
         Text,       // a line editor
         PickList,   // a line editor with a drop-down list of `pickList`
         Calendar,   // a date editor with a drop-down calendar
-        Calculator, // a number editor
+        Calculator, // a number editor with a drop-down calculator
     };
 
     QString field{};
