@@ -97,10 +97,11 @@ void DirectoryWindow::keyPressEvent(QKeyEvent *event) {
 void DirectoryWindow::done(int result) {
     DataSet &ds = table();
     if (ds.isActive() && (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)) {
-        // The window does not keep a row the database refuses: the user is
-        // told why, and the typing is dropped.
+        // A row the database refuses is shown and the window stays open
+        // with the row and its typing, for the user to mend it or drop it
+        // (Escape in the grid).
         if (!guarded(dialogs_, this, [&ds] { ds.checkBrowseMode(); }))
-            ds.cancel();
+            return;
     }
     QDialog::done(result);
 }

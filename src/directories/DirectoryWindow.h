@@ -64,8 +64,8 @@ protected:
     // database refuses is shown and dropped. True when stored.
     bool appendEntry(const std::vector<std::pair<QString, Value>> &values);
     void keyPressEvent(QKeyEvent *event) override;
-    // Posts or drops what is typed in the grid before the window goes away,
-    // so no half-edited row outlives the window.
+    // Posts what is typed in the grid before the window goes away. A row
+    // the database refuses is shown and the window stays open with it.
     void done(int result) override;
 
 private:

@@ -114,6 +114,32 @@ std::vector<DataGridColumn> bazaGridColumns() {
             column.color = transit;
         columns.push_back(column);
     }
+    // Typical texts the columns show whole, whatever the font.
+    static const struct {
+        const char16_t *field, *sample;
+    } samples[] = {
+        {u"SerSprav", u"АА"},
+        {u"NoSprav", u"0000000"},
+        {u"DateDoc", u"01.12.2025"},
+        {u"DateRProd", u"01.12.2025"},
+        {u"DateRPokup", u"01.12.2025"},
+        {u"YearCreate", u"2025"},
+        {u"TranzitSer", u"АА"},
+        {u"TranzitNo", u"0000000"},
+        {u"TranzitVidDate", u"01.12.2025"},
+        {u"TranzitOverDate", u"01.12.2025"},
+        {u"Price", u"2600000,00"},
+        {u"SumKassa", u"2600000,00"},
+        {u"PrAnulir", u"Нет"},
+        {u"DateAnulir", u"01.12.2025"},
+        {u"PTSSer", u"77УК"},
+        {u"PTSNo", u"000000"},
+        {u"PTSDate", u"01.12.2025"},
+    };
+    for (DataGridColumn &column : columns)
+        for (const auto &s : samples)
+            if (column.field == QStringView(s.field))
+                column.sample = QString::fromUtf16(s.sample);
     columns[2].sortFields = u"DateDoc, SerSprav, NoSprav"_s;
     // Annulment is marked in place: a yes/no choice and a date with a calendar.
     columns[30].editor = DataGridColumn::Editor::PickList;

@@ -84,7 +84,7 @@ std::vector<DocumentField> documentFields(EditorWidgets &w) {
     addParty(rows, w.representative, u"Dover"_s, u"VListDover"_s);
 
     // The model's stored text loads after its key, so the box shows what
-    // was stored.
+    // was stored, and the stored key stays until the user chooses again.
     add(u"KodModel"_s, w.Model, Key);
     add(u"MarkaAuto"_s, w.Model, Text);
     add(u"NameModelDop"_s, w.NameModelDop, Text);
@@ -174,6 +174,9 @@ void loadValue(const DocumentField &f, const Value &stored) {
     switch (f.kind) {
     case DocumentFieldKind::Text:
         std::visit(Overloaded{[&stored](QString *part) { *part = stored.toString(); },
+                              // A lookup's text is shown beside the key loaded before
+                              // it; it does not choose another entry.
+                              [&stored](LookupBox *lookup) { lookup->showText(stored.toString()); },
                               [&stored](auto *control) {
                                   // Date and money boxes are never mapped as text.
                                   if constexpr (requires { control->setText(QString()); })

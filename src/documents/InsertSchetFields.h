@@ -20,7 +20,7 @@ struct EditorWidgets;
 
 // How a column of `Baza` and its control convert into each other.
 enum class DocumentFieldKind {
-    Text,      // the control's text as it stands; a lookup's typed text loads after its key
+    Text,      // the control's text as it stands; a lookup's text loads after its key and keeps it
     ShownText, // the name a lookup shows for its key: saved, never loaded
     Date,      // a date box; an empty box saves nothing, so a changed row keeps its date
     Key,       // a lookup's chosen key; none chosen saves nothing, no value loads key 0

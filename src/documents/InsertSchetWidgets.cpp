@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateBox.h"
+#include "platform/ui/DesignWidth.h"
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/MoneyBox.h"
@@ -60,6 +61,21 @@ QLabel *label(const QString &text, QWidget *buddy = nullptr) {
     if (buddy)
         l->setBuddy(buddy);
     return l;
+}
+
+// Typical texts the boxes must show whole, whatever the font.
+const QString DateSample = u"00.00.0000"_s;
+const QString NumberSample = u"0000000"_s;
+const QString SeriesSample = u"77УК"_s;
+const QString SumSample = u"2600000,00"_s;
+const QString DocumentKindSample = u"Паспорт гражданина РФ"_s;
+const QString IssuedBySample = u"ОВД района Хамовники"_s;
+const QString AddressSample = u"г. Москва, ул. Тверская, д. 12"_s;
+
+// A box that stretches with its window, but never below what its typical text needs.
+void fitMinimumWidth(QWidget *box, const QString &sample) {
+    box->ensurePolished();
+    box->setMinimumWidth(fittedWidth(0, box->fontMetrics(), {sample}, boxChrome(box)));
 }
 
 // A row of widgets, labels and stretches given in order.
@@ -172,18 +188,25 @@ void TFInsertSchet::buildWidgets() {
         view->setMinimumWidth(260);
         box->setView(view);
         box->setListModel(docKinds, 0, 1);
-        view->setColumnWidth(0, 40);
+        view->setColumnWidth(0, fittedWidth(40, view->fontMetrics(), {u"00"_s}, 8));
     }
     w.Model->setListModel(listOf(dma_.ADOTSprModel, u"KodModel"_s, u"NameModel"_s), 0, 1);
     w.Creator->setListModel(listOf(dma_.ADOTSprCreator, u"KodCreator"_s, u"NameCreator"_s), 0, 1);
     w.Kateg->setListModel(listOf(dma_.ADOTSprKateg, u"KodKateg"_s, u"NameKateg"_s), 0, 1);
     w.ColorA->setListModel(listOf(dma_.ADOTSprColor, u"KodColor"_s, u"NameColor"_s), 0, 1);
-    for (LookupBox *box : {w.seller.docKind, w.representative.docKind, w.buyer.docKind, w.Model, w.Creator,
-                           w.Kateg, w.ColorA}) {
-        // A long entry shows from its beginning, not from where the cursor was left.
-        connect(box, &LookupBox::keyChanged, box, [box] {
-            if (!box->hasFocus())
-                box->lineEdit()->setCursorPosition(0);
+    // A long text put into a box from outside (loaded, picked, composed)
+    // shows from its beginning, not from where the cursor was left.
+    std::vector<QLineEdit *> edits(w.textBoxes.begin(), w.textBoxes.end());
+    for (LookupBox *box :
+         {w.seller.docKind, w.representative.docKind, w.buyer.docKind, w.Model, w.Creator, w.Kateg, w.ColorA})
+        edits.push_back(box->lineEdit());
+    for (TextChoiceBox *list : w.textLists)
+        if (list->lineEdit())
+            edits.push_back(list->lineEdit());
+    for (QLineEdit *edit : edits) {
+        connect(edit, &QLineEdit::textChanged, edit, [edit] {
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
         });
     }
     w.Model->setEllipsisButtonVisible(true);
@@ -205,7 +228,7 @@ DateBox *TFInsertSchet::newDateBox(const QString &name, int width) {
     EditorWidgets &w = *w_;
     auto *box = named(new DateBox, name);
     if (width > 0)
-        box->setFixedWidth(width);
+        setDesignWidth(box, width, {DateSample});
     w.dateBoxes.push_back(box);
     return box;
 }
@@ -223,9 +246,9 @@ QWidget *TFInsertSchet::buildFirstTab() {
     w.LabeledEdit1 = named(new QLineEdit, u"LabeledEdit1"_s);
     w.LabeledEdit2 = named(new QLineEdit, u"LabeledEdit2"_s);
     w.DateDoc = named(new DateBox, u"DateDoc"_s);
-    w.LabeledEdit1->setFixedWidth(70);
-    w.LabeledEdit2->setFixedWidth(100);
-    w.DateDoc->setFixedWidth(120);
+    setDesignWidth(w.LabeledEdit1, 70, {u"АА"_s});
+    setDesignWidth(w.LabeledEdit2, 100, {NumberSample});
+    setDesignWidth(w.DateDoc, 120, {DateSample});
     auto *header = new QHBoxLayout;
     header->addWidget(label(u"Лицо -"_s));
     header->addWidget(w.FizFace);
@@ -284,8 +307,11 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
     p.surname->setPlaceholderText(u"фамилия"_s);
     p.name->setPlaceholderText(u"имя"_s);
     p.patronymic->setPlaceholderText(u"отчество"_s);
-    p.docSeries->setFixedWidth(70);
-    p.docNumber->setFixedWidth(90);
+    setDesignWidth(p.docSeries, 70, {u"00 00"_s});
+    setDesignWidth(p.docNumber, 90, {NumberSample});
+    fitMinimumWidth(p.docKind, DocumentKindSample);
+    fitMinimumWidth(p.docIssuedBy, IssuedBySample);
+    fitMinimumWidth(p.address, AddressSample);
 
     auto *group = new QGroupBox(title);
     auto *grid = new QGridLayout(group);
@@ -297,6 +323,7 @@ QWidget *TFInsertSchet::buildPartyGroup(Party which, const QString &title) {
     grid->addWidget(label(u"Дата рожд."_s, p.birthDate), 1, 0);
     auto *second = row({p.birthDate});
     second->addSpacing(8);
+    second->addWidget(label(u"Документ"_s, p.docKind));
     second->addWidget(p.docKind, 1);
     grid->addLayout(second, 1, 1);
     grid->addWidget(label(u"Предъявлен"_s, p.docSeries), 2, 0);
@@ -330,10 +357,10 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
     w.Vin = newTextBox(u"Vin"_s);
     w.ModelDvig->setPlaceholderText(u"модель"_s);
     w.ModelKuzov->setPlaceholderText(u"модель"_s);
-    w.ModelDvig->setFixedWidth(90);
-    w.ModelKuzov->setFixedWidth(90);
-    w.YearCreate->setFixedWidth(60);
-    w.Kateg->setFixedWidth(90);
+    setDesignWidth(w.ModelDvig, 90, {u"VAZ-2106"_s});
+    setDesignWidth(w.ModelKuzov, 90, {u"VAZ-2106"_s});
+    setDesignWidth(w.YearCreate, 60, {u"2025"_s});
+    setDesignWidth(w.Kateg, 90, {u"Приц."_s});
 
     auto *vehicle = new QGroupBox(u"Характеристики"_s);
     auto *grid = new QGridLayout(vehicle);
@@ -380,11 +407,11 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
     w.PTSVidan = named(new TextChoiceBox, u"PTSVidan"_s);
     w.SpeedButton1 = named(new QToolButton, u"SpeedButton1"_s);
     w.GTD = newTextBox(u"GTD"_s);
-    w.Price->setFixedWidth(130);
-    w.SumKass->setFixedWidth(130);
-    w.PTSSer->setFixedWidth(60);
-    w.PTSNo->setFixedWidth(90);
-    w.PTSDate->setFixedWidth(120);
+    setDesignWidth(w.Price, 130, {SumSample});
+    setDesignWidth(w.SumKass, 130, {SumSample});
+    setDesignWidth(w.PTSSer, 60, {SeriesSample});
+    setDesignWidth(w.PTSNo, 90, {NumberSample});
+    setDesignWidth(w.PTSDate, 120, {DateSample});
 
     auto *sale = new QWidget;
     auto *saleGrid = new QGridLayout(sale);
@@ -425,8 +452,8 @@ QWidget *TFInsertSchet::buildSecondTab() {
     w.TranzitNo = newTextBox(u"TranzitNo"_s);
     w.DateTranzit = newDateBox(u"DateTranzit"_s, 120);
     w.DateTranzitOver = newDateBox(u"DateTranzitOver"_s, 120);
-    w.TranzitSer->setFixedWidth(80);
-    w.TranzitNo->setFixedWidth(110);
+    setDesignWidth(w.TranzitSer, 80, {SeriesSample});
+    setDesignWidth(w.TranzitNo, 110, {NumberSample});
     auto *transit = new QGroupBox(u"Транзит"_s);
     auto *transitRow = row({label(u"Серия"_s, w.TranzitSer), w.TranzitSer, label(u"№"_s, w.TranzitNo),
                             w.TranzitNo, label(u"Выдан с"_s, w.DateTranzit), w.DateTranzit,
@@ -436,7 +463,7 @@ QWidget *TFInsertSchet::buildSecondTab() {
     layout->addWidget(transit);
 
     w.Kategor = named(new QLabel, u"Kategor"_s);
-    w.Kategor->setMinimumWidth(60);
+    w.Kategor->setMinimumWidth(fittedWidth(60, w.Kategor->fontMetrics()));
     w.Kategor->setFrameShape(QFrame::StyledPanel);
     w.Sila = newTextBox(u"Sila"_s);
     w.Massa = newTextBox(u"Massa"_s);
@@ -444,7 +471,7 @@ QWidget *TFInsertSchet::buildSecondTab() {
     w.Otmetki = newTextBox(u"Otmetki"_s);
     w.FirmCreate = newTextBox(u"FirmCreate"_s);
     for (QLineEdit *box : {w.Sila, w.Massa, w.MaxMassa})
-        box->setFixedWidth(100);
+        setDesignWidth(box, 100, {u"12500"_s});
     auto *vehicle = new QGroupBox(u"Характеристики ТС"_s);
     auto *grid = new QGridLayout(vehicle);
     grid->setVerticalSpacing(4);
@@ -473,8 +500,8 @@ QWidget *TFInsertSchet::buildSecondTab() {
     w.TSGoTo = newTextBox(u"TSGoTo"_s);
     w.Otv = named(new TextChoiceBox, u"Otv"_s);
     w.SpeedButton5 = named(new QToolButton, u"SpeedButton5"_s);
-    w.SerDocVladel->setFixedWidth(70);
-    w.NoDocVladel->setFixedWidth(100);
+    setDesignWidth(w.SerDocVladel, 70, {SeriesSample});
+    setDesignWidth(w.NoDocVladel, 100, {NumberSample});
 
     auto *ownership = new QWidget;
     auto *form = new QGridLayout(ownership);
@@ -526,9 +553,9 @@ QWidget *TFInsertSchet::buildThirdTab() {
     w.SnatSUcheta = named(new TextChoiceBox, u"SnatSUcheta"_s);
     w.SpeedButton6 = named(new QToolButton, u"SpeedButton6"_s);
     w.DateSnatSUcheta = newDateBox(u"DateSnatSUcheta"_s, 120);
-    w.SvidSer->setFixedWidth(70);
-    w.SvidNo->setFixedWidth(110);
-    w.RegZnak->setFixedWidth(130);
+    setDesignWidth(w.SvidSer, 70, {SeriesSample});
+    setDesignWidth(w.SvidNo, 110, {NumberSample});
+    setDesignWidth(w.RegZnak, 130, {u"А000АА 777"_s});
 
     auto *form = new QGridLayout;
     form->setVerticalSpacing(6);
@@ -590,7 +617,7 @@ QWidget *TFInsertSchet::buildRightPanel() {
     EditorWidgets &w = *w_;
     auto *panel = new QWidget;
     panel->setObjectName(u"Panel1"_s);
-    panel->setFixedWidth(190);
+    panel->setFixedWidth(fittedWidth(190, panel->fontMetrics()));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 26, 0, 0);
     layout->setSpacing(6);

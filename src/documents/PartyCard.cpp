@@ -1,5 +1,7 @@
 #include "documents/PartyCard.h"
 
+#include "platform/ui/DesignWidth.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,7 +23,7 @@ TFPartyCard::TFPartyCard(const QString &caption, QWidget *parent)
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         if (width > 0)
-            e->setFixedWidth(width);
+            setDesignWidth(e, width);
         return e;
     };
     Name = box(u"Name"_s);

@@ -11,6 +11,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/DesignWidth.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 
@@ -131,7 +132,7 @@ DbEdit *TFSprKlient::makeEdit(DbEdit *&box, QWidget *panel, const QString &name,
     box = new DbEdit(dialogs_, panel);
     box->setObjectName(name);
     if (width > 0)
-        box->setFixedWidth(width);
+        setDesignWidth(box, width);
     return box;
 }
 
@@ -160,7 +161,7 @@ QLayout *TFSprKlient::buildContactRows(QWidget *panel) {
     tel->addWidget(new QLabel(u"Дата рождения"_s, panel));
     DateR = new DbDateEdit(dialogs_, panel);
     DateR->setObjectName(u"DateR"_s);
-    DateR->setFixedWidth(120);
+    setDesignWidth(DateR, 120, {u"00.00.0000"_s});
     tel->addWidget(DateR);
     tel->addStretch();
     top->addRow(u"Тел"_s, tel);

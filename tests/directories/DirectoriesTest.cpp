@@ -324,6 +324,30 @@ TEST_F(Directories, AnOverLongNameIsRefusedNamingTheColumnAndTheRowStaysInEdit) 
     EXPECT_EQ(db().readTable(u"SprEdIzm"_s).rows[0][1].toString(), u"кг"_s);
 }
 
+TEST_F(Directories, ClosingWithARefusedNewRowKeepsTheWindowTheRowAndItsTyping) {
+    TFSpravEdIzm window(dialogs_, *dm_);
+    DataSet &table = dm_->ADOTSprEdIzm;
+    dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    window.show();
+    table.append();
+    table.setValue(u"NameEdIzm"_s, Value(u"килограммов"_s)); // longer than the column
+    window.close();
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].contains(u"NameEdIzm"_s)) << dialogs_.messages()[0].toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(table.state(), DataSetState::Insert);
+    EXPECT_EQ(table.value(u"NameEdIzm"_s).toString(), u"килограммов"_s);
+    EXPECT_TRUE(db().readTable(u"SprEdIzm"_s).rows.empty());
+
+    // Mended, the row goes in as the window closes.
+    table.setValue(u"NameEdIzm"_s, Value(u"кг"_s));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    ASSERT_EQ(db().readTable(u"SprEdIzm"_s).rows.size(), 1u);
+    EXPECT_EQ(db().readTable(u"SprEdIzm"_s).rows[0][1].toString(), u"кг"_s);
+}
+
 TEST_F(Directories, CodeListAddStartsARowTypedInTheGrid) {
     TFSprColor colours(dialogs_, *dm_);
     DataSet &table = dm_->ADOTSprColor;

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +104,54 @@ TEST_F(Register, DesignedColumnsAreFieldsOfBaza) {
     EXPECT_EQ(grid().columnTitle(0), u"Справка-счёт|Серия"_s);
     EXPECT_EQ(grid().columnTitle(36), u"ГТД"_s);
     EXPECT_TRUE(baza().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// The design widths are pixels of a smaller font than the program's: each
+// column is fitted so that its typical text and its heading show whole, in
+// the default font and in a large one. With MORVALIS_SHOTS_DIR set the
+// register is written there as register.png for a look.
+TEST_F(Register, ColumnsShowTheirTypicalTextsAndHeadingsWhole) {
+    addDocuments({{QDate(2025, 12, 1), u"АБ"_s, u"0000001"_s, u"Петров"_s, u"Орлов"_s}});
+    dma_->ADOCommand(
+        u"UPDATE Baza SET Price = 2600000, SumKassa = 2600000, DateAnulir = DateDoc, PTSDate = DateDoc"_s);
+    table().requery();
+    const struct {
+        const char16_t *field, *text;
+    } cases[] = {
+        {u"DateDoc", u"01.12.2025"}, {u"Price", u"2600000,00"},      {u"SumKassa", u"2600000,00"},
+        {u"PrAnulir", u"Нет"},       {u"DateAnulir", u"01.12.2025"}, {u"PTSDate", u"01.12.2025"},
+        {u"NoSprav", u"0000001"},    {u"YearCreate", u"2025"},
+    };
+    for (const int pointSize : {0, 16}) {
+        SCOPED_TRACE(pointSize);
+        if (pointSize > 0) {
+            QFont big = grid().font();
+            big.setPointSize(pointSize);
+            grid().setFont(big);
+            grid().horizontalHeader()->setFont(big);
+            grid().resetLayout();
+        }
+        showRegister();
+        const QString shots = qEnvironmentVariable("MORVALIS_SHOTS_DIR");
+        if (!shots.isEmpty() && pointSize == 0) {
+            EXPECT_TRUE(baza().grab().save(QDir(shots).filePath(u"register.png"_s)));
+        }
+        const QFontMetrics cell = grid().fontMetrics();
+        const QFontMetrics heading = grid().horizontalHeader()->fontMetrics();
+        for (const auto &c : cases) {
+            const QString field = QString::fromUtf16(c.field);
+            SCOPED_TRACE(field.toStdString());
+            const int column = grid().columnOf(field);
+            ASSERT_GE(column, 0);
+            EXPECT_GE(grid().columnWidth(column), cell.horizontalAdvance(QString::fromUtf16(c.text)));
+        }
+        // Every heading word fits its column ("Ан нулир." no longer shows as "Ан …").
+        for (int column = 0; column < grid().gridColumnCount(); ++column) {
+            const QString title = grid().columns()[static_cast<std::size_t>(column)].heading();
+            for (const QString &word : title.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_GE(grid().columnWidth(column), heading.horizontalAdvance(word)) << title.toStdString();
+        }
+    }
 }
 
 TEST_F(Register, SearchLocatesByTheBeginningOfTheSelectedColumn) {
@@ -276,7 +326,8 @@ TEST_F(Register, LayoutSurvivesCloseAndShowAndResetsWithoutTheFile) {
     showRegister();
     for (int c = 0; c < grid().gridColumnCount(); ++c)
         EXPECT_TRUE(grid().isColumnVisible(c)) << c;
-    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"GTD"_s)), 110);
+    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"GTD"_s)),
+              grid().designColumnWidth(grid().columnOf(u"GTD"_s)));
     EXPECT_EQ(grid().rowHeight(), 15);
     EXPECT_TRUE(dialogs_.calls().empty());
 }
@@ -287,7 +338,8 @@ TEST_F(Register, DamagedLayoutFileFallsBackToTheDesign) {
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     showRegister();
     EXPECT_EQ(dialogs_.messages(), QStringList{u"«abc» не является допустимым целым числом"_s});
-    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"GTD"_s)), 110);
+    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"GTD"_s)),
+              grid().designColumnWidth(grid().columnOf(u"GTD"_s)));
     EXPECT_TRUE(grid().isColumnVisible(grid().columnOf(u"NameProd"_s)));
     EXPECT_EQ(grid().rowHeight(), 20) << "the row height stays as designed";
 }

@@ -240,6 +240,34 @@ TEST_F(EditorFixture, EmptyDatesAndUnchosenLookupsLeaveTheStoredValuesInChangeMo
     EXPECT_TRUE(stored(u"KodDocULProd"_s).isNull());
 }
 
+TEST_F(EditorFixture, ReloadingKeepsTheStoredModelKeyUntilTheUserChoosesAnother) {
+    // The stored text may be another make's name (typed before the make was
+    // renamed, or two makes share a name): the stored key decides.
+    exec(
+        u"INSERT INTO Baza (SerSprav, NoSprav, KodModel, MarkaAuto) VALUES ('АБ', '000001', 1, 'LADA 2107')"_s);
+    baza().requery();
+    editor().openForChange();
+    EXPECT_EQ(ui().Model->key(), 1);
+    EXPECT_EQ(ui().Model->text(), u"LADA 2107"_s);
+    editor().SaveSprSchet();
+    EXPECT_EQ(stored(u"KodModel"_s).toInt(), 1);
+    EXPECT_EQ(stored(u"MarkaAuto"_s).toString(), u"LADA 2107"_s);
+
+    // Saved again after another reload, still the same.
+    baza().requery();
+    editor().openForChange();
+    editor().SaveSprSchet();
+    EXPECT_EQ(stored(u"KodModel"_s).toInt(), 1);
+
+    // A text the user types chooses the entry it names.
+    baza().requery();
+    editor().openForChange();
+    ui().Model->setText(u"lada 2107"_s); // as typed
+    EXPECT_EQ(ui().Model->key(), 2);
+    editor().SaveSprSchet();
+    EXPECT_EQ(stored(u"KodModel"_s).toInt(), 2);
+}
+
 TEST_F(EditorFixture, LoadingARowWithoutValuesLeavesLookupsUnchosenAndTheFaceTypeAsItWas) {
     exec(u"INSERT INTO Baza (SerSprav, NoSprav, FaceType) VALUES ('АБ', '000007', 5)"_s);
     baza().requery();

@@ -431,5 +431,52 @@ TEST_F(EditorFixture, FilledTabsShowEveryCaptionInFull) {
     }
 }
 
+// The design widths are pixels of a smaller font than the program's: the
+// boxes are fitted so that their typical texts show whole, every box has its
+// caption, and a long text put into a box shows from its beginning.
+TEST_F(EditorFixture, BoxesShowTheirTypicalTextsWholeAndFromTheBeginning) {
+    editor().openNewDocument();
+    editor().show();
+    QApplication::processEvents();
+    const struct {
+        QWidget *box;
+        QString text;
+    } cases[] = {
+        {ui().DateDoc, u"01.12.2025"_s},
+        {ui().seller.birthDate, u"01.12.2025"_s},
+        {ui().PTSDate, u"01.12.2025"_s},
+        {ui().DateTranzit, u"01.12.2025"_s},
+        {ui().Price, u"2600000,00"_s},
+        {ui().SumKass, u"2600000,00"_s},
+        {ui().buyer.docKind, u"Паспорт гражданина РФ"_s},
+        {ui().buyer.docNumber, u"0000000"_s},
+        {ui().LabeledEdit2, u"0000000"_s},
+        {ui().YearCreate, u"2025"_s},
+        {ui().RegZnak, u"А000АА 777"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        EXPECT_GE(c.box->width(), c.box->fontMetrics().horizontalAdvance(c.text));
+    }
+
+    // The document kind beside the date of birth has its caption.
+    for (const PartyWidgets *p : {&ui().seller, &ui().representative, &ui().buyer}) {
+        const QLabel *caption = nullptr;
+        for (const QLabel *l : editor().findChildren<QLabel *>())
+            if (l->buddy() == p->docKind)
+                caption = l;
+        ASSERT_NE(caption, nullptr) << p->docKind->objectName().toStdString();
+        EXPECT_EQ(caption->text(), u"Документ"_s);
+    }
+
+    const QString address = u"г. Москва, ул. Большая Садовая, д. 10, корп. 2, кв. 50, подъезд 4"_s;
+    ui().buyer.address->setText(address);
+    EXPECT_EQ(ui().buyer.address->cursorPosition(), 0);
+    ui().buyer.docKind->setKey(21);
+    EXPECT_EQ(ui().buyer.docKind->lineEdit()->cursorPosition(), 0);
+    EXPECT_TRUE(ui().buyer.docKind->text().startsWith(u"Паспорт"_s))
+        << ui().buyer.docKind->text().toStdString();
+}
+
 } // namespace
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "database/DMAuto.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/CalculatorEdit.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateBox.h"
@@ -11,10 +12,12 @@
 #include "support/ScriptedDialogService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -335,6 +338,59 @@ TEST_P(BlankRegisters, CountEditedInTheGridIsStoredAsEdited) {
     ASSERT_TRUE(grid->model()->setData(count, u"7"_s, Qt::EditRole));
     dm().ADOTOst.post();
     EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 7"_s});
+}
+
+TEST_P(BlankRegisters, TheCountCellsCalculatorPutsItsResultIntoTheCell) {
+    add(*remaining_, [&](TFInsInputOs &d) {
+        d.DateTimePicker1()->setDate(QDate(2024, 5, 1));
+        type(d, u"А"_s, u"10"_s, u"19"_s);
+        d.BitBtn1()->click();
+    });
+    // The entry keeps its counted range.
+    EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 10"_s});
+
+    remaining_->show();
+    DataGrid *grid = remaining_->DBGrid1();
+    const QModelIndex count = grid->model()->index(0, grid->columnOf(u"KolVo"_s));
+    grid->setCurrentIndex(count);
+    static_cast<QAbstractItemView *>(grid)->edit(count);
+    auto *edit = qobject_cast<CalculatorEdit *>(grid->indexWidget(count));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), u"10"_s);
+    edit->dropDownAction()->trigger();
+    CalculatorPopup *calculator = edit->calculator();
+    ASSERT_TRUE(calculator->isVisible());
+    EXPECT_EQ(calculator->display(), u"10"_s); // it starts on the cell's count
+    for (const QString &key : {u"*"_s, u"4"_s, u"-"_s, u"2"_s})
+        calculator->button(key)->click();
+    EXPECT_EQ(edit->text(), u"10"_s); // nothing before "="
+    calculator->button(u"="_s)->click();
+    EXPECT_FALSE(calculator->isVisible());
+    EXPECT_EQ(edit->text(), u"38"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents(); // the cell editor commits and closes after the key
+    if (dm().ADOTOst.state() != DataSetState::Browse)
+        dm().ADOTOst.post();
+    EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 38"_s});
+
+    // "C" starts afresh; a division by zero shows the error and hands nothing over.
+    static_cast<QAbstractItemView *>(grid)->edit(count);
+    edit = qobject_cast<CalculatorEdit *>(grid->indexWidget(count));
+    ASSERT_NE(edit, nullptr);
+    edit->showCalculator();
+    calculator = edit->calculator();
+    for (const QString &key : {u"C"_s, u"7"_s, u"/"_s, u"0"_s, u"="_s})
+        calculator->button(key)->click();
+    EXPECT_TRUE(calculator->isVisible());
+    EXPECT_EQ(edit->text(), u"38"_s);
+    for (const QString &key : {u"C"_s, u"1"_s, u"2"_s, u"="_s})
+        calculator->button(key)->click();
+    EXPECT_EQ(edit->text(), u"12"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents(); // the cell editor commits and closes after the key
+    if (dm().ADOTOst.state() != DataSetState::Browse)
+        dm().ADOTOst.post();
+    EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 12"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BlankRegisters, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),

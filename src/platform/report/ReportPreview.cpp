@@ -104,9 +104,9 @@ void ReportPreview::buildUi() {
     layout->addWidget(buildStatusBar());
 }
 
-// The tool bar, and "Закрыть" on a bar of its own at the right end: the
-// main bar hides what does not fit behind its overflow button, and closing
-// must stay in sight at any width.
+// The tool bar, then the page navigation and "Закрыть" on bars of their
+// own at the right end: the main bar hides what does not fit behind its
+// overflow button, and paging and closing must stay in sight at any width.
 QHBoxLayout *ReportPreview::buildToolRow() {
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -121,7 +121,8 @@ QHBoxLayout *ReportPreview::buildToolRow() {
     });
     findAction_->setShortcut(QKeySequence::Find);
     pageSetupAction_ = addToolAction(u"Параметры страницы"_s, u"pageSetupAction"_s, [this] { pageSetup(); });
-    toolBar_->addSeparator();
+    navigationBar_ = new QToolBar(this);
+    navigationBar_->setObjectName(u"navigationBar"_s);
     addNavigation();
 
     auto *closeBar = new QToolBar(this);
@@ -135,13 +136,14 @@ QHBoxLayout *ReportPreview::buildToolRow() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(toolBar_, 1);
+    row->addWidget(navigationBar_);
     row->addWidget(closeBar);
     return row;
 }
 
 QAction *ReportPreview::addToolAction(const QString &text, const QString &name,
-                                      const std::function<void()> &slot) {
-    QAction *action = toolBar_->addAction(text);
+                                      const std::function<void()> &slot, QToolBar *bar) {
+    QAction *action = (bar ? bar : toolBar_)->addAction(text);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, slot);
     return action;
@@ -201,19 +203,18 @@ void ReportPreview::addZoomActions() {
 }
 
 void ReportPreview::addNavigation() {
+    navigationBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto nav = [&](QStyle::StandardPixmap icon, const QString &tip, const QString &name,
                          const std::function<void()> &slot) {
-        QAction *action = addToolAction(tip, name, slot);
+        QAction *action = addToolAction(tip, name, slot, navigationBar_);
         action->setIcon(style()->standardIcon(icon));
         action->setToolTip(tip);
         navigationActions_.push_back(action);
-        if (auto *button = qobject_cast<QToolButton *>(toolBar_->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     };
     nav(QStyle::SP_MediaSkipBackward, u"Первая страница"_s, u"firstPageAction"_s, [this] { goToPage(0); });
     nav(QStyle::SP_MediaSeekBackward, u"Предыдущая страница"_s, u"previousPageAction"_s,
         [this] { goToPage(currentPage_ - 1); });
-    pageBox_ = new QSpinBox(toolBar_);
+    pageBox_ = new QSpinBox(navigationBar_);
     pageBox_->setObjectName(u"pageBox"_s);
     pageBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     pageBox_->setAlignment(Qt::AlignRight);
@@ -223,10 +224,10 @@ void ReportPreview::addNavigation() {
         if (value - 1 != currentPage_)
             goToPage(value - 1);
     });
-    toolBar_->addWidget(pageBox_);
-    pageOfLabel_ = new QLabel(toolBar_);
+    navigationBar_->addWidget(pageBox_);
+    pageOfLabel_ = new QLabel(navigationBar_);
     pageOfLabel_->setContentsMargins(4, 0, 4, 0);
-    toolBar_->addWidget(pageOfLabel_);
+    navigationBar_->addWidget(pageOfLabel_);
     nav(QStyle::SP_MediaSeekForward, u"Следующая страница"_s, u"nextPageAction"_s,
         [this] { goToPage(currentPage_ + 1); });
     nav(QStyle::SP_MediaSkipForward, u"Последняя страница"_s, u"lastPageAction"_s,

@@ -135,7 +135,9 @@ private:
     // The window is built in these steps, top to bottom.
     void buildUi();
     QHBoxLayout *buildToolRow();
-    QAction *addToolAction(const QString &text, const QString &name, const std::function<void()> &slot);
+    // An action on `bar` (the main tool bar when none is given).
+    QAction *addToolAction(const QString &text, const QString &name, const std::function<void()> &slot,
+                           QToolBar *bar = nullptr);
     void addFileActions();
     void addZoomActions();
     void addNavigation();
@@ -176,6 +178,7 @@ private:
     QString lastFolder_;
 
     QToolBar *toolBar_ = nullptr;
+    QToolBar *navigationBar_ = nullptr;
     QWidget *findBar_ = nullptr;
     QLineEdit *findEdit_ = nullptr;
     QScrollArea *scrollArea_ = nullptr;

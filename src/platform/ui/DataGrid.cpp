@@ -5,12 +5,14 @@
 #include "platform/ui/DataGridFrozenView.h"
 #include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DesignWidth.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -640,6 +642,22 @@ IniFile::IntStatus DataGrid::restoreRowHeight(const IniFile &ini, const QString 
     return r.status;
 }
 
+int DataGrid::designColumnWidth(int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size()))
+        return DefaultColumnWidth;
+    const DataGridColumn &col = columns_[static_cast<std::size_t>(column)];
+    // A cell keeps the focus frame's margin and a pixel on each side of its text.
+    const int cellPadding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2);
+    QStringList samples;
+    if (!col.sample.isEmpty())
+        samples << col.sample;
+    const int cell =
+        fittedWidth(col.width > 0 ? col.width : DefaultColumnWidth, fontMetrics(), samples, cellPadding);
+    // A heading keeps two pixels on each side, and a sortable one room for the marker.
+    const int headingPadding = 2 * 2 + 2 + (col.sortable ? DataGridHeader::SortMarkerRoom : 0);
+    return std::max(cell, twoLineWidth(header_->fontMetrics(), col.heading()) + headingPadding);
+}
+
 void DataGrid::resetLayout() {
     if (!model_)
         return;
@@ -647,7 +665,7 @@ void DataGrid::resetLayout() {
     for (int c = 0; c < std::min(gridColumnCount(), header_->count()); ++c) {
         const DataGridColumn &col = columns_[static_cast<std::size_t>(c)];
         header_->moveSection(header_->visualIndex(c), c);
-        const int width = col.width > 0 ? col.width : DefaultColumnWidth;
+        const int width = designColumnWidth(c);
         widths_[static_cast<std::size_t>(c)] = width;
         setColumnWidth(c, width);
         setColumnHidden(c, !col.visible);

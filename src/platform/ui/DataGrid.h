@@ -130,6 +130,10 @@ public:
                                         int defaultHeight);
     // Back to the design: order, widths, visibility, no marker, design row height.
     void resetLayout();
+    // The width the design gives a column, fitted to the grid's fonts: the
+    // design width scaled to the font, wide enough for the column's sample
+    // text in a cell and for its heading on at most two lines.
+    int designColumnWidth(int column) const;
 
 Q_SIGNALS:
     // A title was clicked (sortable or not).

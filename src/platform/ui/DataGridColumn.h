@@ -14,12 +14,12 @@ struct DataGridColumn {
         Text,       // a line editor
         PickList,   // a line editor with a drop-down list of `pickList`
         Calendar,   // a date editor with a drop-down calendar
-        Calculator, // a number editor
+        Calculator, // a number editor with a drop-down calculator
     };
 
     QString field{};
     QString title{};
-    int width = -1; // pixels; −1 takes the grid's default width
+    int width = -1; // pixels of the design font (see DesignWidth.h); −1 takes the grid's default width
     bool visible = true;
     QColor color{}; // cell background; invalid uses the grid's own
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -31,6 +31,9 @@ struct DataGridColumn {
     // What a title click sorts by ("DateDoc, SerSprav, NoSprav"); empty
     // sorts by the column's own field.
     QString sortFields{};
+    // A typical cell text ("01.12.2025", "2600000,00"): the column is never
+    // narrower than it needs, whatever the font.
+    QString sample{};
 
     QString group() const { return title.contains(u'|') ? title.section(u'|', 0, 0) : QString(); }
     QString heading() const { return title.contains(u'|') ? title.section(u'|', 1) : title; }

@@ -1,6 +1,7 @@
 #include "platform/ui/DataGridDelegate.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/ui/CalculatorEdit.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 
@@ -52,7 +53,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         return date;
     }
     case DataGridColumn::Editor::Calculator: {
-        auto *edit = new QLineEdit(parent);
+        auto *edit = new CalculatorEdit(parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return edit;
     }

@@ -57,7 +57,7 @@ void DataGridHeader::paintBox(QPainter *painter, const QRect &rect, int logicalI
     QRect textRect = rect.adjusted(2, 1, -2, -1);
     if (marker) {
         // An upward triangle: ascending, the only order titles set.
-        const int size = 7;
+        const int size = SortMarkerRoom - 2;
         const QPoint c(rect.right() - 2 - size / 2, rect.center().y());
         QPainterPath arrow;
         arrow.moveTo(c.x() - size / 2.0, c.y() + size / 4.0);
@@ -67,7 +67,7 @@ void DataGridHeader::paintBox(QPainter *painter, const QRect &rect, int logicalI
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->fillPath(arrow, palette().color(QPalette::ButtonText));
         painter->setRenderHint(QPainter::Antialiasing, false);
-        textRect.setRight(textRect.right() - size - 2);
+        textRect.setRight(textRect.right() - SortMarkerRoom);
     }
     painter->setPen(palette().color(QPalette::ButtonText));
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;

@@ -13,6 +13,9 @@ namespace mv {
 class DataGridHeader : public QHeaderView {
     Q_OBJECT
 public:
+    // What the sort marker takes from a heading's width.
+    static constexpr int SortMarkerRoom = 9;
+
     explicit DataGridHeader(QWidget *parent = nullptr);
 
     // Full titles by logical section.

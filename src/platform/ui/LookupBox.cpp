@@ -109,6 +109,14 @@ void LookupBox::setText(const QString &text) {
     matchText(text);
 }
 
+void LookupBox::showText(const QString &text) {
+    userEdited_ = false;
+    const int row = key_ != 0 ? rowOfKey(key_) : -1;
+    setCurrentIndex(row >= 0 && itemText(row) == text ? row : -1);
+    lineEdit()->setText(text);
+    showFromTheBeginning();
+}
+
 void LookupBox::setEllipsisButtonVisible(bool visible) {
     ellipsis_->setVisible(visible);
 }
@@ -135,10 +143,17 @@ void LookupBox::changeKey(int key) {
     Q_EMIT keyChanged(key_);
 }
 
+void LookupBox::showFromTheBeginning() {
+    // A long text set from outside shows its beginning, not its end.
+    if (!lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
+}
+
 void LookupBox::setTextQuietly(const QString &text) {
     const int row = rowOfText(text);
     setCurrentIndex(row >= 0 && itemText(row) == text ? row : -1);
     lineEdit()->setText(text);
+    showFromTheBeginning();
 }
 
 } // namespace mv

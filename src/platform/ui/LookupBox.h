@@ -39,6 +39,10 @@ public:
     QString text() const { return currentText(); }
     // Shows a text as if the user had typed it (the key follows it).
     void setText(const QString &text);
+    // Shows a text stored beside the key without choosing by it: the key
+    // stays even when the text is another entry's. Only what the user types
+    // or picks afterwards chooses again.
+    void showText(const QString &text);
 
     void setEllipsisButtonVisible(bool visible);
     void setMinusButtonVisible(bool visible);
@@ -59,6 +63,7 @@ private:
     void onActivated(int row);
     void changeKey(int key);
     void setTextQuietly(const QString &text);
+    void showFromTheBeginning();
 
     QStandardItemModel *ownModel_;
     int keyColumn_ = 0;

@@ -375,23 +375,39 @@ TEST_F(PreviewTest, OptionsHideWhatTheReportDoesNotOffer) {
     EXPECT_GE(static_cast<PreviewPageView *>(preview.pageView())->pageRect(0).width(), viewport - 60);
 }
 
-// "Закрыть" stays in sight at the window's default width, not behind the
-// tool bar's overflow button.
-TEST(PreviewWindow, CloseStaysVisibleAtTheDefaultWidth) {
+// "Закрыть" and the page navigation stay in sight at the window's default
+// width, not behind the tool bar's overflow button.
+TEST(PreviewWindow, CloseAndPagingStayVisibleAtTheDefaultWidth) {
     ScriptedDialogService dialogs;
     ReportPreview preview{dialogs};
-    preview.showReport(samples::goodsList(1));
+    preview.showReport(samples::goodsList(3));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    QAction *close = preview.findChild<QAction *>(u"closeAction"_s);
-    ASSERT_NE(close, nullptr);
-    QToolButton *button = nullptr;
-    for (QToolBar *bar : preview.findChildren<QToolBar *>())
-        if (auto *shown = qobject_cast<QToolButton *>(bar->widgetForAction(close)))
-            button = shown;
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), u"Закрыть"_s);
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_TRUE(preview.rect().contains(QRect(button->mapTo(&preview, QPoint(0, 0)), button->size())));
+    const auto inSight = [&preview](QWidget *widget) {
+        return widget->isVisible() &&
+               preview.rect().contains(QRect(widget->mapTo(&preview, QPoint(0, 0)), widget->size()));
+    };
+    const struct {
+        const char16_t *action, *tip;
+    } actions[] = {{u"closeAction", u"Закрыть"},
+                   {u"firstPageAction", u"Первая страница"},
+                   {u"previousPageAction", u"Предыдущая страница"},
+                   {u"nextPageAction", u"Следующая страница"},
+                   {u"lastPageAction", u"Последняя страница"}};
+    for (const auto &a : actions) {
+        SCOPED_TRACE(QString::fromUtf16(a.tip).toStdString());
+        QAction *action = preview.findChild<QAction *>(QString::fromUtf16(a.action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->toolTip(), QString::fromUtf16(a.tip));
+        QToolButton *button = nullptr;
+        for (QToolBar *bar : preview.findChildren<QToolBar *>())
+            if (auto *shown = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+                button = shown;
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(inSight(button));
+    }
+    auto *pageBox = preview.findChild<QSpinBox *>(u"pageBox"_s);
+    ASSERT_NE(pageBox, nullptr);
+    EXPECT_TRUE(inSight(pageBox));
 }
 
 class ProgressivePreviewTest : public PreviewTest {

@@ -303,7 +303,7 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrolledSideways) {
     EXPECT_FALSE(frozen->isColumnHidden(0));
     EXPECT_FALSE(frozen->isColumnHidden(1));
     EXPECT_TRUE(frozen->isColumnHidden(2));
-    EXPECT_EQ(frozen->width(), 400);
+    EXPECT_EQ(frozen->width(), grid.designColumnWidth(0) + grid.designColumnWidth(1));
     EXPECT_EQ(frozen->x(), grid.verticalHeader()->width() + grid.frameWidth());
 
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
@@ -348,7 +348,7 @@ TEST_F(GridTest, LayoutRoundTrip) {
     EXPECT_EQ(grid.horizontalHeader()->visualIndex(3), 3);
     EXPECT_TRUE(grid.isColumnVisible(2));
     EXPECT_EQ(grid.sortColumn(), -1);
-    EXPECT_EQ(grid.columnWidth(1), 41);
+    EXPECT_EQ(grid.columnWidth(1), grid.designColumnWidth(1));
 
     grid.restoreLayout(ini, u"BazaGrid"_s);
     EXPECT_EQ(grid.restoreRowHeight(ini, u"Grid"_s, u"Row"_s, 15), IniFile::IntStatus::Ok);
@@ -391,8 +391,8 @@ TEST_F(GridTest, DamagedOrMissingLayoutFallsBackToTheDesign) {
     EXPECT_EQ(grid.rowHeight(), 22);
     EXPECT_EQ(grid.horizontalHeader()->visualIndex(1), 0);
     EXPECT_EQ(grid.columnWidth(1), 55);
-    EXPECT_EQ(grid.columnWidth(0), 41);
-    EXPECT_EQ(grid.columnWidth(3), 90);
+    EXPECT_EQ(grid.columnWidth(0), grid.designColumnWidth(0));
+    EXPECT_EQ(grid.columnWidth(3), grid.designColumnWidth(3));
     for (int c = 0; c < 5; ++c)
         EXPECT_TRUE(grid.isColumnVisible(c)) << c;
     EXPECT_EQ(grid.sortColumn(), -1);
