@@ -11,6 +11,7 @@ class QWidget;
 namespace mv {
 
 class DialogService;
+class ExportLayout;
 class KeyboardLayoutService;
 class SingleInstanceGuard;
 class TDMA;
@@ -18,6 +19,8 @@ class TFAbout;
 class TFBaza;
 class TFCalendar;
 class TFDoverCard;
+class TFExpFileOutput;
+class TFExpFileView;
 class TFInsertSchet;
 class TFInsertSprav;
 class TFInsertSpravWithKod;
@@ -83,6 +86,9 @@ public:
     TFStart &splash() const { return *start_; }
     // The print-outs; nullptr when they could not be created.
     TFReports *reports() const { return reports_.get(); }
+    // The layout of the reporting file in force: read from the data folder
+    // at start-up when the file is there, the default layout otherwise.
+    ExportLayout &exportLayout() const { return *exportLayout_; }
 
 private:
     // The windows, each null when its creation failed. Not owners.
@@ -113,6 +119,8 @@ private:
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
         TFSPO *outputDocuments = nullptr;
+        TFExpFileView *reportingFileView = nullptr;
+        TFExpFileOutput *reportingFileOutput = nullptr;
         TFInsInputOs *blankEntry = nullptr;
         TFInputSchet *blanksReceived = nullptr;
         TFOst *blanksRemaining = nullptr;
@@ -142,6 +150,7 @@ private:
     Settings settings_;
     std::unique_ptr<SingleInstanceGuard> guard_;
     std::unique_ptr<TDMA> dma_;
+    std::unique_ptr<ExportLayout> exportLayout_;
     // The program's one keyboard layout (the document editor switches it).
     std::unique_ptr<KeyboardLayoutService> keyboard_;
     std::unique_ptr<TFVerInfo> verInfo_; // read by the About window
