@@ -11,8 +11,8 @@
 #include "reporting_file/ReportingFile.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QElapsedTimer>
+#include <algorithm>
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -274,15 +274,15 @@ void TFSPO::BitBtn2Click() {
         // The bar is repainted a few times a second, not once per row.
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        lines = formReportingLines(*dma_.ADOConnection(), *layout_, LS1->date(), LPO1->date(),
-                                   [&](qsizetype done, qsizetype total) {
-                                       ProgressBar1->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
-                                       ProgressBar1->setValue(static_cast<int>(done));
-                                       if (sinceRepaint.elapsed() >= 50 || done == total) {
-                                           QCoreApplication::processEvents();
-                                           sinceRepaint.restart();
-                                       }
-                                   });
+        lines = formReportingLines(
+            *dma_.ADOConnection(), *layout_, LS1->date(), LPO1->date(), [&](qsizetype done, qsizetype total) {
+                ProgressBar1->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
+                ProgressBar1->setValue(static_cast<int>(done));
+                if (sinceRepaint.elapsed() >= 50 || done == total) {
+                    QCoreApplication::processEvents();
+                    sinceRepaint.restart();
+                }
+            });
     });
     forming_ = false;
     BitBtn2->setEnabled(true);

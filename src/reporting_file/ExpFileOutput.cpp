@@ -11,13 +11,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QSysInfo>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,8 +32,8 @@ namespace mv {
 
 ReportingFileSettings readReportingFileSettings(Database &db) {
     ReportingFileSettings settings;
-    const ResultSet config =
-        db.query(u"SELECT ExpFileLocalPath, ExpFileInternetSMTP, ExpFileInternetEmail FROM Config ORDER BY IDConfig"_s);
+    const ResultSet config = db.query(
+        u"SELECT ExpFileLocalPath, ExpFileInternetSMTP, ExpFileInternetEmail FROM Config ORDER BY IDConfig"_s);
     if (config.rows.empty())
         return settings;
     const std::vector<Value> &row = config.rows.front();
@@ -137,14 +137,15 @@ void TFExpFileOutput::BitBtn1Click() {
         const Prepared file = prepareFile();
         const ReportingFileSettings settings = readReportingFileSettings(*dma_.ADOConnection());
         const QString folder = settings.localPath.isEmpty() ? dma_.DataDir() : settings.localPath;
-        const QString chosen = dialogs_.saveFileName(u"Сохранить файл отчетности"_s, QDir(folder).filePath(file.name),
-                                                     u"Отченость в ГАИ (*.OOO)|*.OOO"_s, this);
+        const QString chosen =
+            dialogs_.saveFileName(u"Сохранить файл отчетности"_s, QDir(folder).filePath(file.name),
+                                  u"Отченость в ГАИ (*.OOO)|*.OOO"_s, this);
         if (chosen.isEmpty())
             return;
         writeFileWhole(chosen, file.bytes);
         if (QFileInfo::exists(chosen))
-            dialogs_.message(DialogService::Kind::Information, u"Файл выгружен"_s, DialogService::Buttons::Yes,
-                             this);
+            dialogs_.message(DialogService::Kind::Information, u"Файл выгружен"_s,
+                             DialogService::Buttons::Yes, this);
     });
 }
 
@@ -162,26 +163,27 @@ void TFExpFileOutput::BitBtn2Click() {
             throw Error(u"Не указан адрес электронной почты для файла отчетности (настройки). Письмо не "
                         u"отправлено."_s);
         if (!isMailAddress(settings.mailAddress))
-            throw Error(u"«%1» не является адресом электронной почты (настройки). Письмо не отправлено."_s.arg(
-                settings.mailAddress));
+            throw Error(
+                u"«%1» не является адресом электронной почты (настройки). Письмо не отправлено."_s.arg(
+                    settings.mailAddress));
         SmtpServer server = parseSmtpServer(settings.smtpServer);
         server.login = readSmtpCredentials(smtpCredentialsFile());
         QString from;
         if (server.login)
-            from = !server.login->from.isEmpty() ? server.login->from
+            from = !server.login->from.isEmpty()       ? server.login->from
                    : isMailAddress(server.login->user) ? server.login->user
                                                        : QString();
         if (from.isEmpty())
-            from = u"morvalis@"_s + (QSysInfo::machineHostName().isEmpty() ? u"localhost"_s
-                                                                            : QSysInfo::machineHostName());
+            from = u"morvalis@"_s +
+                   (QSysInfo::machineHostName().isEmpty() ? u"localhost"_s : QSysInfo::machineHostName());
         const Prepared file = prepareFile();
-        const MailMessage mail =
-            reportingFileMail(from, settings.mailAddress, file.shopCode, SpinEdit1->value(), file.name, file.bytes);
+        const MailMessage mail = reportingFileMail(from, settings.mailAddress, file.shopCode,
+                                                   SpinEdit1->value(), file.name, file.bytes);
 
         // The exchange runs beside the event loop, so the window stays
         // usable; the dialog shows its progress and can cancel it.
-        QProgressDialog progress(u"Отправка файла отчетности на %1…"_s.arg(settings.mailAddress), u"Отмена"_s, 0, 0,
-                                 this);
+        QProgressDialog progress(u"Отправка файла отчетности на %1…"_s.arg(settings.mailAddress), u"Отмена"_s,
+                                 0, 0, this);
         progress.setWindowTitle(u"Отправка по Интернет"_s);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
@@ -200,7 +202,8 @@ void TFExpFileOutput::BitBtn2Click() {
             } catch (...) {
                 failure = std::current_exception();
             }
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
         QTimer tick;
         connect(&tick, &QTimer::timeout, &progress, [&] {
@@ -222,7 +225,8 @@ void TFExpFileOutput::BitBtn2Click() {
     BitBtn1->setEnabled(true);
     BitBtn2->setEnabled(true);
     if (sent)
-        dialogs_.message(DialogService::Kind::Information, u"Файл отправлен"_s, DialogService::Buttons::Yes, this);
+        dialogs_.message(DialogService::Kind::Information, u"Файл отправлен"_s, DialogService::Buttons::Yes,
+                         this);
 }
 
 } // namespace mv

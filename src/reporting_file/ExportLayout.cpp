@@ -22,16 +22,56 @@ ExportLayout::ExportLayout() : rows_(defaultRows()) {}
 
 std::vector<ExportLayoutRow> ExportLayout::defaultRows() {
     static const char16_t *const fields[] = {
-        u"KodShop",         u"*Не изменять*",    u"*Не изменять*",   u"FaceType",       u"FIOPokup",
-        u"NamePokup",       u"OPokup",           u"DateRPokup",      u"KodDocULPokup",  u"PassportSerPokup",
-        u"PassportNomPokup", u"KodREGPokup",     u"KodRaionPokup",   u"NameRaionPokup", u"KodNaselPokup",
-        u"NameNaselPokup",  u"KodStreetPokup",   u"NameStreetPokup", u"HomePokup",      u"KorpusPokup",
-        u"KvPokup",         u"FIOProd",          u"NameProd",        u"OProd",          u"DateRProd",
-        u"FIODover",        u"NameDover",        u"ODover",          u"DateRDover",     u"KodModel",
-        u"NameModelDop",    u"VIN",              u"KodCreator",      u"KodKateg",       u"YearCreate",
-        u"ModelDvig",       u"NoDvig",           u"ModelKuzov",      u"NoKuzov",        u"NoShaccy",
-        u"KodColor",        u"Price",            u"SerSprav",        u"NoSprav",        u"DateDoc",
-        u"PTSSer",          u"PTSNo",            u"GTD",             u"PTSDate",        u"TranzitSer",
+        u"KodShop",
+        u"*Не изменять*",
+        u"*Не изменять*",
+        u"FaceType",
+        u"FIOPokup",
+        u"NamePokup",
+        u"OPokup",
+        u"DateRPokup",
+        u"KodDocULPokup",
+        u"PassportSerPokup",
+        u"PassportNomPokup",
+        u"KodREGPokup",
+        u"KodRaionPokup",
+        u"NameRaionPokup",
+        u"KodNaselPokup",
+        u"NameNaselPokup",
+        u"KodStreetPokup",
+        u"NameStreetPokup",
+        u"HomePokup",
+        u"KorpusPokup",
+        u"KvPokup",
+        u"FIOProd",
+        u"NameProd",
+        u"OProd",
+        u"DateRProd",
+        u"FIODover",
+        u"NameDover",
+        u"ODover",
+        u"DateRDover",
+        u"KodModel",
+        u"NameModelDop",
+        u"VIN",
+        u"KodCreator",
+        u"KodKateg",
+        u"YearCreate",
+        u"ModelDvig",
+        u"NoDvig",
+        u"ModelKuzov",
+        u"NoKuzov",
+        u"NoShaccy",
+        u"KodColor",
+        u"Price",
+        u"SerSprav",
+        u"NoSprav",
+        u"DateDoc",
+        u"PTSSer",
+        u"PTSNo",
+        u"GTD",
+        u"PTSDate",
+        u"TranzitSer",
     };
     std::vector<ExportLayoutRow> rows;
     rows.reserve(51);
@@ -75,9 +115,10 @@ QByteArray ExportLayout::serialize() const {
                         u"содержать знака «=» и переводов строки."_s.arg(number)
                             .arg(line.simplified()));
         if (!cp1251::appendEncoded(line, out))
-            throw Error(u"Строка %1 раскладки файла отчетности «%2» содержит символ, которого нет в кодировке "
-                        u"Windows-1251."_s.arg(number)
-                            .arg(line));
+            throw Error(
+                u"Строка %1 раскладки файла отчетности «%2» содержит символ, которого нет в кодировке "
+                u"Windows-1251."_s.arg(number)
+                    .arg(line));
         out.append("\r\n");
     }
     return out;
@@ -89,10 +130,12 @@ bool ExportLayout::load(const QString &dataDir) {
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
+        throw Error(
+            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
     const QByteArray bytes = file.read(MaxLayoutFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        throw Error(u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
+        throw Error(
+            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
     if (bytes.size() > MaxLayoutFileSize)
         throw Error(u"Файл «%1» слишком велик для раскладки файла отчетности."_s.arg(path));
     rows_ = parse(bytes);

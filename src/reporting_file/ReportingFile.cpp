@@ -70,8 +70,9 @@ void appendFieldText(QString &out, const Value &value) {
 
 const Value &cell(const std::vector<Value> &row, int column) {
     static const Value null;
-    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
-                                                                         : null;
+    return column >= 0 && static_cast<std::size_t>(column) < row.size()
+               ? row[static_cast<std::size_t>(column)]
+               : null;
 }
 
 int findColumn(const std::vector<ColumnDef> &columns, const QString &name) {
@@ -99,7 +100,8 @@ ReportingLayout::ReportingLayout(const ExportLayout &layout, const std::vector<C
     : columns_(columns) {
     const std::vector<ExportLayoutRow> &rows = layout.rows();
     if (rows.empty())
-        throw Error(u"Раскладка файла отчетности пуста: в ней нет ни одной строки. Заполните её в настройках."_s);
+        throw Error(
+            u"Раскладка файла отчетности пуста: в ней нет ни одной строки. Заполните её в настройках."_s);
     const auto required = [&columns](const char16_t *name) {
         const int i = findColumn(columns, QString::fromUtf16(name));
         if (i < 0)
@@ -127,7 +129,7 @@ ReportingLayout::ReportingLayout(const ExportLayout &layout, const std::vector<C
         } else {
             // The first row carrying the code names the field.
             const auto first = std::find_if(rows.begin(), rows.end(),
-                                             [&code](const ExportLayoutRow &row) { return row.code == code; });
+                                            [&code](const ExportLayoutRow &row) { return row.code == code; });
             item.kind = code == append ? Kind::Append : Kind::Field;
             item.prefix = code == append ? u" "_s : code + u'=';
             item.field = first->value;
@@ -190,10 +192,11 @@ QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layo
             const QString character = c.isHighSurrogate() && start + bad + 1 < line.size()
                                           ? QString(line.mid(start + bad, 2))
                                           : QString(c);
-            throw Error(u"Справка-счет %1: поле «%2» содержит символ «%3» (U+%4), которого нет в кодировке "
-                        u"Windows-1251. Исправьте документ; файл отчетности не сформирован."_s.arg(
-                            document.isEmpty() ? u"без серии и номера"_s : document, item.field, character,
-                            QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
+            throw Error(
+                u"Справка-счет %1: поле «%2» содержит символ «%3» (U+%4), которого нет в кодировке "
+                u"Windows-1251. Исправьте документ; файл отчетности не сформирован."_s.arg(
+                    document.isEmpty() ? u"без серии и номера"_s : document, item.field, character,
+                    QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
         }
     }
     return line;
@@ -247,9 +250,10 @@ QByteArray reportingFileBytes(const QStringList &lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!cp1251::appendEncoded(lines[i], out)) {
             const qsizetype bad = cp1251::firstUnencodable(lines[i]);
-            throw Error(u"Строка %1 файла отчетности содержит символ «%2», которого нет в кодировке Windows-1251. "
-                        u"Исправьте строку; файл не записан."_s.arg(i + 1)
-                            .arg(lines[i].mid(bad, lines[i][bad].isHighSurrogate() ? 2 : 1)));
+            throw Error(
+                u"Строка %1 файла отчетности содержит символ «%2», которого нет в кодировке Windows-1251. "
+                u"Исправьте строку; файл не записан."_s.arg(i + 1)
+                    .arg(lines[i].mid(bad, lines[i][bad].isHighSurrogate() ? 2 : 1)));
         }
         out.append("\r\n");
     }
@@ -263,13 +267,15 @@ QString reportingFileName(const QString &shopCode, qint64 number) {
 
 void checkShopCode(const QString &shopCode) {
     if (shopCode.isEmpty())
-        throw Error(u"Не указан код магазина (справочник «Организация», поле «Код магазина»): без него имя файла "
-                    u"отчетности не составить."_s);
+        throw Error(
+            u"Не указан код магазина (справочник «Организация», поле «Код магазина»): без него имя файла "
+            u"отчетности не составить."_s);
     const bool digits =
         std::all_of(shopCode.begin(), shopCode.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digits)
-        throw Error(u"Код магазина «%1» должен состоять только из цифр: он входит в имя файла отчетности."_s.arg(
-            shopCode));
+        throw Error(
+            u"Код магазина «%1» должен состоять только из цифр: он входит в имя файла отчетности."_s.arg(
+                shopCode));
 }
 
 QString reportingCopyFolder(const QString &databaseTarget, const QString &dataDir) {
@@ -278,7 +284,8 @@ QString reportingCopyFolder(const QString &databaseTarget, const QString &dataDi
                              : QFileInfo(databaseTarget).absolutePath();
     const QString folder = QDir(base).filePath(u"exp"_s);
     if (!QDir().mkpath(folder))
-        throw Error(u"Не удалось создать папку «%1» для копии файла отчетности."_s.arg(QDir::toNativeSeparators(folder)));
+        throw Error(u"Не удалось создать папку «%1» для копии файла отчетности."_s.arg(
+            QDir::toNativeSeparators(folder)));
     return folder;
 }
 
@@ -288,9 +295,11 @@ void writeFileWhole(const QString &path, const QByteArray &bytes) {
         throw Error(u"Не удалось записать файл «%1»: папки нет."_s.arg(shown));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()), file.errorString());
+        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()),
+                    file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()), file.errorString());
+        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()),
+                    file.errorString());
 }
 
 QString writeReportingFile(const QString &folder, const QString &fileName, const QByteArray &bytes) {

@@ -15,8 +15,9 @@ namespace mv {
 
 namespace {
 
-const QString Usage = u"Использование:\n  morvalis-tool reporting-file ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ "
-                      u"--to ДД.ММ.ГГГГ --number НОМЕР [--data ПАПКА] --out ПАПКА\n"_s;
+const QString Usage =
+    u"Использование:\n  morvalis-tool reporting-file ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ "
+    u"--to ДД.ММ.ГГГГ --number НОМЕР [--data ПАПКА] --out ПАПКА\n"_s;
 
 } // namespace
 

@@ -45,7 +45,8 @@ void LoopbackSmtpServer::onLine(QTcpSocket *socket, const QByteArray &line) {
         awaitingLogin_ = false;
         login_ = QByteArray::fromBase64(line);
         loggedIn_ = options_.authReply == 235;
-        socket->write(QByteArray::number(options_.authReply) + (loggedIn_ ? " Accepted\r\n" : " 5.7.8 Refused\r\n"));
+        socket->write(QByteArray::number(options_.authReply) +
+                      (loggedIn_ ? " Accepted\r\n" : " 5.7.8 Refused\r\n"));
         return;
     }
     const QByteArray upper = line.toUpper();
@@ -75,8 +76,9 @@ void LoopbackSmtpServer::onLine(QTcpSocket *socket, const QByteArray &line) {
         socket->write("250 OK\r\n");
     } else if (upper.startsWith("RCPT TO:")) {
         rcptTo_ = line.mid(8).trimmed();
-        socket->write(options_.rcptReply == 250 ? "250 OK\r\n"
-                                                : QByteArray::number(options_.rcptReply) + " 5.1.1 No such user\r\n");
+        socket->write(options_.rcptReply == 250
+                          ? "250 OK\r\n"
+                          : QByteArray::number(options_.rcptReply) + " 5.1.1 No such user\r\n");
     } else if (upper.startsWith("DATA")) {
         inData_ = true;
         data_.clear();

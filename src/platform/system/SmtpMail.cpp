@@ -33,7 +33,8 @@ void appendBase64Lines(QByteArray &out, const QByteArray &bytes) {
 
 // A header text as encoded words of UTF-8, each within the line limit.
 QByteArray encodedWords(const QString &text) {
-    bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    bool ascii = std::all_of(text.begin(), text.end(),
+                             [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
     if (ascii && text.size() < 900)
         return text.toLatin1();
     QByteArray out;
@@ -93,7 +94,8 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_
 }
 
 bool isLoopback(const QString &host) {
-    return host == u"127.0.0.1"_s || host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || host == u"::1"_s;
+    return host == u"127.0.0.1"_s || host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 ||
+           host == u"::1"_s;
 }
 
 struct CurlDeleter {
@@ -145,7 +147,8 @@ SmtpServer parseSmtpServer(const QString &text) {
 }
 
 bool isMailAddress(const QString &address) {
-    static const QRegularExpression pattern(u"^[^@\\s<>\",;()\\[\\]]+@[^@\\s<>\",;()\\[\\]]+\\.[^@\\s<>\",;()\\[\\].]+$"_s);
+    static const QRegularExpression pattern(
+        u"^[^@\\s<>\",;()\\[\\]]+@[^@\\s<>\",;()\\[\\]]+\\.[^@\\s<>\",;()\\[\\].]+$"_s);
     return pattern.match(address).hasMatch();
 }
 
@@ -155,8 +158,8 @@ QByteArray composeMail(const MailMessage &message, const QDateTime &date) {
     out.append("From: <" + message.from.toUtf8() + ">\r\n");
     out.append("To: <" + message.to.toUtf8() + ">\r\n");
     out.append("Subject: " + encodedWords(message.subject) + "\r\n");
-    out.append("Date: " +
-               QLocale::c().toString(date.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss"_s).toLatin1() + " +0000\r\n");
+    out.append("Date: " + QLocale::c().toString(date.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss"_s).toLatin1() +
+               " +0000\r\n");
     out.append("Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@morvalis>\r\n");
     out.append("MIME-Version: 1.0\r\n");
     out.append("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n");
@@ -229,9 +232,8 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
         throw Error(u"Не удалось подготовить отправку почты."_s, u"curl_easy_init failed"_s);
     CURL *c = curl.get();
     const bool ipv6 = server.host.contains(u':');
-    const QByteArray url =
-        "smtp://" + (ipv6 ? "[" + server.host.toUtf8() + "]" : server.host.toUtf8()) + ":" +
-        QByteArray::number(server.port);
+    const QByteArray url = "smtp://" + (ipv6 ? "[" + server.host.toUtf8() + "]" : server.host.toUtf8()) +
+                           ":" + QByteArray::number(server.port);
     const QByteArray from = "<" + message.from.toUtf8() + ">";
     const QByteArray to = "<" + message.to.toUtf8() + ">";
     Upload upload{composeMail(message, QDateTime::currentDateTimeUtc())};
@@ -245,8 +247,8 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(server.timeout.count()));
     // A password never travels in clear over the network.
     const bool tlsRequired = server.login && !isLoopback(server.host);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, tlsRequired ? static_cast<long>(CURLUSESSL_ALL)
-                                                      : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL,
+                     tlsRequired ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     QByteArray user, password;
     if (server.login) {
         user = server.login->user.toUtf8();
@@ -275,15 +277,17 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
     case CURLE_COULDNT_RESOLVE_HOST:
         throw Error(u"Сервер SMTP «%1» не найден. Письмо не отправлено."_s.arg(where), detail);
     case CURLE_COULDNT_CONNECT:
-        throw Error(u"Не удалось соединиться с сервером SMTP «%1»: сервер недоступен. Письмо не отправлено."_s.arg(
-                        where),
-                    detail);
+        throw Error(
+            u"Не удалось соединиться с сервером SMTP «%1»: сервер недоступен. Письмо не отправлено."_s.arg(
+                where),
+            detail);
     case CURLE_OPERATION_TIMEDOUT:
         throw Error(u"Сервер SMTP «%1» не ответил вовремя. Письмо не отправлено."_s.arg(where), detail);
     case CURLE_LOGIN_DENIED:
-        throw Error(u"Сервер SMTP «%1» отклонил вход: проверьте имя и пароль в файле %2. Письмо не отправлено."_s
-                        .arg(where, credentials),
-                    detail);
+        throw Error(
+            u"Сервер SMTP «%1» отклонил вход: проверьте имя и пароль в файле %2. Письмо не отправлено."_s.arg(
+                where, credentials),
+            detail);
     case CURLE_USE_SSL_FAILED:
         throw Error(u"Сервер SMTP «%1» не предлагает защищённого соединения (STARTTLS), а пароль открытым "
                     u"текстом не передаётся. Письмо не отправлено."_s.arg(where),
@@ -293,9 +297,10 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-        throw Error(u"Не удалось установить защищённое соединение с сервером SMTP «%1». Письмо не отправлено."_s.arg(
-                        where),
-                    detail);
+        throw Error(
+            u"Не удалось установить защищённое соединение с сервером SMTP «%1». Письмо не отправлено."_s.arg(
+                where),
+            detail);
     default:
         break;
     }
@@ -305,9 +310,10 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
                         .arg(code),
                     detail);
     if (code == 530 || code == 535)
-        throw Error(u"Сервер SMTP «%1» требует входа: укажите имя и пароль в файле %2. Письмо не отправлено."_s
-                        .arg(where, credentials),
-                    detail);
+        throw Error(
+            u"Сервер SMTP «%1» требует входа: укажите имя и пароль в файле %2. Письмо не отправлено."_s.arg(
+                where, credentials),
+            detail);
     if (detail.startsWith(u"MAIL"_s))
         throw Error(u"Сервер SMTP «%1» отклонил адрес отправителя «%2» (код %3). Письмо не отправлено."_s
                         .arg(where, message.from)
