@@ -44,7 +44,7 @@ TEST(Cp1251, ReportsTheFirstCharacterItCannotHold) {
         qsizetype position;
     } cases[] = {
         {u"Иванов"_s, -1}, {u"Renée"_s, 3}, {u"Zoë"_s, 2},
-        {u"ok 😀"_s, 3},    {u"日本"_s, 0},  {QString(u"a") + QChar(0x0098), 1},
+        {u"ok 😀"_s, 3},    {u"日本"_s, 0},  {u"a"_s + QChar(0x0098), 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(cp1251::firstUnencodable(c.text), c.position) << c.text.toStdString();
