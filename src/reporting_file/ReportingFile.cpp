@@ -282,7 +282,7 @@ QString reportingCopyFolder(const QString &databaseTarget, const QString &dataDi
     const QString base = isServerTarget(databaseTarget) || databaseTarget.isEmpty()
                              ? dataDir
                              : QFileInfo(databaseTarget).absolutePath();
-    const QString folder = QDir(base).filePath(u"exp"_s);
+    QString folder = QDir(base).filePath(u"exp"_s);
     if (!QDir().mkpath(folder))
         throw Error(u"Не удалось создать папку «%1» для копии файла отчетности."_s.arg(
             QDir::toNativeSeparators(folder)));
@@ -303,7 +303,7 @@ void writeFileWhole(const QString &path, const QByteArray &bytes) {
 }
 
 QString writeReportingFile(const QString &folder, const QString &fileName, const QByteArray &bytes) {
-    const QString path = QDir(folder).filePath(fileName);
+    QString path = QDir(folder).filePath(fileName);
     writeFileWhole(path, bytes);
     return path;
 }

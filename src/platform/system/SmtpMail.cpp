@@ -77,7 +77,7 @@ struct Upload {
 
 size_t readPayload(char *buffer, size_t size, size_t count, void *user) {
     auto *upload = static_cast<Upload *>(user);
-    const auto room = static_cast<qsizetype>(size * count);
+    const auto room = static_cast<qsizetype>(size) * static_cast<qsizetype>(count);
     const qsizetype n = std::min(room, upload->data.size() - upload->offset);
     if (n <= 0)
         return 0;
@@ -180,7 +180,7 @@ QByteArray composeMail(const MailMessage &message, const QDateTime &date) {
 }
 
 QString smtpCredentialsFile() {
-    const QString fromEnvironment = qEnvironmentVariable("MORVALIS_SMTP_CREDENTIALS_FILE");
+    QString fromEnvironment = qEnvironmentVariable("MORVALIS_SMTP_CREDENTIALS_FILE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -203,7 +203,7 @@ std::optional<SmtpCredentials> readSmtpCredentials(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         throw Error(u"Не удалось прочитать файл учётной записи почты %1."_s.arg(shown), file.errorString());
     SmtpCredentials login;
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    const QString text = QString::fromUtf8(file.read(qint64{64} * 1024));
     for (QString line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
