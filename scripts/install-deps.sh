@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format clang-tidy ccache
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libsqlcipher-dev libssl-dev libpq-dev postgresql
-    libzip-dev libxlsxwriter-dev
+    libzip-dev libxlsxwriter-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-liberation poppler-utils xvfb xauth
     qt6-translations-l10n openbox x11-utils

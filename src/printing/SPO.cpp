@@ -6,6 +6,13 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
+#include "reporting_file/ExpFileOutput.h"
+#include "reporting_file/ExpFileView.h"
+#include "reporting_file/ReportingFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -145,11 +152,11 @@ QWidget *TFSPO::buildPage(int index) {
     citySlots_[static_cast<std::size_t>(index)] = new QVBoxLayout;
     layout->addLayout(citySlots_[static_cast<std::size_t>(index)]);
     if (index == FileItem) {
-        // Forming the reporting file is not available yet: the button stays
-        // disabled until it is.
+        // Disabled until the reporting file's windows are given.
         BitBtn2 = new QPushButton(u"Создать"_s, page);
         BitBtn2->setObjectName(u"BitBtn2"_s);
         BitBtn2->setEnabled(false);
+        connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
         ProgressBar1 = new QProgressBar(page);
         ProgressBar1->setObjectName(u"ProgressBar1"_s);
         ProgressBar1->hide();
@@ -243,6 +250,53 @@ void TFSPO::BitBtn1Click() {
                             request);
         showReport(report);
     });
+}
+
+void TFSPO::setReportingFile(const ExportLayout &layout, TFExpFileView &viewer, TFExpFileOutput &output) {
+    layout_ = &layout;
+    viewer_ = &viewer;
+    output_ = &output;
+    BitBtn2->setEnabled(true);
+}
+
+void TFSPO::BitBtn2Click() {
+    if (forming_ || !layout_ || !viewer_ || !output_)
+        return;
+    forming_ = true;
+    BitBtn2->setEnabled(false);
+    QStringList lines;
+    const bool formed = guarded(dialogs_, this, [&] {
+        if (!dma_.isConnected())
+            throw Error(u"База данных не открыта."_s, u"no connection"_s);
+        ProgressBar1->setRange(0, 1);
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+        // The bar is repainted a few times a second, not once per row.
+        QElapsedTimer sinceRepaint;
+        sinceRepaint.start();
+        lines = formReportingLines(
+            *dma_.ADOConnection(), *layout_, LS1->date(), LPO1->date(), [&](qsizetype done, qsizetype total) {
+                ProgressBar1->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
+                ProgressBar1->setValue(static_cast<int>(done));
+                if (sinceRepaint.elapsed() >= 50 || done == total) {
+                    QCoreApplication::processEvents();
+                    sinceRepaint.restart();
+                }
+            });
+    });
+    forming_ = false;
+    BitBtn2->setEnabled(true);
+    if (!formed)
+        return;
+    const qsizetype documents = lines.size();
+    viewer_->setLines(lines);
+    lines.clear();
+    viewer_->setWindowState(viewer_->windowState() | Qt::WindowMaximized);
+    execAbove(*viewer_, this);
+    QWidget *opener = parentWidget();
+    output_->setReport(viewer_->lines(), documents);
+    done(QDialog::Accepted);
+    execAbove(*output_, opener);
 }
 
 } // namespace mv

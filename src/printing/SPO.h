@@ -20,7 +20,10 @@ namespace mv {
 
 class DateBox;
 class DialogService;
+class ExportLayout;
 class TDMA;
+class TFExpFileOutput;
+class TFExpFileView;
 
 // "Выходные документы": the periodic documents for a period, one tree item
 // each, and the forming of the reporting file. One set of period controls
@@ -40,6 +43,15 @@ public:
 
     // Runs the document of the selected item (0–4).
     void BitBtn1Click();
+    // Forms the reporting file for the period: the lines go to the viewer,
+    // then this window closes and the upload window opens. A press while a
+    // run is going is refused.
+    void BitBtn2Click();
+    bool isForming() const { return forming_; }
+
+    // The layout in force and the two windows of the reporting file; until
+    // they are given "Создать" stays disabled.
+    void setReportingFile(const ExportLayout &layout, TFExpFileView &viewer, TFExpFileOutput &output);
     void TreeView1Change();
     void FormShow();
 
@@ -71,6 +83,10 @@ private:
     DialogService &dialogs_;
     TDMA &dma_;
     Presenter presenter_;
+    const ExportLayout *layout_ = nullptr;
+    TFExpFileView *viewer_ = nullptr;
+    TFExpFileOutput *output_ = nullptr;
+    bool forming_ = false;
     QWidget *period_ = nullptr;  // the shared period controls
     QWidget *cityRow_ = nullptr; // on the two documents with an addressee
     std::array<QVBoxLayout *, ItemCount> periodSlots_{};

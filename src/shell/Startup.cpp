@@ -39,6 +39,9 @@
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
 #include "printing/SPO.h"
+#include "reporting_file/ExpFileOutput.h"
+#include "reporting_file/ExpFileView.h"
+#include "reporting_file/ExportLayout.h"
 #include "shell/About.h"
 #include "shell/Calendar.h"
 #include "shell/Options.h"
@@ -178,6 +181,10 @@ void Startup::createWindowsBeforeTheDatabase() {
 
 void Startup::openTheDatabase() {
     step([this] { dma_->DataModuleCreate(); });
+    // A layout saved in the settings applies from the start.
+    exportLayout_ = std::make_unique<ExportLayout>();
+    if (!dma_->DataDir().isEmpty())
+        step([this] { exportLayout_->load(dma_->DataDir()); });
 }
 
 void Startup::createWindowsAfterTheDatabase() {
@@ -234,6 +241,10 @@ void Startup::createRemainingDirectories() {
     w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
     w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
     w.outputDocuments = createDialog<TFSPO>(dialogs_, *dma_);
+    w.reportingFileView = createDialog<TFExpFileView>();
+    w.reportingFileOutput = createDialog<TFExpFileOutput>(dialogs_, *dma_);
+    if (w.outputDocuments && w.reportingFileView && w.reportingFileOutput)
+        w.outputDocuments->setReportingFile(*exportLayout_, *w.reportingFileView, *w.reportingFileOutput);
     w.currencyRates = createDialog<TFSprUE>(dialogs_, *dma_);
 }
 

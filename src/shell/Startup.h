@@ -11,6 +11,7 @@ class QWidget;
 namespace mv {
 
 class DialogService;
+class ExportLayout;
 class KeyboardLayoutService;
 class SingleInstanceGuard;
 class TDMA;
@@ -21,6 +22,8 @@ class TFCalendar;
 class TFContructDB;
 class TFDoverCard;
 class TFInsertMat;
+class TFExpFileOutput;
+class TFExpFileView;
 class TFInsertSchet;
 class TFInsertSprav;
 class TFInsertSpravWithKod;
@@ -88,6 +91,9 @@ public:
     TFStart &splash() const { return *start_; }
     // The print-outs; nullptr when they could not be created.
     TFReports *reports() const { return reports_.get(); }
+    // The layout of the reporting file in force: read from the data folder
+    // at start-up when the file is there, the default layout otherwise.
+    ExportLayout &exportLayout() const { return *exportLayout_; }
 
 private:
     // The windows, each null when its creation failed. Not owners.
@@ -118,6 +124,8 @@ private:
         TFInsertSchet *editor = nullptr;
         TFBaza *register_ = nullptr;
         TFSPO *outputDocuments = nullptr;
+        TFExpFileView *reportingFileView = nullptr;
+        TFExpFileOutput *reportingFileOutput = nullptr;
         TFInsInputOs *blankEntry = nullptr;
         TFInputSchet *blanksReceived = nullptr;
         TFOst *blanksRemaining = nullptr;
@@ -154,6 +162,7 @@ private:
     // The schema upgrade's statement runners, on the data module's
     // connection; never shown.
     std::unique_ptr<TFContructDB> contructDB_;
+    std::unique_ptr<ExportLayout> exportLayout_;
     // The program's one keyboard layout (the document editor switches it).
     std::unique_ptr<KeyboardLayoutService> keyboard_;
     std::unique_ptr<TFVerInfo> verInfo_; // read by the About window

@@ -3,6 +3,7 @@
 #include "tool/BackupCommands.h"
 #include "tool/DatabaseCommands.h"
 #include "tool/OutputCommands.h"
+#include "tool/ReportingFileCommand.h"
 #include "tool/TemplateCommands.h"
 
 #include "compactor/Compactor.h"
@@ -45,6 +46,7 @@ const QString Usage = uR"(Использование:
   morvalis-tool restore АРХИВ.zip ФАЙЛ
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
   morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] --out ФАЙЛ.pdf|.html|.xlsx
+  morvalis-tool reporting-file ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ --number НОМЕР [--data ПАПКА] --out ПАПКА
 )"_s;
 
 int usage(QTextStream &err) {
@@ -268,6 +270,8 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return renderCommand(rest, out, err);
         if (command == u"report")
             return reportCommand(rest, out, err);
+        if (command == u"reporting-file")
+            return reportingFileCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
         if (command == u"backup")

@@ -2,6 +2,8 @@
 
 #include "database/DMAuto.h"
 #include "platform/system/IniFile.h"
+#include "printing/SPO.h"
+#include "reporting_file/ExportLayout.h"
 #include "shell/Options.h"
 #include "shell/ZastavU.h"
 #include "support/ProgramFolder.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -69,6 +72,23 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
             EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
         }
     }
+}
+
+TEST_F(StartupFlow, TheSavedReportingFileLayoutAppliesFromTheStart) {
+    ProgramFolder folder;
+    folder.writeFile(u"Data/EXPFILE.CGF"_s, "/01=KodShop\r\n-=TranzitNo\r\n");
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+    EXPECT_EQ(startup->exportLayout().rows(),
+              (std::vector<ExportLayoutRow>{{u"/01"_s, u"KodShop"_s}, {u"-"_s, u"TranzitNo"_s}}));
+    const TFSPO *outputDocuments = startup->zastav().findChild<TFSPO *>();
+    ASSERT_NE(outputDocuments, nullptr);
+    EXPECT_TRUE(outputDocuments->BitBtn2->isEnabled());
+
+    ProgramFolder without;
+    auto other = makeStartup(without);
+    ASSERT_TRUE(other->create());
+    EXPECT_EQ(other->exportLayout().rows(), ExportLayout::defaultRows());
 }
 
 TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {
