@@ -89,6 +89,9 @@ public:
     std::optional<std::int64_t> pickedClientId(Party party) const;
     // That client's row as the party table holds it now (every field).
     std::optional<RowValues> pickedClient(Party party) const;
+    // The party's card (seller, representative or buyer): in change mode it
+    // holds the requisites stored with the document.
+    const TFPartyCard &partyCard(Party party) const;
 
     // --- Handlers (InsertSchet.cpp) ---
     // Asks "Записать данные в журнал?"; true when the window may close.

@@ -283,6 +283,10 @@ void TFInsertSchet::OpenPokupCard() {
     loadCard(*party(Party::Buyer).card, suffixOf(Party::Buyer));
 }
 
+const TFPartyCard &TFInsertSchet::partyCard(Party p) const {
+    return *party(p).card;
+}
+
 std::optional<std::int64_t> TFInsertSchet::pickedClientId(Party p) const {
     return picked_[static_cast<std::size_t>(p)];
 }

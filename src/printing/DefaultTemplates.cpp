@@ -52,7 +52,10 @@ ReportObject formText(const FormField &field, double pointSize, const QString &n
     object.name = objectName(QString::fromUtf16(field.text)) + nameSuffix;
     object.rect = QRectF(field.left, field.top, field.width, field.height);
     object.font = FontSpec{u"Arial"_s, pointSize, true, false, false};
-    object.wordWrap = field.height > 5.5 || field.leadingBlanks > 0;
+    // A value longer than its box on the blank gets a smaller font, on one
+    // line or on two, rather than running past the box or being cut.
+    object.wordWrap = true;
+    object.shrinkToFit = true;
     if (field.date)
         object.format = dateInFull();
     return object;

@@ -23,11 +23,12 @@ using report::ReportTemplate;
 
 namespace {
 
-constexpr double Width = 180.0; // A4 portrait between 20 mm and 10 mm margins
-constexpr double LineHeight = 4.6;
+constexpr double Width = 180.0;    // A4 portrait between 20 mm and 10 mm margins
+constexpr double LineHeight = 4.6; // one line of Arial 10 pt with its leading
+constexpr double ColumnGap = 6.0;  // between the two parties' columns
 
-// A paragraph band tall enough for its text: the bracketed values are
-// counted as long as a typical address, so a filled paragraph still fits.
+// A paper of paragraphs, one band each. Every paragraph grows with its text
+// and breaks across pages, so no value is ever cut off however long it is.
 class Paper {
 public:
     explicit Paper(const QString &title) {
@@ -42,26 +43,50 @@ public:
     }
 
     Paper &heading(const QString &text, double size = 13) { return add(text, size, true, HAlign::Center, 2); }
-    Paper &paragraph(const QString &text, bool bold = false) {
-        return add(text, 10, bold, HAlign::Justify, 1);
+    Paper &paragraph(const QString &text, bool bold = false, const QString &visibleIf = {}) {
+        return add(text, 10, bold, HAlign::Justify, 1, visibleIf);
+    }
+    // Lines of details; a line whose values are all empty is left out.
+    Paper &lines(const QString &text, HAlign align = HAlign::Left) {
+        add(text, 10, false, align, 1);
+        bands().back().objects.back().hideEmptyLines = true;
+        return *this;
     }
     Paper &right(const QString &text) { return add(text, 10, false, HAlign::Right, 1); }
     Paper &gap(double height = 4) {
         Band band;
         band.kind = BandKind::Data;
-        band.name = u"Gap%1"_s.arg(layout_.pages.front().bands.size());
+        band.name = u"Gap%1"_s.arg(bands().size());
         band.height = height;
-        layout_.pages.front().bands.push_back(band);
+        bands().push_back(band);
         return *this;
     }
+    // A paragraph naming a party, in as many variants as its head's details
+    // allow: "в лице [RukDolgKlient] [RukNameKlient]" only when the head is
+    // named, "действующего на основании [RukUstavKlient]" only when the
+    // authority is; the variant that fits the values prints.
+    Paper &represented(const QString &before, const QString &after, bool withAuthority) {
+        const QString head = u" в лице [RukDolgKlient] [RukNameKlient]"_s;
+        if (withAuthority) {
+            paragraph(before + head + u", действующего на основании [RukUstavKlient],"_s + after, false,
+                      u"RukNameKlient <> '' and RukUstavKlient <> ''"_s);
+            paragraph(before + head + after, false, u"RukNameKlient <> '' and RukUstavKlient = ''"_s);
+        } else {
+            paragraph(before + head + after, false, u"RukNameKlient <> ''"_s);
+        }
+        return paragraph(before + after, false, u"RukNameKlient = ''"_s);
+    }
     // Two columns side by side: the parties' details with their signatures.
+    // Lines whose values are all empty are left out.
     Paper &columns(const QString &left, const QString &rightText) {
-        const double height = std::max(estimate(left, Width / 2 - 3), estimate(rightText, Width / 2 - 3));
-        Band band = makeBand(height);
-        band.objects.push_back(object(left, {0, 0, Width / 2 - 3, height}, 10, false, HAlign::Left));
-        band.objects.push_back(
-            object(rightText, {Width / 2 + 3, 0, Width / 2 - 3, height}, 10, false, HAlign::Left));
-        layout_.pages.front().bands.push_back(band);
+        const double width = (Width - ColumnGap) / 2;
+        Band band = makeBand(LineHeight);
+        for (const auto &[text, x] : {std::pair{left, 0.0}, std::pair{rightText, width + ColumnGap}}) {
+            ReportObject o = object(text, {x, 0, width, LineHeight}, 10, false, HAlign::Left);
+            o.hideEmptyLines = true;
+            band.objects.push_back(o);
+        }
+        bands().push_back(band);
         return *this;
     }
     Paper &variables(std::initializer_list<const char16_t *> names) {
@@ -72,21 +97,14 @@ public:
     ReportTemplate take() { return std::move(layout_); }
 
 private:
-    static double estimate(const QString &text, double width) {
-        const double charsPerLine = width / 1.85; // Arial 10 pt, average Russian letter
-        double lines = 0;
-        for (const QString &piece : text.split(u'\n')) {
-            const double length = piece.size() + 16.0 * piece.count(u'[');
-            lines += std::max(1.0, std::ceil(length / charsPerLine));
-        }
-        // Whole hundredths, so the height reads back from a template file unchanged.
-        return std::round((lines * LineHeight + 1.5) * 100.0) / 100.0;
-    }
+    std::vector<Band> &bands() { return layout_.pages.front().bands; }
     Band makeBand(double height) {
         Band band;
         band.kind = BandKind::Data;
-        band.name = u"Paragraph%1"_s.arg(layout_.pages.front().bands.size() + 1);
+        band.name = u"Paragraph%1"_s.arg(bands().size() + 1);
         band.height = height;
+        band.canGrow = true;
+        band.canBreak = true;
         return band;
     }
     static ReportObject object(const QString &text, QRectF rect, double size, bool bold, HAlign align) {
@@ -97,51 +115,65 @@ private:
         object.font = FontSpec{u"Arial"_s, size, bold, false, false};
         object.hAlign = align;
         object.wordWrap = true;
+        object.canGrow = true;
         return object;
     }
-    Paper &add(const QString &text, double size, bool bold, HAlign align, double after) {
-        const double height = std::round((estimate(text, Width) * size / 10.0 + after) * 100.0) / 100.0;
-        Band band = makeBand(height);
-        band.objects.push_back(object(text, {0, 0, Width, height - after}, size, bold, align));
-        layout_.pages.front().bands.push_back(band);
+    Paper &add(const QString &text, double size, bool bold, HAlign align, double after,
+               const QString &visibleIf = {}) {
+        const double line = std::round(LineHeight * size / 10.0 * 100.0) / 100.0;
+        // Whole hundredths, so the heights read back from a template file unchanged.
+        Band band = makeBand(std::round((line + after) * 100.0) / 100.0);
+        ReportObject o = object(text, {0, 0, Width, line}, size, bold, align);
+        o.visibleIf = visibleIf;
+        band.objects.push_back(o);
+        bands().push_back(band);
         return *this;
     }
 
     ReportTemplate layout_;
 };
 
+// The organisation's details, a line each.
 const QString OrganisationDetails =
-    u"[Firm]\nАдрес: [Adress]\nИНН [INN]\nР/с [RS] в [Bank]\nК/с [KS], БИК [BIK]"_s;
+    u"[Firm]\nАдрес: [Adress]\nИНН [INN]\nР/с [RS]\nБанк: [Bank]\nК/с [KS]\nБИК [BIK]"_s;
+
+// A party's details, a line each, under its prefix ("Prod", "Pokup").
+QString partyDetails(const QString &p, const QString &passport) {
+    return u"[%1]\nАдрес: [%1Adress]\nИНН [%1INN]\nР/с [%1RS]\nБанк: [%1Bank]\nК/с [%1KS]\nБИК [%1Bik]\nПаспорт: [%2]"_s
+        .arg(p, passport);
+}
+
+// The line a party signs on: a company's head writes his name by hand
+// beside the seal, a private person's surname and initials are printed.
+QString signature(bool legalPerson, const QString &shortName) {
+    return legalPerson ? u"_________________ / _________________ /\n(подпись, фамилия и инициалы)   М.П."_s
+                       : u"_________________ / [%1] /"_s.arg(shortName);
+}
+
+const QString OrganisationSignature = u"_________________ / [FIORuk] /\nМ.П."_s;
 
 } // namespace
 
 ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
     Paper paper(legalPerson ? u"Доверенность (юридическое лицо)"_s : u"Доверенность (физическое лицо)"_s);
     paper.heading(u"ДОВЕРЕННОСТЬ"_s, 14).right(u"[DateDocProp]"_s).gap();
+    const QString mandate =
+        u" настоящей доверенностью уполномочивает [Firm] (адрес: [Adress]; лицензия на торговлю "
+        u"автомототранспортными средствами № [NoLicTorgAuto] от [DateVidLicTorgAuto]) в лице представителя, "
+        u"предъявившего паспорт [Pasport], продать принадлежащее доверителю транспортное средство с "
+        u"двигателем "
+        u"№ [Dvig], ввезённое по грузовой таможенной декларации [GTD], за цену и на условиях по своему "
+        u"усмотрению."_s;
     if (legalPerson) {
-        paper.paragraph(u"[Prod], адрес: [ProdAdress], ИНН [ProdINN], телефон [ProdTel], в лице "
-                        u"[RukDolgKlient] [RukNameKlient], "
-                        "действующего на основании [RukUstavKlient], настоящей доверенностью уполномочивает "
-                        "[Firm], адрес: "
-                        "[Adress], осуществляющее торговлю автомототранспортными средствами по лицензии № "
-                        "[NoLicTorgAuto] от "
-                        "[DateVidLicTorgAuto], в лице представителя, предъявившего паспорт [Pasport], "
-                        "продать принадлежащее "
-                        "доверителю транспортное средство с двигателем № [Dvig], ввезённое по грузовой "
-                        "таможенной декларации "
-                        "[GTD], за цену и на условиях по своему усмотрению."_s);
+        paper.lines(u"Доверитель: [Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nТелефон: [ProdTel]"_s)
+            .gap(2)
+            .represented(u"Доверитель"_s, mandate, true);
     } else {
-        paper.paragraph(
-            u"Я, [Prod], проживающий(ая) по адресу: [ProdAdress], паспорт [ProdPasport], ИНН [ProdINN], "
-            u"телефон "
-            "[ProdTel], настоящей доверенностью уполномочиваю [Firm], адрес: [Adress], осуществляющее "
-            "торговлю "
-            "автомототранспортными средствами по лицензии № [NoLicTorgAuto] от [DateVidLicTorgAuto], в лице "
-            "представителя, предъявившего паспорт [Pasport], продать принадлежащее мне транспортное средство "
-            "с "
-            "двигателем № [Dvig], ввезённое по грузовой таможенной декларации [GTD], за цену и на условиях "
-            "по "
-            "своему усмотрению."_s);
+        paper
+            .lines(u"Доверитель: [Prod]\nАдрес места жительства: [ProdAdress]\nПаспорт: [ProdPasport]\nИНН "
+                   u"[ProdINN]\nТелефон: [ProdTel]"_s)
+            .gap(2)
+            .represented(u"Доверитель"_s, mandate, true);
     }
     paper
         .paragraph(u"Для этого доверенному лицу предоставляется право получать и подписывать справку-счёт, "
@@ -150,16 +182,14 @@ ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
                    "связанные с выполнением этого поручения."_s)
         .paragraph(u"Доверенность выдана сроком на один год без права передоверия."_s)
         .gap(8);
-    if (legalPerson) {
-        paper.paragraph(u"[RukDolgKlient] ____________________ [RukNameKlient]\nМ.П.\nПаспорт подписавшего: "
-                        "[ProdPasport]"_s);
-    } else {
-        paper.paragraph(u"Доверитель ____________________ [Prod]\nПредставитель доверителя (если есть): "
-                        "[RukDolgKlient] [RukNameKlient], на основании [RukUstavKlient]"_s);
-    }
+    if (legalPerson)
+        paper.lines(u"Доверитель: [Prod]\n"_s + signature(true, {}) +
+                    u"\nПаспорт подписавшего: [ProdPasport]"_s);
+    else
+        paper.lines(u"Доверитель: "_s + signature(false, u"ProdShortName"_s));
     paper.variables({u"Prod", u"ProdAdress", u"ProdPasport", u"ProdINN", u"ProdTel", u"RukDolgKlient",
                      u"RukNameKlient", u"RukUstavKlient", u"Firm", u"Adress", u"NoLicTorgAuto",
-                     u"DateVidLicTorgAuto", u"Pasport", u"Dvig", u"GTD", u"DateDocProp"});
+                     u"DateVidLicTorgAuto", u"Pasport", u"Dvig", u"GTD", u"DateDocProp", u"ProdShortName"});
     return paper.take();
 }
 
@@ -167,17 +197,15 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
     Paper paper(legalPerson ? u"Договор купли-продажи (юридическое лицо)"_s
                             : u"Договор купли-продажи (физическое лицо)"_s);
     paper.heading(u"ДОГОВОР КУПЛИ-ПРОДАЖИ ТРАНСПОРТНОГО СРЕДСТВА №____"_s).right(u"[DateDocProp]"_s).gap();
-    const QString buyer =
-        legalPerson
-            ? u"[Pokup], адрес: [PokupAdress], ИНН [PokupINN], в лице [RukDolgKlient] [RukNameKlient], "
-              "именуемое в дальнейшем «Покупатель»"_s
-            : u"[Pokup], проживающий(ая) по адресу: [PokupAdress], паспорт [PokupPasport], именуемый(ая) "
-              "в дальнейшем «Покупатель»"_s;
+    const QString buyer = legalPerson
+                              ? u"[Pokup] (адрес: [PokupAdress])"_s
+                              : u"[Pokup] (адрес места жительства: [PokupAdress]; паспорт [PokupPasport])"_s;
+    paper.represented(
+        u"[Firm] (адрес: [Adress]; руководитель — [FIORuk]) (далее — Продавец), действуя по поручению "
+        u"собственника транспортного средства, с одной стороны, и "_s +
+            buyer,
+        u" (далее — Покупатель), с другой стороны, заключили настоящий договор о нижеследующем."_s, false);
     paper
-        .paragraph(
-            u"[Firm], адрес: [Adress], в лице [FIORuk], действующее по поручению собственника транспортного "
-            "средства, именуемое в дальнейшем «Продавец», с одной стороны, и "_s +
-            buyer + u", с другой стороны, заключили настоящий договор о нижеследующем."_s)
         .paragraph(
             u"1. Продавец продаёт, а Покупатель покупает транспортное средство: марка, модель [Model]; "
             "идентификационный номер (VIN) [Vin]; год выпуска [YearCreate]; двигатель № [Dvig]; шасси № "
@@ -189,8 +217,7 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
         .paragraph(
             u"3. Продавец передаёт Покупателю транспортное средство вместе со справкой-счётом и паспортом "
             "транспортного средства. Покупатель осмотрел транспортное средство и претензий к его "
-            "техническому "
-            "состоянию и комплектности не имеет."_s)
+            "техническому состоянию и комплектности не имеет."_s)
         .paragraph(
             u"4. Право собственности на транспортное средство переходит к Покупателю с момента подписания "
             "настоящего договора и оплаты цены."_s)
@@ -198,10 +225,9 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
             u"5. Договор составлен в двух экземплярах, имеющих одинаковую силу, по одному для каждой стороны."_s)
         .gap(6)
         .paragraph(u"Реквизиты и подписи сторон"_s, true)
-        .columns(u"Продавец:\n"_s + OrganisationDetails + u"\n\n__________________ [FIORuk]\n[Date]"_s,
-                 u"Покупатель:\n[Pokup]\nАдрес: [PokupAdress]\nИНН [PokupINN]\nР/с [PokupRS] в "
-                 "[PokupBank]\nК/с [PokupKS], БИК [PokupBik]\nПаспорт [PokupPasport]\n\n__________________ "
-                 "[RukDolgKlient] [RukNameKlient]\n[Date]"_s);
+        .columns(u"Продавец:\n"_s + OrganisationDetails + u"\n\n"_s + OrganisationSignature + u"\n[Date]"_s,
+                 u"Покупатель:\n"_s + partyDetails(u"Pokup"_s, u"PokupPasport"_s) + u"\n\n"_s +
+                     signature(legalPerson, u"PokupShortName"_s) + u"\n[Date]"_s);
     paper.variables({u"Pokup",
                      u"PokupAdress",
                      u"PokupINN",
@@ -231,7 +257,8 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
                      u"Date",
                      u"Price",
                      u"GTD",
-                     u"DateDocProp"});
+                     u"DateDocProp",
+                     u"PokupShortName"});
     return paper.take();
 }
 
@@ -239,24 +266,21 @@ ReportTemplate commissionContractTemplate(bool legalPerson) {
     Paper paper(legalPerson ? u"Договор-поручение (юридическое лицо)"_s
                             : u"Договор-поручение (физическое лицо)"_s);
     paper.heading(u"ДОГОВОР - ПОРУЧЕНИЕ №____"_s).right(u"г. ________________        [DateDocProp]"_s).gap();
-    const QString customer =
-        legalPerson ? u"[Prod], адрес: [ProdAdress], в лице [RukDolgKlient] [RukNameKlient]"_s
-                    : u"[Prod], проживающий(ая) по адресу: [ProdAdress], паспорт [ProdPasport]"_s;
-    paper
-        .paragraph(
-            u"Отдел комиссионной торговли [Firm], адрес: [Adress], в лице [FIORuk], именуемый в дальнейшем "
-            "«Исполнитель», с одной стороны, и "_s +
-            customer +
-            u", именуемый(ая) в дальнейшем «Заказчик», с другой стороны, заключили настоящий договор о "
-            "нижеследующем."_s)
-        .paragraph(u"1. Предмет договора"_s, true)
+    const QString customer = legalPerson
+                                 ? u"[Prod] (адрес: [ProdAdress])"_s
+                                 : u"[Prod] (адрес места жительства: [ProdAdress]; паспорт [ProdPasport])"_s;
+    paper.represented(
+        u"Отдел комиссионной торговли [Firm] (адрес: [Adress]), интересы которого представляет "
+        u"руководитель [FIORuk] (далее — Исполнитель), с одной стороны, и "_s +
+            customer,
+        u" (далее — Заказчик), с другой стороны, заключили настоящий договор о нижеследующем."_s, false);
+    paper.paragraph(u"1. Предмет договора"_s, true)
         .paragraph(
             u"1.1. Заказчик поручает, а Исполнитель принимает на себя обязательство от своего имени и за "
             "счёт Заказчика оформить продажу транспортного средства: марка, модель [Model]; "
-            "идентификационный "
-            "номер (VIN) [Vin]; кузов № [Kuzov]; "
-            "год выпуска [YearCreate]; двигатель № [Dvig]; шасси № [Shassy]; рама № [RamaNo]; паспорт "
-            "транспортного средства [PTS]; грузовая таможенная декларация [GTD]."_s)
+            "идентификационный номер (VIN) [Vin]; кузов № [Kuzov]; год выпуска [YearCreate]; двигатель № "
+            "[Dvig]; шасси № [Shassy]; рама № [RamaNo]; паспорт транспортного средства [PTS]; грузовая "
+            "таможенная декларация [GTD]."_s)
         .paragraph(u"2. Комиссионное вознаграждение"_s, true)
         .paragraph(u"2.1. За выполнение поручения Заказчик уплачивает Исполнителю вознаграждение в размере "
                    "________ % от продажной цены транспортного средства, но не менее ____________ руб."_s)
@@ -277,48 +301,44 @@ ReportTemplate commissionContractTemplate(bool legalPerson) {
                    "сторонами своих обязательств."_s)
         .gap(6)
         .paragraph(u"Реквизиты и подписи сторон"_s, true)
-        .columns(
-            u"Исполнитель:\n"_s + OrganisationDetails + u"\n\n__________________ [FIORuk]\n[Date]"_s,
-            u"Заказчик:\n[Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nР/с [ProdRS] в [ProdBank]\nК/с "
-            u"[ProdKS], "
-            "БИК [ProdBik]\nПаспорт [ProdPasport]\n\n__________________ [RukDolgKlient] [RukNameKlient]\n[Date]"_s);
+        .columns(u"Исполнитель:\n"_s + OrganisationDetails + u"\n\n"_s + OrganisationSignature +
+                     u"\n[Date]"_s,
+                 u"Заказчик:\n"_s + partyDetails(u"Prod"_s, u"ProdPasport"_s) + u"\n\n"_s +
+                     signature(legalPerson, u"ProdShortName"_s) + u"\n[Date]"_s);
     paper.variables(
         {u"Prod",          u"ProdAdress",    u"ProdINN",     u"ProdRS", u"ProdBank", u"ProdKS", u"ProdBik",
          u"RukDolgKlient", u"RukNameKlient", u"ProdPasport", u"Firm",   u"INN",      u"RS",     u"KS",
          u"Bank",          u"BIK",           u"Adress",      u"FIORuk", u"Vin",      u"Model",  u"Kuzov",
          u"PTS",           u"YearCreate",    u"Dvig",        u"Shassy", u"RamaNo",   u"Date",   u"GTD",
-         u"DateDocProp"});
+         u"DateDocProp",   u"ProdShortName"});
     return paper.take();
 }
 
 ReportTemplate applicationTemplate(bool legalPerson) {
     Paper paper(legalPerson ? u"Заявление (юридическое лицо)"_s : u"Заявление (физическое лицо)"_s);
-    paper.right(u"Начальнику РЭО ГИБДД\nот [Pokup]\n[PokupAdress]"_s)
+    paper.lines(u"Начальнику РЭО ГИБДД\nЗаявитель: [Pokup]\nАдрес: [PokupAdress]"_s, HAlign::Right)
         .gap(6)
         .heading(u"ЗАЯВЛЕНИЕ"_s, 14)
-        .gap(2);
-    const QString applicant =
-        (legalPerson
-             ? u"[Pokup] (ИНН [PokupINN], р/с [PokupRS] в [PokupBank], к/с [PokupKS], БИК [PokupBik]; "
-               "паспорт представителя [PokupPassport])"_s
-             : u"Я, [Pokup], паспорт [PokupPassport], ИНН [PokupINN] (р/с [PokupRS] в [PokupBank], к/с "
-               "[PokupKS], БИК [PokupBik]),"_s);
-    paper
-        .paragraph(
-            applicant +
-            u" прошу зарегистрировать транспортное средство, приобретённое через [Firm] (адрес: [Adress], "
-            u"ИНН "
-            "[INN]) по справке-счёту у [Prod], адрес: [ProdAdress], паспорт [ProdPasport], ИНН [ProdINN]"_s +
-            (legalPerson ? u", в лице [RukDolgKlient] [RukNameKlient]."_s
-                         : u" (представитель продавца, если есть: [RukDolgKlient] [RukNameKlient])."_s))
-        .paragraph(
-            u"Сведения о транспортном средстве: марка, модель [Model]; идентификационный номер (VIN) [Vin]; "
-            "год выпуска [YearCreate]; цвет [ColorA]; двигатель № [Dvig]; шасси № [Shassy]; кузов № "
-            "[Kuzov]; рама № [RamaNo]; паспорт транспортного средства [PTS]; цена [Price] руб."_s)
-        .paragraph(u"Продавец: [Prod], р/с [ProdRS] в [ProdBank], к/с [ProdKS], БИК [ProdBik]. Организация: "
-                   "р/с [RS] в [Bank], к/с [KS], БИК [BIK], руководитель [FIORuk]."_s)
+        .gap(2)
+        .paragraph(u"Прошу зарегистрировать транспортное средство, приобретённое "_s +
+                   (legalPerson ? u"заявителем"_s : u"мною"_s) +
+                   u" по справке-счёту, оформленной [Firm] (адрес: [Adress]; ИНН [INN])."_s)
+        .gap(2)
+        .paragraph(u"Сведения о транспортном средстве"_s, true)
+        .lines(
+            u"Марка, модель: [Model]\nИдентификационный номер (VIN): [Vin]\nГод выпуска: [YearCreate]\nЦвет: "
+            u"[ColorA]\nДвигатель №: [Dvig]\nШасси №: [Shassy]\nКузов №: [Kuzov]\nРама №: [RamaNo]\nПаспорт "
+            u"транспортного средства: [PTS]\nЦена: [Price] руб."_s)
+        .gap(2)
+        .columns(u"Заявитель (покупатель):\n"_s + partyDetails(u"Pokup"_s, u"PokupPassport"_s),
+                 u"Прежний собственник (продавец):\n"_s + partyDetails(u"Prod"_s, u"ProdPasport"_s))
+        .gap(2)
+        .paragraph(u"Продавец действует в лице [RukDolgKlient] [RukNameKlient]."_s, false,
+                   u"RukNameKlient <> ''"_s)
+        .lines(u"Организация, оформившая продажу: [Firm]\nР/с [RS]\nБанк: [Bank]\nК/с [KS]\nБИК "
+               u"[BIK]\nРуководитель: [FIORuk]"_s)
         .gap(8)
-        .paragraph(u"[Date]                                        Подпись ____________________"_s);
+        .lines(u"[Date]\nПодпись заявителя: "_s + signature(legalPerson, u"PokupShortName"_s));
     paper.variables(
         {u"Pokup",      u"PokupAdress",   u"PokupINN", u"PokupRS",     u"PokupBank",     u"PokupKS",
          u"PokupBik",   u"PokupPassport", u"Prod",     u"ProdAdress",  u"ProdINN",       u"ProdRS",
@@ -326,7 +346,7 @@ ReportTemplate applicationTemplate(bool legalPerson) {
          u"Firm",       u"INN",           u"RS",       u"KS",          u"Bank",          u"BIK",
          u"Adress",     u"FIORuk",        u"Vin",      u"Model",       u"Kuzov",         u"PTS",
          u"YearCreate", u"Dvig",          u"Shassy",   u"RamaNo",      u"ColorA",        u"Date",
-         u"Price"});
+         u"Price",      u"PokupShortName"});
     return paper.take();
 }
 

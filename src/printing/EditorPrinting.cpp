@@ -2,6 +2,7 @@
 
 #include "documents/InsertSchet.h"
 #include "documents/InsertSchetWidgets.h"
+#include "documents/PartyCard.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
@@ -116,6 +117,25 @@ void print(EditorContent &d, const PrintedSlot &slot, const DocumentField &f) {
         d.**sum = std::get<MoneyBox *>(f.control)->value();
 }
 
+// A party card's requisites as the papers print them.
+PartyDetails cardDetails(const TFPartyCard &card) {
+    PartyDetails d;
+    d.NameKlient = card.Name->text();
+    d.INN = card.INN->text();
+    d.RS = card.RS->text();
+    d.Bank = card.Bank->text();
+    d.KS = card.KS->text();
+    d.Bik = card.Bik->text();
+    d.Tel = card.Tel->text();
+    d.RukDolg = card.RukDolg->text();
+    d.RukName = card.RukFIO->text();
+    d.RukUstav = card.RukUstav->text();
+    d.PassportSer = card.PassportSer->text();
+    d.PassportNom = card.PassportNo->text();
+    d.PassportVidan = card.PassportVidan->text();
+    return d;
+}
+
 } // namespace
 
 EditorContent editorContent(const TFInsertSchet &e) {
@@ -130,6 +150,10 @@ EditorContent editorContent(const TFInsertSchet &e) {
     d.PriceText = w.Price->text();
     d.Kategor = w.Kategor->text();
 
+    // A document opened from the register keeps its parties' requisites
+    // in the cards, loaded with the document.
+    d.sellerCard = cardDetails(e.partyCard(Party::Seller));
+    d.buyerCard = cardDetails(e.partyCard(Party::Buyer));
     if (const auto seller = e.pickedClient(Party::Seller))
         d.pickedSeller = clientDetails(*seller);
     if (const auto buyer = e.pickedClient(Party::Buyer))

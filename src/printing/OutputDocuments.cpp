@@ -82,13 +82,17 @@ Band band(BandKind kind, const QString &name, double height) {
 // The heads of a list (printed once, above its first line) and its data band.
 void addList(ReportPage &page, const QString &name, const QString &dataSet,
              const std::vector<Column> &columns, double headHeight, double lineHeight, double fontSize,
-             const HeadGroup &group = {}, const QString &caption = {}) {
+             const HeadGroup &group = {}, const QString &caption = {}, bool growingRows = false) {
     const double captionHeight = caption.isEmpty() ? 0.0 : 7.0;
     Band heads = band(BandKind::GroupHeader, name + u"Head"_s, captionHeight + headHeight);
+    // A list longer than a page shows its column heads on every page.
+    heads.repeatOnEveryPage = true;
     if (!caption.isEmpty())
         heads.objects.push_back(textObject(caption, {0, 1, 190, 5}, 10, true));
     Band data = band(BandKind::Data, name, lineHeight);
     data.dataSet = dataSet;
+    // Rows with long values grow, every cell of the row with them.
+    data.canGrow = growingRows;
     double left = 0;
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         const Column &column = columns[static_cast<std::size_t>(i)];
@@ -112,6 +116,7 @@ void addList(ReportPage &page, const QString &name, const QString &dataSet,
             cell(column.data, {left, 0, column.width, lineHeight}, fontSize, false, column.align);
         if (column.money)
             value.format = moneyFormat();
+        value.canGrow = growingRows;
         data.objects.push_back(value);
         left += column.width;
     }
@@ -257,7 +262,7 @@ ReportTemplate landscapeList(const QString &caption, const QString &heading, con
     title.objects.push_back(textObject(u"ИНН: [INN]"_s, {0, 6, 200, 5}, 10));
     title.objects.push_back(textObject(heading, {0, 13, 277, 7}, 12, true, HAlign::Center));
     page.bands.push_back(std::move(title));
-    addList(page, u"List"_s, dataSet, columns, 36, 18, 6.5, group);
+    addList(page, u"List"_s, dataSet, columns, 36, 18, 6.5, group, {}, true);
     Band summary = band(BandKind::Summary, u"Summary"_s, total ? 26 : 20);
     double top = 3;
     if (total) {

@@ -26,6 +26,23 @@ QString joined(std::initializer_list<QString> parts) {
     return list.join(u' ');
 }
 
+// Surname and initials, "Петров И. С.", as signatures are spelled out.
+QString shortName(const QString &surname, const QString &name, const QString &patronymic) {
+    QString out = surname.trimmed();
+    for (const QString &part : {name.trimmed(), patronymic.trimmed()}) {
+        if (!part.isEmpty())
+            out += u' ' + part.left(1) + u'.';
+    }
+    return out.trimmed();
+}
+
+// "45 03 123456 выдан ОВД ..."; empty when no part of the passport is known.
+QString issuedPassport(const QString &series, const QString &number, const QString &issuer) {
+    if (series.trimmed().isEmpty() && number.trimmed().isEmpty() && issuer.trimmed().isEmpty())
+        return {};
+    return series + u' ' + number + u" выдан "_s + issuer;
+}
+
 QString sellerName(const EditorContent &doc) {
     return joined({doc.FIOProd, doc.NameProd, doc.Oprod});
 }
@@ -331,8 +348,7 @@ PaperVariables paperVariables(Paper paper, const EditorContent &doc, const FirmD
     case Paper::PowerOfAttorney:
         v.text(u"Prod", sellerName(doc))
             .text(u"ProdAdress", doc.AdressProd)
-            .text(u"ProdPasport",
-                  doc.ProdavecPasSer + u' ' + doc.ProdavecPasNo + u" выдан "_s + doc.ProdavecPasVid)
+            .text(u"ProdPasport", issuedPassport(doc.ProdavecPasSer, doc.ProdavecPasNo, doc.ProdavecPasVid))
             .text(u"ProdINN", seller.INN)
             .text(u"ProdTel", seller.Tel)
             .text(u"RukDolgKlient", seller.RukDolg)
@@ -342,7 +358,7 @@ PaperVariables paperVariables(Paper paper, const EditorContent &doc, const FirmD
             .text(u"Adress", firm.Adress)
             .text(u"NoLicTorgAuto", firm.NoLicTorgAuto)
             .text(u"DateVidLicTorgAuto", shortDate(firm.DateVidLicTorgAuto))
-            .text(u"Pasport", firm.PassportSer + u' ' + firm.PassportNom + u" выдан "_s + firm.PassportVidan)
+            .text(u"Pasport", issuedPassport(firm.PassportSer, firm.PassportNom, firm.PassportVidan))
             .text(u"Dvig", joined({doc.ModelDvig, doc.DvigNo}))
             .text(u"GTD", doc.GTD)
             .text(u"DateDocProp", DateInWords(today));
@@ -386,6 +402,12 @@ PaperVariables paperVariables(Paper paper, const EditorContent &doc, const FirmD
         v.text(u"Price", doc.PriceText);
         break;
     }
+    // The surnames and initials of the parties who sign, for the lines they
+    // sign on when they are private persons.
+    if (paper == Paper::PowerOfAttorney || paper == Paper::CommissionContract)
+        v.text(u"ProdShortName", shortName(doc.FIOProd, doc.NameProd, doc.Oprod));
+    else
+        v.text(u"PokupShortName", shortName(doc.FIOPokup, doc.NamePokup, doc.OPokup));
     return {{}, v.take()};
 }
 

@@ -50,6 +50,9 @@ TEST(DocumentTemplatesTest, EachPaperShowsEveryValueItsPrintOutPasses) {
         for (const bool legal : {true, false}) {
             const QSet<QString> shown = referencedNames(p.layout(legal));
             for (const auto &[name, value] : passed) {
+                // A company's head writes his name by hand under its seal.
+                if (legal && name.endsWith(u"ShortName"_s))
+                    continue;
                 EXPECT_TRUE(shown.contains(name.toLower())) << paperTemplateFile(p.paper, legal).toStdString()
                                                             << " does not show " << name.toStdString();
             }

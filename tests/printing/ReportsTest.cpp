@@ -6,17 +6,20 @@
 
 #include "platform/report/Expression.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
 #include "printing/DefaultTemplates.h"
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
+#include "support/PdfText.h"
 #include "tool/TemplateCommands.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <functional>
@@ -431,6 +434,122 @@ TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     EXPECT_TRUE(reports_->frxReport1.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
     EXPECT_EQ(reports_->frxReport1.variable(u"ProdINN"_s), Value(u"771234567890"_s));
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u" | "_s).toStdString();
+}
+
+// The accompanying papers with long values, as a new document (parties
+// picked in the directory) and as the same document reopened from the
+// register (parties' requisites on their cards): every word the papers'
+// paragraphs hold reaches the PDF, and so does every requisite.
+class PapersFixture : public EditorPrintingFixture {
+protected:
+    static inline const QString LongAddress =
+        u"188300, Ленинградская обл., Гатчинский р-н, г. Гатчина, ул. Железнодорожная, д. 45, кв. 118"_s;
+
+    std::int64_t addParty(const QString &surname, const QString &inn, const QString &bank,
+                          const QString &head) {
+        const std::int64_t id = addClient(surname, u"Александр"_s, inn);
+        exec(u"UPDATE SprKlient SET BankKlient = :B, RukDolgKlient = 'генерального директора', RukNameKlient "
+             u"= "
+             u":H, RukUstavKlient = 'Устава и доверенности № 77/2026 от 01.02.2026', TelKlient = "
+             u"'+7 (812) 555-12-34' WHERE IDKlient = :I"_s,
+             {{u"B"_s, Value(bank)}, {u"H"_s, Value(head)}, {u"I"_s, Value(id)}});
+        for (DataSet *t : {&dma_->ADOTSprKlientProd, &dma_->ADOTSprKlientPokup})
+            t->refresh();
+        return id;
+    }
+
+    void pick(Party party, DataSet &table, std::int64_t id) {
+        ASSERT_TRUE(table.locate(u"IDKlient"_s, {Value(id)}));
+        onNextModal([](QDialog &dialog) { dialog.accept(); });
+        editor().PartyPickerClick(party);
+    }
+
+    // The words each paper prints: of its prepared texts, and of the
+    // requisites it must show.
+    void expectEveryWord(const char *mode) {
+        const struct {
+            QAction *EditorWidgets::*item;
+            Paper paper;
+            QStringList requisites;
+        } papers[] = {
+            {&EditorWidgets::N1, Paper::PowerOfAttorney, sellerRequisites_ + QStringList{u"ProdTel"_s}},
+            {&EditorWidgets::N2, Paper::PowerOfAttorney, sellerRequisites_ + QStringList{u"ProdTel"_s}},
+            {&EditorWidgets::MenuItem1, Paper::SaleContract, buyerRequisites_},
+            {&EditorWidgets::MenuItem2, Paper::SaleContract, buyerRequisites_},
+            {&EditorWidgets::MenuItem3, Paper::CommissionContract, sellerRequisites_},
+            {&EditorWidgets::MenuItem4, Paper::CommissionContract, sellerRequisites_},
+            {&EditorWidgets::MenuItem5, Paper::Application, sellerRequisites_ + buyerRequisites_},
+            {&EditorWidgets::MenuItem6, Paper::Application, sellerRequisites_ + buyerRequisites_},
+        };
+        int n = 0;
+        for (const auto &p : papers) {
+            const bool legal = n % 2 == 0;
+            SCOPED_TRACE(std::string(mode) + " " + paperTemplateFile(p.paper, legal).toStdString());
+            shown_.clear();
+            dialogs_.clearCalls();
+            (ui().*p.item)->trigger();
+            ASSERT_EQ(shown_.size(), 1u) << dialogs_.messages().join(u" | "_s).toStdString();
+            const report::Report &report = reports_->frxReport1;
+            const QString pdfPath = QDir(dma_->DataDir()).filePath(u"paper%1.pdf"_s.arg(n++));
+            report::exportPdf(shown_[0].prepared, pdfPath);
+            const test::PdfText pdf = test::pdfText(pdfPath);
+            // Words as the lines hold them: a line may break after a hyphen.
+            static const QRegularExpression breaks(u"[\\s\\-/,;:()]+"_s);
+            QMap<QString, int> printed;
+            for (const test::PdfWord &w : pdf.words)
+                for (const QString &piece : w.text.split(breaks, Qt::SkipEmptyParts))
+                    ++printed[piece];
+            QMap<QString, int> needed;
+            for (const report::PreparedPage &page : shown_[0].prepared.pages)
+                for (const report::PreparedItem &item : page.items)
+                    for (const QString &piece : item.text.split(breaks, Qt::SkipEmptyParts))
+                        ++needed[piece];
+            for (auto it = needed.cbegin(); it != needed.cend(); ++it)
+                EXPECT_GE(printed.value(it.key()), it.value()) << "lost: " << it.key().toStdString();
+            for (const QString &name : p.requisites) {
+                const QString value = report.variable(name).toString();
+                EXPECT_FALSE(value.isEmpty()) << name.toStdString();
+                for (const QString &word : value.split(breaks, Qt::SkipEmptyParts))
+                    EXPECT_TRUE(printed.contains(word)) << name.toStdString() << ": " << word.toStdString();
+            }
+        }
+    }
+
+    const QStringList sellerRequisites_ = {u"ProdINN"_s, u"RukDolgKlient"_s, u"RukNameKlient"_s};
+    const QStringList buyerRequisites_ = {u"PokupINN"_s, u"PokupRS"_s, u"PokupBank"_s, u"PokupKS"_s,
+                                          u"PokupBik"_s};
+};
+
+TEST_F(PapersFixture, EveryPaperPrintsEveryWordAsNewAndAsReopenedDocument) {
+    exec(u"UPDATE Firm SET Name = :N, Adress = :A, INN = '7810123456', RS = '40702810455000012345', KS = "
+         u"'30101810500000000653', Bank = 'Северо-Западный банк ПАО Сбербанк, г. Санкт-Петербург', Bik = "
+         u"'044030653', FIORuk = 'Преображенский К. В.', PassportSer = '40 05', PassportNom = '123456', "
+         u"PassportVidan = '28 отделом милиции Приморского р-на г. Санкт-Петербурга', NoLicTorgAuto = "
+         u"'78-АТ-000123'"_s,
+         {{u"N"_s, Value(u"Общество с ограниченной ответственностью «Автоцентр Северо-Запад Премиум»"_s)},
+          {u"A"_s, Value(LongAddress)}});
+    dma_->ADOTFirm.requery();
+    const std::int64_t seller = addParty(
+        u"Константинопольский"_s, u"7801234567"_s,
+        u"Филиал «Санкт-Петербургский» АО «Альфа-Банк», г. Санкт-Петербург"_s, u"Шереметьева К. В."_s);
+    const std::int64_t buyer =
+        addParty(u"Преображенский-Ланской"_s, u"470512345678"_s,
+                 u"Ленинградское отделение № 1234 ПАО Сбербанк, г. Гатчина"_s, u"Воронцова-Дашкова Е. Р."_s);
+    pick(Party::Seller, dma_->ADOTSprKlientProd, seller);
+    pick(Party::Buyer, dma_->ADOTSprKlientPokup, buyer);
+    ASSERT_EQ(ui().seller.surname->text(), u"Константинопольский"_s);
+    ASSERT_EQ(ui().buyer.surname->text(), u"Преображенский-Ланской"_s);
+    ui().seller.address->setText(LongAddress);
+    ui().buyer.address->setText(u"Ленинградская обл., Всеволожский р-н, г. Мурино, бульвар Менделеева, д. 9, "
+                                u"корп. 1, кв. 311"_s);
+    expectEveryWord("new");
+
+    editor().SaveSprSchet();
+    baza().requery();
+    ASSERT_TRUE(baza().locate(u"IDBaza"_s, {Value(lastId())}));
+    editor().openForChange();
+    ASSERT_EQ(editor().modeMarker(), 1);
+    expectEveryWord("reopened");
 }
 
 TEST_F(EditorPrintingFixture, CalibrationButtonOpensTheOffsetsDialog) {

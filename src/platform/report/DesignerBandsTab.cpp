@@ -109,6 +109,19 @@ BandsPropertiesTab::BandsPropertiesTab(DesignerModel &model) : PropertiesTab(mod
     connect(bandNewPage_, &QCheckBox::toggled, this,
             [this](bool on) { applyToBand(u"С новой страницы"_s, [&](Band &b) { b.startNewPage = on; }); });
     form->addRow(bandNewPage_);
+    bandCanGrow_ = checkBox(u"Растягивать по содержимому"_s, u"bandCanGrow"_s);
+    connect(bandCanGrow_, &QCheckBox::toggled, this,
+            [this](bool on) { applyToBand(u"Растягивание полосы"_s, [&](Band &b) { b.canGrow = on; }); });
+    form->addRow(bandCanGrow_);
+    bandCanBreak_ = checkBox(u"Переносить на следующую страницу"_s, u"bandCanBreak"_s);
+    connect(bandCanBreak_, &QCheckBox::toggled, this,
+            [this](bool on) { applyToBand(u"Разрыв полосы"_s, [&](Band &b) { b.canBreak = on; }); });
+    form->addRow(bandCanBreak_);
+    bandRepeat_ = checkBox(u"Повторять на каждой странице"_s, u"bandRepeat"_s);
+    connect(bandRepeat_, &QCheckBox::toggled, this, [this](bool on) {
+        applyToBand(u"Повтор заголовка"_s, [&](Band &b) { b.repeatOnEveryPage = on; });
+    });
+    form->addRow(bandRepeat_);
     layout->addWidget(bandEditors_);
     layout->addStretch();
 }
@@ -184,6 +197,9 @@ void BandsPropertiesTab::refresh() {
     bandDataSet_->setText(b.dataSet);
     bandCondition_->setText(b.condition);
     bandNewPage_->setChecked(b.startNewPage);
+    bandCanGrow_->setChecked(b.canGrow);
+    bandCanBreak_->setChecked(b.canBreak);
+    bandRepeat_->setChecked(b.repeatOnEveryPage);
     updating_ = was;
 }
 

@@ -129,6 +129,20 @@ ObjectPropertiesTab::ObjectPropertiesTab(DesignerModel &model) : PropertiesTab(m
     alignForm->addRow(u"По горизонтали"_s, hAlign_);
     alignForm->addRow(u"По вертикали"_s, vAlign_);
     alignForm->addRow(wordWrap_);
+    canGrow_ = checkBox(u"Растягивать по тексту"_s, u"canGrow"_s);
+    connect(canGrow_, &QCheckBox::toggled, this,
+            [this](bool on) { applyToObjects(u"Растягивание"_s, [&](ReportObject &o) { o.canGrow = on; }); });
+    alignForm->addRow(canGrow_);
+    shrinkToFit_ = checkBox(u"Уменьшать шрифт, чтобы текст поместился"_s, u"shrinkToFit"_s);
+    connect(shrinkToFit_, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(u"Уменьшение шрифта"_s, [&](ReportObject &o) { o.shrinkToFit = on; });
+    });
+    alignForm->addRow(shrinkToFit_);
+    hideEmptyLines_ = checkBox(u"Скрывать строки с пустыми значениями"_s, u"hideEmptyLines"_s);
+    connect(hideEmptyLines_, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(u"Пустые строки"_s, [&](ReportObject &o) { o.hideEmptyLines = on; });
+    });
+    alignForm->addRow(hideEmptyLines_);
     layout->addWidget(alignBox);
 
     auto *frameBox = new QGroupBox(u"Рамка"_s);
@@ -273,6 +287,9 @@ void ObjectPropertiesTab::refresh() {
     hAlign_->setCurrentIndex(int(v.hAlign));
     vAlign_->setCurrentIndex(int(v.vAlign));
     wordWrap_->setChecked(v.wordWrap);
+    canGrow_->setChecked(v.canGrow);
+    shrinkToFit_->setChecked(v.shrinkToFit);
+    hideEmptyLines_->setChecked(v.hideEmptyLines);
     frameLeft_->setChecked(v.frame.left);
     frameTop_->setChecked(v.frame.top);
     frameRight_->setChecked(v.frame.right);

@@ -66,6 +66,9 @@ private:
     QComboBox *hAlign_ = nullptr;
     QComboBox *vAlign_ = nullptr;
     QCheckBox *wordWrap_ = nullptr;
+    QCheckBox *canGrow_ = nullptr;
+    QCheckBox *shrinkToFit_ = nullptr;
+    QCheckBox *hideEmptyLines_ = nullptr;
     QCheckBox *frameLeft_ = nullptr;
     QCheckBox *frameTop_ = nullptr;
     QCheckBox *frameRight_ = nullptr;
@@ -145,6 +148,9 @@ private:
     QLineEdit *bandDataSet_ = nullptr;
     QLineEdit *bandCondition_ = nullptr;
     QCheckBox *bandNewPage_ = nullptr;
+    QCheckBox *bandCanGrow_ = nullptr;
+    QCheckBox *bandCanBreak_ = nullptr;
+    QCheckBox *bandRepeat_ = nullptr;
 };
 
 } // namespace mv::report

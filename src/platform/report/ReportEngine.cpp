@@ -188,6 +188,7 @@ namespace {
 struct CompiledObject {
     const ReportObject *object = nullptr;
     std::optional<TextTemplate> text;
+    std::vector<TextTemplate> lines; // objects that hide their empty lines: line by line
     std::optional<Expression> visibleIf;
     QImage picture;
 };
@@ -222,6 +223,7 @@ struct Emission {
     const ReportData *data = nullptr;
     int row = -1;
     int line = 0;
+    int section = -1; // the section of the page's flow, -1 for titles and summaries
 };
 static_assert(std::is_trivially_destructible_v<Emission>);
 
@@ -355,6 +357,14 @@ private:
             for (TextTemplate::Segment &s : c.text->segments())
                 if (s.expression)
                     registerAggregates(*s.expression, footerBand);
+            if (o.hideEmptyLines) {
+                for (const QString &line : o.text.split(u'\n')) {
+                    c.lines.push_back(TextTemplate::parse(line));
+                    for (TextTemplate::Segment &s : c.lines.back().segments())
+                        if (s.expression)
+                            registerAggregates(*s.expression, footerBand);
+                }
+            }
         }
         if (!o.visibleIf.trimmed().isEmpty()) {
             c.visibleIf = compileCondition(o.visibleIf);
@@ -522,9 +532,9 @@ private:
             const Section &section = page().flow[si];
             if (section.data < 0) {
                 for (std::size_t h = 0; h < section.headers.size(); ++h)
-                    co_yield Emission{section.headers[h], nullptr, -1, lastLine_};
+                    co_yield Emission{section.headers[h], nullptr, -1, lastLine_, static_cast<int>(si)};
                 for (std::size_t f = 0; f < section.footers.size(); ++f)
-                    co_yield Emission{section.footers[f], nullptr, -1, lastLine_};
+                    co_yield Emission{section.footers[f], nullptr, -1, lastLine_, static_cast<int>(si)};
                 continue;
             }
             int rows = 0;
@@ -533,20 +543,21 @@ private:
             std::vector<Value> keys(nh);
             Emission previous;
             for (int r = 0; r < rows; ++r) {
-                const Emission current{section.data, data, data ? r : -1, r + 1};
+                const Emission current{section.data, data, data ? r : -1, r + 1, static_cast<int>(si)};
                 const std::size_t level = changedGroup(section, current, keys, r == 0);
                 if (r > 0) {
                     for (std::size_t g = nh; g-- > level;) {
                         const int f = footerOf(section, g);
                         if (f >= 0)
-                            co_yield Emission{f, data, previous.row, previous.line};
+                            co_yield Emission{f, data, previous.row, previous.line, static_cast<int>(si)};
                     }
                 }
                 for (std::size_t g = level; g < nh; ++g) {
                     const int f = footerOf(section, g);
                     if (f >= 0)
                         resetSlots(f);
-                    co_yield Emission{section.headers[g], data, current.row, current.line};
+                    co_yield Emission{section.headers[g], data, current.row, current.line,
+                                      static_cast<int>(si)};
                 }
                 if (data) {
                     accumulate(section, current);
@@ -560,11 +571,12 @@ private:
                 for (std::size_t g = nh; g-- > 0;) {
                     const int f = footerOf(section, g);
                     if (f >= 0)
-                        co_yield Emission{f, data, previous.row, previous.line};
+                        co_yield Emission{f, data, previous.row, previous.line, static_cast<int>(si)};
                 }
                 // Footers without a header close the whole list.
                 for (std::size_t k = nh; k < section.footers.size(); ++k)
-                    co_yield Emission{section.footers[k], data, previous.row, previous.line};
+                    co_yield Emission{section.footers[k], data, previous.row, previous.line,
+                                      static_cast<int>(si)};
             }
         }
         const std::vector<int> summaries = bandsOf(BandKind::Summary);
@@ -672,35 +684,248 @@ private:
         sheet_.reset();
     }
 
+    // A band's printing laid out before it is placed: items measured from
+    // the band's top, and the height it takes with its grown objects.
+    struct LaidBand {
+        std::vector<PreparedItem> items;
+        double height = 0;
+    };
+
     void place(const Emission &e) {
         const CompiledBand &b = page().bands[static_cast<std::size_t>(e.band)];
-        const double height = std::max(0.0, b.band->height);
         const bool title = b.band->kind == BandKind::ReportTitle;
         const Context ctx(*this, &e);
         if (!sheet_)
             openSheet();
+        if (e.section != section_) {
+            section_ = e.section;
+            repeating_.clear();
+        }
         if (!title)
             printPageHeader(ctx);
+        LaidBand laid = layBand(e.band, ctx);
         constexpr double Tolerance = 0.001;
-        if (sheetHasBands_ && (b.band->startNewPage || cursor_ + height > bottom_ + Tolerance)) {
-            closeSheet();
+        const bool overflows = cursor_ + laid.height > bottom_ + Tolerance;
+        const bool splitHere = b.band->canBreak && !b.band->startNewPage && overflows && cut(laid) > 0;
+        if (sheetHasBands_ && !splitHere && (b.band->startNewPage || overflows)) {
             lastEmission_ = e;
-            openSheet();
-            if (!title)
-                printPageHeader(ctx);
+            newSheet(ctx, title, b.band->kind != BandKind::GroupHeader);
+            laid = layBand(e.band, ctx);
         }
         lastEmission_ = e;
-        printBand(e.band, ctx);
+        const int run = bandRuns_[{pageIndex_, e.band}]++;
+        // A breaking band fills the page and continues on the next ones.
+        bool fresh = !sheetHasBands_;
+        while (b.band->canBreak && cursor_ + laid.height > bottom_ + Tolerance) {
+            const double at = cut(laid);
+            if (at <= 0 && fresh)
+                break; // not one line fits an empty page: printed as it is
+            if (at > 0) {
+                LaidBand rest = splitOff(laid, at);
+                emitLaid(std::move(laid), e.band, run);
+                laid = std::move(rest);
+            }
+            newSheet(ctx, title, true);
+            fresh = true;
+        }
+        emitLaid(std::move(laid), e.band, run);
         sheetHasBands_ = true;
+        if (b.band->kind == BandKind::GroupHeader && b.band->repeatOnEveryPage &&
+            std::find(repeating_.begin(), repeating_.end(), e.band) == repeating_.end())
+            repeating_.push_back(e.band);
     }
 
+    // Closes the sheet and opens the next one with its page header and, when
+    // rows continue on it, the heads repeated above them.
+    void newSheet(const Context &ctx, bool title, bool withHeads) {
+        closeSheet();
+        openSheet();
+        if (!title)
+            printPageHeader(ctx);
+        if (withHeads) {
+            for (int h : repeating_)
+                printBand(h, ctx);
+            if (!repeating_.empty())
+                sheetHasBands_ = true;
+        }
+    }
+
+    // Where a band that overflows the page may be cut: at most the room left,
+    // and never through a line of text. 0 when nothing fits.
+    double cut(const LaidBand &laid) const {
+        double at = bottom_ - cursor_;
+        if (at <= 0)
+            return 0;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const PreparedItem &item : laid.items) {
+                if (item.lines.empty())
+                    continue;
+                const LineExtent extent = lineExtent(item.font);
+                for (const PreparedLine &line : item.lines) {
+                    const double top = line.baseline.y() - extent.ascent;
+                    const double bottom = line.baseline.y() + extent.descent;
+                    // Lines touch their neighbours: only a line that is
+                    // really cut in two moves the cut above it.
+                    constexpr double Overlap = 0.1;
+                    if (top < at - Overlap && bottom > at + Overlap) {
+                        at = top;
+                        moved = true;
+                    }
+                }
+            }
+        }
+        return std::max(0.0, at);
+    }
+
+    // Splits `laid` at `at` mm from its top: what lies above stays in `laid`,
+    // the rest is returned, moved up to start at its own top.
+    static LaidBand splitOff(LaidBand &laid, double at) {
+        LaidBand rest;
+        rest.height = std::max(0.0, laid.height - at);
+        std::vector<PreparedItem> first;
+        for (PreparedItem &item : laid.items) {
+            if (item.rect.bottom() <= at + 0.001) {
+                first.push_back(std::move(item));
+                continue;
+            }
+            if (item.rect.top() >= at - 0.001 || item.lines.empty()) {
+                if (item.rect.top() < at)
+                    item.rect.setTop(at); // a frame across the cut goes on with the rest
+                item.rect.translate(0, -at);
+                for (PreparedLine &line : item.lines)
+                    line.baseline.ry() -= at;
+                rest.items.push_back(std::move(item));
+                continue;
+            }
+            // Text across the cut: its lines above go with this page.
+            PreparedItem lower = item;
+            lower.lines.clear();
+            lower.rect.setTop(at);
+            lower.rect.translate(0, -at);
+            PreparedItem upper = std::move(item);
+            std::vector<PreparedLine> lines = std::move(upper.lines);
+            upper.lines.clear();
+            upper.rect.setBottom(at);
+            QStringList above, below;
+            for (PreparedLine &line : lines) {
+                if (line.baseline.y() < at) {
+                    above << line.text;
+                    upper.lines.push_back(std::move(line));
+                } else {
+                    below << line.text;
+                    line.baseline.ry() -= at;
+                    lower.lines.push_back(std::move(line));
+                }
+            }
+            upper.text = above.join(u' ');
+            lower.text = below.join(u' ');
+            upper.value = lower.value = Value();
+            first.push_back(std::move(upper));
+            rest.items.push_back(std::move(lower));
+        }
+        laid.items = std::move(first);
+        laid.height = at;
+        return rest;
+    }
     void printBand(int band, const Context &ctx) {
+        const int run = bandRuns_[{pageIndex_, band}]++;
+        emitLaid(layBand(band, ctx), band, run);
+    }
+
+    // Places a laid-out band at the cursor and moves the cursor below it.
+    void emitLaid(LaidBand laid, int band, int run) {
+        for (PreparedItem &item : laid.items) {
+            item.rect.translate(0, cursor_);
+            for (PreparedLine &line : item.lines)
+                line.baseline.ry() += cursor_;
+            item.band = band;
+            item.bandRun = run;
+            sheet_->items.push_back(std::move(item));
+        }
+        cursor_ += laid.height;
+    }
+
+    LaidBand layBand(int band, const Context &ctx) const {
         const CompiledBand &b = page().bands[static_cast<std::size_t>(band)];
         const ReportPage &p = *page().page;
-        const int run = bandRuns_[{pageIndex_, band}]++;
-        for (const CompiledObject &o : b.objects)
-            emitObject(o, QPointF(p.marginLeft, cursor_), ctx, band, run);
-        cursor_ += std::max(0.0, b.band->height);
+        const double height = std::max(0.0, b.band->height);
+        LaidBand laid;
+        laid.height = height;
+        struct Grown {
+            QRectF original;
+            double growth = 0; // how much taller the object became
+            double shift = 0;  // how far it was pushed down
+        };
+        std::vector<Grown> grown;
+        std::vector<std::size_t> objectIndex; // of each laid item, into the band's objects
+        for (const CompiledObject &o : b.objects) {
+            if (!visible(o, ctx))
+                continue;
+            objectIndex.push_back(static_cast<std::size_t>(&o - b.objects.data()));
+            PreparedItem item = makeItem(o, ctx, b.band->canGrow ? -1.0 : height);
+            grown.push_back({o.object->rect, item.rect.height() - o.object->rect.height(), 0});
+            laid.items.push_back(std::move(item));
+        }
+        // Objects below a grown one move down by its growth (and by what
+        // moved it); the band grows to hold the lowest of them. Objects are
+        // taken from the top down, so a shift is known before it is passed on.
+        std::vector<std::size_t> order(grown.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&grown](std::size_t l, std::size_t r) {
+            return grown[l].original.top() < grown[r].original.top();
+        });
+        for (std::size_t i : order) {
+            for (std::size_t j : order) {
+                if (i != j && grown[j].growth > 0.001 &&
+                    grown[j].original.bottom() <= grown[i].original.top() + 0.001)
+                    grown[i].shift = std::max(grown[i].shift, grown[j].shift + grown[j].growth);
+            }
+        }
+        double lowest = 0;
+        double lowestOriginal = 0;
+        for (std::size_t i = 0; i < grown.size(); ++i) {
+            PreparedItem &item = laid.items[i];
+            if (b.band->canGrow && grown[i].shift > 0) {
+                item.rect.translate(0, grown[i].shift);
+                for (PreparedLine &line : item.lines)
+                    line.baseline.ry() += grown[i].shift;
+            }
+            lowest = std::max(lowest, item.rect.bottom());
+            lowestOriginal = std::max(lowestOriginal, grown[i].original.bottom());
+        }
+        if (b.band->canGrow)
+            laid.height = std::max(height, lowest + std::max(0.0, height - lowestOriginal));
+        // Growing objects that reach down to the band's bottom keep reaching
+        // it: the cells of a table row all take the height of the tallest.
+        if (b.band->canGrow && laid.height > height + 0.001) {
+            for (std::size_t i = 0; i < grown.size(); ++i) {
+                PreparedItem &item = laid.items[i];
+                if (!b.objects[objectIndex[i]].object->canGrow || grown[i].original.bottom() < height - 0.01)
+                    continue;
+                const double extra = laid.height - item.rect.bottom();
+                if (extra <= 0.001)
+                    continue;
+                item.rect.setBottom(laid.height);
+                const double down = item.vAlign == VAlign::Center   ? extra / 2
+                                    : item.vAlign == VAlign::Bottom ? extra
+                                                                    : 0.0;
+                for (PreparedLine &line : item.lines)
+                    line.baseline.ry() += down;
+            }
+        }
+        // A growing band whose every object is hidden takes no room: it
+        // holds an optional paragraph.
+        if (b.band->canGrow && !b.objects.empty() && laid.items.empty())
+            laid.height = 0;
+        const QPointF origin = QPointF(p.marginLeft, 0) + offset();
+        for (PreparedItem &item : laid.items) {
+            item.rect.translate(origin);
+            for (PreparedLine &line : item.lines)
+                line.baseline += origin;
+        }
+        return laid;
     }
 
     bool visible(const CompiledObject &o, const Context &ctx) const {
@@ -717,17 +942,40 @@ private:
     void emitObject(const CompiledObject &c, QPointF origin, const Context &ctx, int band, int run) {
         if (!visible(c, ctx))
             return;
+        PreparedItem item = makeItem(c, ctx, -1.0, true, origin + offset());
+        item.band = band;
+        item.bandRun = run;
+        sheet_->items.push_back(std::move(item));
+    }
+
+    // An object's printing at `origin`. A growing text object grows to hold
+    // its text, but not below `limit` (mm from the band's top) when the band
+    // keeps its height; a shrinking one gets a font small enough for its
+    // box. No box reaches past the sheet's right or bottom edge.
+    PreparedItem makeItem(const CompiledObject &c, const Context &ctx, double limit, bool onSheet = false,
+                          QPointF origin = QPointF()) const {
         const ReportObject &o = *c.object;
         PreparedItem item;
         item.kind = o.kind;
-        item.rect = o.rect.translated(origin + offset());
+        item.rect = o.rect.translated(origin);
+        const QSizeF sheet = page().page->size();
+        if (onSheet) {
+            // Page objects: the sheet's edges are known here; band objects
+            // are kept inside the margins by the band's width.
+            if (item.rect.right() > sheet.width())
+                item.rect.setRight(std::max(item.rect.left(), sheet.width()));
+            if (item.rect.bottom() > sheet.height())
+                item.rect.setBottom(std::max(item.rect.top(), sheet.height()));
+        } else {
+            const double right = sheet.width() - page().page->marginLeft;
+            if (item.rect.right() > right)
+                item.rect.setRight(std::max(item.rect.left(), right));
+        }
         item.font = o.font;
         item.hAlign = o.hAlign;
         item.vAlign = o.vAlign;
         item.frame = o.frame;
         item.lineWidth = o.lineWidth;
-        item.band = band;
-        item.bandRun = run;
         if (c.text) {
             const auto &segments = c.text->segments();
             if (segments.size() == 1 && segments.front().expression) {
@@ -736,13 +984,70 @@ private:
             } else {
                 item.text = c.text->evaluate(ctx, o.format);
             }
-            item.lines = layoutText(item.text, item.rect, o.font, o.hAlign, o.vAlign, o.wordWrap);
+            if (!c.lines.empty())
+                item.text = withoutEmptyLines(c, ctx);
+            QString text = item.text;
+            if (o.shrinkToFit)
+                text = shrunk(text, item.rect.size(), o.wordWrap, item.font);
+            if (o.canGrow) {
+                const double needed = textHeight(text, item.rect.width(), item.font, o.wordWrap);
+                double height = std::max(item.rect.height(), needed);
+                if (limit >= 0)
+                    height = std::min(height, std::max(item.rect.height(), limit - o.rect.top()));
+                item.rect.setHeight(height);
+            }
+            item.lines = layoutText(text, item.rect, item.font, o.hAlign, o.vAlign, o.wordWrap);
         }
         item.picture = c.picture;
-        sheet_->items.push_back(std::move(item));
+        return item;
+    }
+
+    // The text of an object that hides its empty lines: a line with values
+    // in brackets is kept when one of them prints something.
+    static QString withoutEmptyLines(const CompiledObject &c, const Context &ctx) {
+        QStringList kept;
+        for (const TextTemplate &line : c.lines) {
+            bool values = false;
+            bool filled = false;
+            for (const TextTemplate::Segment &s : line.segments()) {
+                if (!s.expression)
+                    continue;
+                values = true;
+                if (!formatValue(s.expression->evaluate(ctx), c.object->format).trimmed().isEmpty())
+                    filled = true;
+            }
+            if (!values || filled)
+                kept << line.evaluate(ctx, c.object->format);
+        }
+        return kept.join(u'\n');
+    }
+
+    // The text of a shrinking object with the font that fits its box: the
+    // size is lowered in quarter points down to a floor; leading blanks are
+    // multiplied so the first line still starts where it did.
+    static QString shrunk(const QString &text, QSizeF box, bool wordWrap, FontSpec &font) {
+        constexpr double Step = 0.25;
+        constexpr double Smallest = 4.0;
+        if (text.isEmpty() || textFits(text, box, font, wordWrap))
+            return text;
+        qsizetype blanks = 0;
+        while (blanks < text.size() && text[blanks] == u' ')
+            ++blanks;
+        const double original = font.pointSize;
+        QString candidate = text;
+        for (double size = original - Step; size >= Smallest - 0.001; size -= Step) {
+            font.pointSize = size;
+            const auto scaled = static_cast<qsizetype>(std::lround(double(blanks) * original / size));
+            candidate = QString(scaled, u' ') + text.mid(blanks);
+            if (textFits(candidate, box, font, wordWrap))
+                return candidate;
+        }
+        return candidate;
     }
 
     std::map<std::pair<int, int>, int> bandRuns_; // (page, band) → printings so far
+    int section_ = -1;                            // the section of the band placed last
+    std::vector<int> repeating_;                  // its heads printed again on each page
     Generator<Emission> walker_;                  // last: destroyed first, it refers to the rest
 };
 

@@ -72,6 +72,15 @@ struct ReportObject {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
+    // Text objects in bands: the box grows downward until every line of its
+    // text fits, pushing the objects below it in the band down as far.
+    bool canGrow = false;
+    // Text objects: when the text does not fit the box whole, the font is
+    // made smaller until it does; the box keeps its place and size.
+    bool shrinkToFit = false;
+    // Text objects: a line of the text whose values in brackets all print
+    // empty is left out ("ИНН [INN]" without an INN).
+    bool hideEmptyLines = false;
     FrameSpec frame;
     ValueFormat format;
     double lineWidth = 0.2; // lines and rectangles, mm
@@ -107,6 +116,14 @@ struct Band {
     QString dataSet;   // data bands: the name of the data handed to the engine
     QString condition; // group headers and footers: an expression; a change starts a group
     bool startNewPage = false;
+    // The band grows with its growing objects.
+    bool canGrow = false;
+    // A band taller than the rest of the page is split between lines of
+    // its text and continues at the top of the next page.
+    bool canBreak = false;
+    // Group headers: printed again at the top of every further page that
+    // the rows below them continue on (the heads of a list's columns).
+    bool repeatOnEveryPage = false;
     std::vector<ReportObject> objects;
     bool operator==(const Band &) const = default;
 };

@@ -23,7 +23,8 @@ using namespace Qt::StringLiterals;
 //       <group name="Block1" visibleIf="Vis = 1"/>
 //       <object .../>                  page objects, absolute on the sheet
 //       <band kind="title|page-header|group-header|data|group-footer|summary|page-footer"
-//             name="" height="5" dataSet="" condition="" newPage="1">
+//             name="" height="5" dataSet="" condition="" newPage="1" grow="1"
+//             break="1" repeat="1">
 //         <object .../>                band objects, from the band's corner
 //       </band>
 //     </page>
@@ -32,6 +33,7 @@ using namespace Qt::StringLiterals;
 //   <object kind="text|line|rect|picture" name="" left="" top="" width="" height=""
 //           font="Arial" size="10" bold="1" italic="1" underline="1"
 //           align="left|center|right|justify" valign="top|center|bottom" wrap="0"
+//           grow="1" shrink="1" hideEmpty="1"
 //           frame="left top right bottom" frameWidth="0.2"
 //           format="general|date|money|number" pattern="" decimals="2" thousands="1"
 //           lineWidth="0.2" visibleIf="" group="">TEXT or base64 PNG</object>
@@ -154,6 +156,9 @@ private:
             optional(u"dataSet"_s, b.dataSet);
             optional(u"condition"_s, b.condition);
             flag(u"newPage"_s, b.startNewPage);
+            flag(u"grow"_s, b.canGrow);
+            flag(u"break"_s, b.canBreak);
+            flag(u"repeat"_s, b.repeatOnEveryPage);
             for (const ReportObject &o : b.objects)
                 writeObject(o);
             xml_.writeEndElement();
@@ -184,6 +189,9 @@ private:
                 xml_.writeAttribute(u"valign"_s, nameOf(VAligns, o.vAlign));
             if (o.wordWrap != d.wordWrap)
                 xml_.writeAttribute(u"wrap"_s, o.wordWrap ? u"1"_s : u"0"_s);
+            flag(u"grow"_s, o.canGrow);
+            flag(u"shrink"_s, o.shrinkToFit);
+            flag(u"hideEmpty"_s, o.hideEmptyLines);
         }
         if (o.frame.any()) {
             QStringList edges;
@@ -389,6 +397,9 @@ private:
         b.dataSet = attr(u"dataSet"_s);
         b.condition = attr(u"condition"_s);
         b.startNewPage = flagAttr(u"newPage"_s, false);
+        b.canGrow = flagAttr(u"grow"_s, false);
+        b.canBreak = flagAttr(u"break"_s, false);
+        b.repeatOnEveryPage = flagAttr(u"repeat"_s, false);
         while (xml_.readNextStartElement()) {
             counted();
             if (xml_.name() == u"object")
@@ -417,6 +428,9 @@ private:
         o.hAlign = enumAttr(u"align"_s, HAligns, HAlign::Left);
         o.vAlign = enumAttr(u"valign"_s, VAligns, VAlign::Top);
         o.wordWrap = flagAttr(u"wrap"_s, true);
+        o.canGrow = flagAttr(u"grow"_s, false);
+        o.shrinkToFit = flagAttr(u"shrink"_s, false);
+        o.hideEmptyLines = flagAttr(u"hideEmpty"_s, false);
         if (has(u"frame"_s)) {
             for (const QString &edge : attr(u"frame"_s).split(u' ', Qt::SkipEmptyParts)) {
                 if (edge == u"left")

@@ -1,5 +1,6 @@
 #include "platform/report/TextLayout.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
 #include <QTextOption>
@@ -27,7 +28,67 @@ const QImage &layoutDevice() {
     return device;
 }
 
+QString withLineSeparators(const QString &text) {
+    QString prepared = text;
+    prepared.replace(u"\r\n"_s, u"\n"_s);
+    prepared.replace(u'\r', u'\n');
+    prepared.replace(u'\n', QChar::LineSeparator);
+    return prepared;
+}
+
+// Lays `text` out in lines of `widthPx`; returns the total height in pixels
+// and, through `widest`, the widest line.
+double layOut(QTextLayout &layout, double widthPx, QTextOption::WrapMode wrap, double *widest = nullptr) {
+    QTextOption option;
+    option.setWrapMode(wrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setUseDesignMetrics(true);
+    layout.setCacheEnabled(false);
+    layout.setTextOption(option);
+    double y = 0;
+    double wide = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthPx);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        wide = std::max(wide, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    if (widest)
+        *widest = wide;
+    return y;
+}
+
 } // namespace
+
+double textHeight(const QString &text, double width, const FontSpec &fontSpec, bool wordWrap) {
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(withLineSeparators(text), reportFont(fontSpec), &layoutDevice());
+    return layOut(layout, std::max(0.0, width) * LayoutPxPerMm,
+                  wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap) /
+           LayoutPxPerMm;
+}
+
+bool textFits(const QString &text, QSizeF size, const FontSpec &fontSpec, bool wordWrap) {
+    if (text.isEmpty())
+        return true;
+    constexpr double ToleranceMm = 0.2;
+    QTextLayout layout(withLineSeparators(text), reportFont(fontSpec), &layoutDevice());
+    double widest = 0;
+    // Breaking only between words: a word wider than the box shows as a line
+    // wider than the box.
+    const double height = layOut(layout, std::max(0.0, size.width()) * LayoutPxPerMm,
+                                 wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap, &widest);
+    return height <= (size.height() + ToleranceMm) * LayoutPxPerMm &&
+           widest <= (size.width() + ToleranceMm) * LayoutPxPerMm;
+}
+
+LineExtent lineExtent(const FontSpec &fontSpec) {
+    const QFontMetricsF metrics(reportFont(fontSpec), &layoutDevice());
+    return {metrics.ascent() / LayoutPxPerMm, metrics.descent() / LayoutPxPerMm};
+}
 
 void installFontSubstitutions() {
     static std::once_flag once;

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -31,6 +32,22 @@ QFont reportFont(const FontSpec &fontSpec);
 // left out.
 // Justified lines (all but the last of a paragraph) come as one
 // PreparedLine per word, each at its place, so every output spaces them alike.
+// The height (mm) the lines of `text` take when broken inside `width` mm,
+// all of them, however many there are.
+double textHeight(const QString &text, double width, const FontSpec &font, bool wordWrap);
+
+// Whether `text` fits `size` (mm) whole: every line inside the height and no
+// word broken or wider than the box.
+bool textFits(const QString &text, QSizeF size, const FontSpec &font, bool wordWrap);
+
+// Ascent and descent (mm) of the lines of a font, to tell where a laid-out
+// line begins and ends above and below its baseline.
+struct LineExtent {
+    double ascent = 0;
+    double descent = 0;
+};
+LineExtent lineExtent(const FontSpec &font);
+
 std::vector<PreparedLine> layoutText(const QString &text, const QRectF &box, const FontSpec &font,
                                      HAlign hAlign, VAlign vAlign, bool wordWrap);
 
