@@ -246,10 +246,13 @@ TEST_P(GoodsRegisterFile, DamagedOrStaleLayoutEntriesFallBackToTheDesignPerColum
     EXPECT_EQ(reg().layoutPath(), QDir(dm().DataDir()).filePath(u"MATGR.INI"_s))
         << "the name matches in any case";
     EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Name"_s)), 300);
-    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Proizved"_s)), 110);
-    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Color"_s)), 70);
+    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Proizved"_s)),
+              grid().designColumnWidth(grid().columnOf(u"Proizved"_s)));
+    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Color"_s)),
+              grid().designColumnWidth(grid().columnOf(u"Color"_s)));
     // The base currency is the rouble: the dollar entry no longer applies.
-    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Price"_s)), 80);
+    EXPECT_EQ(grid().columnWidth(grid().columnOf(u"Price"_s)),
+              grid().designColumnWidth(grid().columnOf(u"Price"_s)));
     EXPECT_TRUE(grid().isColumnVisible(grid().columnOf(u"Price"_s)));
     EXPECT_EQ(grid().rowHeight(), 15);
     EXPECT_EQ(goods().sort(), u"DateDoc"_s);
