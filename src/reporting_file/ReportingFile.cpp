@@ -161,7 +161,6 @@ QStringList ReportingLayout::columnNames() const {
 
 QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layout) {
     QString line;
-    line.reserve(512);
     const bool annulled = cell(row, layout.prAnulir()).toBool();
     for (const ReportingLayout::Item &item : layout.items()) {
         switch (item.kind) {
