@@ -65,16 +65,21 @@ public:
     // allow: "в лице [RukDolgKlient] [RukNameKlient]" only when the head is
     // named, "действующего на основании [RukUstavKlient]" only when the
     // authority is; the variant that fits the values prints.
-    Paper &represented(const QString &before, const QString &after, bool withAuthority) {
+    // `when`, if given, is a further condition every variant must meet.
+    Paper &represented(const QString &before, const QString &after, bool withAuthority,
+                       const QString &when = {}) {
+        const auto only = [&when](const QString &condition) {
+            return when.isEmpty() ? condition : when + u" and "_s + condition;
+        };
         const QString head = u" в лице [RukDolgKlient] [RukNameKlient]"_s;
         if (withAuthority) {
             paragraph(before + head + u", действующего на основании [RukUstavKlient],"_s + after, false,
-                      u"RukNameKlient <> '' and RukUstavKlient <> ''"_s);
-            paragraph(before + head + after, false, u"RukNameKlient <> '' and RukUstavKlient = ''"_s);
+                      only(u"RukNameKlient <> '' and RukUstavKlient <> ''"_s));
+            paragraph(before + head + after, false, only(u"RukNameKlient <> '' and RukUstavKlient = ''"_s));
         } else {
-            paragraph(before + head + after, false, u"RukNameKlient <> ''"_s);
+            paragraph(before + head + after, false, only(u"RukNameKlient <> ''"_s));
         }
-        return paragraph(before + after, false, u"RukNameKlient = ''"_s);
+        return paragraph(before + after, false, only(u"RukNameKlient = ''"_s));
     }
     // Two columns side by side: the parties' details with their signatures.
     // Lines whose values are all empty are left out.
@@ -157,23 +162,28 @@ const QString OrganisationSignature = u"_________________ / [FIORuk] /\nМ.П."_
 ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
     Paper paper(legalPerson ? u"Доверенность (юридическое лицо)"_s : u"Доверенность (физическое лицо)"_s);
     paper.heading(u"ДОВЕРЕННОСТЬ"_s, 14).right(u"[DateDocProp]"_s).gap();
-    const QString mandate =
-        u" настоящей доверенностью уполномочивает [Firm] (адрес: [Adress]; лицензия на торговлю "
-        u"автомототранспортными средствами № [NoLicTorgAuto] от [DateVidLicTorgAuto]) в лице представителя, "
-        u"предъявившего паспорт [Pasport], продать принадлежащее доверителю транспортное средство с "
-        u"двигателем "
-        u"№ [Dvig], ввезённое по грузовой таможенной декларации [GTD], за цену и на условиях по своему "
-        u"усмотрению."_s;
-    if (legalPerson) {
-        paper.lines(u"Доверитель: [Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nТелефон: [ProdTel]"_s)
-            .gap(2)
-            .represented(u"Доверитель"_s, mandate, true);
-    } else {
-        paper
-            .lines(u"Доверитель: [Prod]\nАдрес места жительства: [ProdAdress]\nПаспорт: [ProdPasport]\nИНН "
-                   u"[ProdINN]\nТелефон: [ProdTel]"_s)
-            .gap(2)
-            .represented(u"Доверитель"_s, mandate, true);
+    // The dealer's licence is named only as far as it is filled in.
+    const QString licence = u"; лицензия на торговлю автомототранспортными средствами № [NoLicTorgAuto]"_s;
+    const struct {
+        QString particulars, when;
+    } licenceVariants[] = {
+        {licence + u" от [DateVidLicTorgAuto]"_s, u"NoLicTorgAuto <> '' and DateVidLicTorgAuto <> ''"_s},
+        {licence, u"NoLicTorgAuto <> '' and DateVidLicTorgAuto = ''"_s},
+        {QString(), u"NoLicTorgAuto = ''"_s},
+    };
+    if (legalPerson)
+        paper.lines(u"Доверитель: [Prod]\nАдрес: [ProdAdress]\nИНН [ProdINN]\nТелефон: [ProdTel]"_s);
+    else
+        paper.lines(u"Доверитель: [Prod]\nАдрес места жительства: [ProdAdress]\nПаспорт: [ProdPasport]\nИНН "
+                    u"[ProdINN]\nТелефон: [ProdTel]"_s);
+    paper.gap(2);
+    for (const auto &variant : licenceVariants) {
+        const QString mandate =
+            u" настоящей доверенностью уполномочивает [Firm] (адрес: [Adress]"_s + variant.particulars +
+            u") в лице представителя, предъявившего паспорт [Pasport], продать принадлежащее доверителю "
+            u"транспортное средство с двигателем № [Dvig], ввезённое по грузовой таможенной декларации "
+            u"[GTD], за цену и на условиях по своему усмотрению."_s;
+        paper.represented(u"Доверитель"_s, mandate, true, variant.when);
     }
     paper
         .paragraph(u"Для этого доверенному лицу предоставляется право получать и подписывать справку-счёт, "

@@ -1,3 +1,4 @@
+#include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateFile.h"
 #include "printing/DefaultTemplates.h"
 #include "printing/PrintOuts.h"
@@ -56,6 +57,41 @@ TEST(DocumentTemplatesTest, EachPaperShowsEveryValueItsPrintOutPasses) {
                 EXPECT_TRUE(shown.contains(name.toLower())) << paperTemplateFile(p.paper, legal).toStdString()
                                                             << " does not show " << name.toStdString();
             }
+        }
+    }
+}
+
+// The dealer's licence is named only as far as the organisation's card
+// holds it: no "№ " or "от )" left standing empty.
+TEST(DocumentTemplatesTest, ThePowerOfAttorneyNamesTheLicenceOnlyAsFarAsItIsFilledIn) {
+    const struct {
+        const char16_t *number, *date, *expected;
+    } cases[] = {
+        {u"78-АТ-000123", u"01.02.2026",
+         u"(адрес: г. Гатчина; лицензия на торговлю автомототранспортными средствами № 78-АТ-000123 от "
+         u"01.02.2026) в лице"},
+        {u"78-АТ-000123", u"",
+         u"(адрес: г. Гатчина; лицензия на торговлю автомототранспортными средствами № 78-АТ-000123) в лице"},
+        {u"", u"01.02.2026", u"(адрес: г. Гатчина) в лице"},
+        {u"", u"", u"(адрес: г. Гатчина) в лице"},
+    };
+    for (const bool legal : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QString(u"%1 «%2» «%3»"_s)
+                             .arg(legal ? u"company"_s : u"person"_s, QString::fromUtf16(c.number),
+                                  QString::fromUtf16(c.date))
+                             .toStdString());
+            report::Report r;
+            r.setTemplate(powerOfAttorneyTemplate(legal));
+            r.setVariable(u"Adress"_s, Value(u"г. Гатчина"_s));
+            r.setVariable(u"NoLicTorgAuto"_s, Value(QString::fromUtf16(c.number)));
+            r.setVariable(u"DateVidLicTorgAuto"_s, Value(QString::fromUtf16(c.date)));
+            QString text;
+            for (const report::PreparedPage &page : r.prepare().pages)
+                for (const report::PreparedItem &item : page.items)
+                    text += item.text.simplified() + u'\n';
+            EXPECT_EQ(text.count(QString::fromUtf16(c.expected)), 1) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"от )"_s) || text.contains(u"№ )"_s)) << text.toStdString();
         }
     }
 }

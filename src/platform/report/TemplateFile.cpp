@@ -480,8 +480,8 @@ namespace {
 void checkTemplateSize(qint64 size, const QString &fileName) {
     if (size > kMaxTemplateFileSize)
         throw ReportError(u"Шаблон отчёта «%1» слишком велик: %2 МБ, допускается не больше %3 МБ"_s.arg(
-            fileName, QString::number(double(size) / (1024 * 1024), 'f', 1),
-            QString::number(kMaxTemplateFileSize / (1024 * 1024))));
+            fileName, QString::number(double(size) / (1024.0 * 1024.0), 'f', 1),
+            QString::number(kMaxTemplateFileSize / (qint64{1024} * 1024))));
 }
 
 } // namespace

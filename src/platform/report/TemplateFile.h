@@ -16,7 +16,7 @@ inline constexpr int kTemplateFormatVersion = 1;
 // Bounds of a template that is read: real ones are a few hundred objects
 // and well under a megabyte even with pictures. Larger files are refused
 // before they are read; the reader's memory grows with both.
-inline constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxTemplateFileSize = qint64{16} * 1024 * 1024;
 inline constexpr int kMaxTemplateElements = 20000; // pages, bands, objects, groups, variables
 
 // Reads a template. Damaged, truncated, foreign, newer or oversized files
