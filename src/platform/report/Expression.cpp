@@ -629,8 +629,21 @@ TextTemplate TextTemplate::parse(const QString &text) {
 
 QString TextTemplate::evaluate(const EvalContext &context, const ValueFormat &format) const {
     QString out;
-    for (const Segment &s : segments_)
-        out += s.expression ? formatValue(s.expression->evaluate(context), format) : s.literal;
+    bool afterValue = false;
+    for (const Segment &s : segments_) {
+        if (s.expression) {
+            out += formatValue(s.expression->evaluate(context), format);
+            afterValue = true;
+            continue;
+        }
+        // A sentence's full stop right after a value that already ends in
+        // one ("Иванов И. И." + ".") is not printed twice; an ellipsis is
+        // left alone.
+        const bool doubledStop =
+            afterValue && out.endsWith(u'.') && s.literal.startsWith(u'.') && !s.literal.startsWith(u".."_s);
+        out += doubledStop ? QStringView(s.literal).mid(1) : QStringView(s.literal);
+        afterValue = false;
+    }
     return out;
 }
 

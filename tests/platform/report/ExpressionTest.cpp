@@ -34,6 +34,7 @@ TableContext sampleContext() {
         {u"mat.name"_s, Value(u"Фильтр"_s)},
         {u"line#"_s, Value(7)},
         {u"half"_s, Value(0.5)},
+        {u"initials"_s, Value(u"Петров П. П."_s)},
     };
     return ctx;
 }
@@ -66,6 +67,11 @@ TEST(Expression, TextsSubstituteTypedValues) {
         {u"[[Vis]]"_s, u"2"_s},
         {u"no brackets at all"_s, u"no brackets at all"_s},
         {u"[' ]x[ ']"_s, u" ]x[ "_s},
+        // A value ending in a full stop takes the sentence's one.
+        {u"в лице [Initials]."_s, u"в лице Петров П. П."_s},
+        {u"[Initials], [Name]."_s, u"Петров П. П., Иванов."_s},
+        {u"[Initials]..."_s, u"Петров П. П...."_s}, // an ellipsis stays
+        {u"[Initials] ."_s, u"Петров П. П. ."_s},
     };
     const TableContext ctx = sampleContext();
     for (const Case &c : cases) {
