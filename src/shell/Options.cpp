@@ -99,7 +99,7 @@ TFOptions::TFOptions(DialogService &dialogs, Context context, QWidget *parent)
     buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(640, 480);
+    resize(680, 480);
 }
 
 // ------------------------------------------------------------------ pages

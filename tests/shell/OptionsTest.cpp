@@ -3,6 +3,7 @@
 #include "database/DMAuto.h"
 #include "documents/Baza.h"
 #include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DbLookupCombo.h"
@@ -538,6 +539,27 @@ TEST_F(OptionsDialog, CalibrationPagePrintsWithTheOffsetsShown) {
     for (const report::PreparedItem &item : printed[0].pages.at(0).items)
         transitMoved |= item.text == u"смещение: вправо 7,5 мм"_s;
     EXPECT_TRUE(transitMoved);
+}
+
+// Renders the five pages and the calibration sheet for a look; the pictures
+// go to MORVALIS_SHOT_DIR when set.
+TEST_F(OptionsDialog, RendersEveryPage) {
+    const QString shots = qEnvironmentVariable("MORVALIS_SHOT_DIR");
+    options().show();
+    options().ValueListEditor1()->topLevelItem(5)->setText(1, u"NamePokupX"_s);
+    for (int i = 0; i < options().PageControl1()->count(); ++i) {
+        options().PageControl1()->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QImage shot = options().grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        if (!shots.isEmpty())
+            shot.save(QDir(shots).filePath(u"options-%1.png"_s.arg(i + 1)));
+    }
+    if (!shots.isEmpty()) {
+        report::Report sheet;
+        sheet.setTemplate(calibrationTemplate({2.0, -1.5, 3.0, 1.0, -2.5}));
+        report::exportPdf(sheet.prepare(), QDir(shots).filePath(u"calibration.pdf"_s));
+    }
 }
 
 // ---------------------------------------------- settings row, both engines
