@@ -40,24 +40,26 @@ bool TFReports::LoadTemplate(report::Report &report, const QString &fileName) {
     return report.loadTemplate(report::resolveFileIgnoringCase(dma_.DataDir(), fileName));
 }
 
-void TFReports::ShowReport(report::Report &report) {
+void TFReports::ShowReport(report::Report &report, QWidget *opener) {
     if (presenter_) {
         presenter_(report);
         return;
     }
-    report::ReportPreview preview(dialogs_, dialogParent_);
+    QWidget *parent = opener ? opener : dialogParent_;
+    report::ReportPreview preview(dialogs_, parent);
     preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
     preview.setReport(report.start());
-    execAbove(preview, dialogParent_);
+    execAbove(preview, parent);
 }
 
-void TFReports::EditTemplate(const QString &fileName) {
-    guarded([&] {
+void TFReports::EditTemplate(const QString &fileName, QWidget *opener) {
+    QWidget *parent = opener ? opener : dialogParent_;
+    mv::guarded(dialogs_, parent, [&] {
         const QString path = report::resolveFileIgnoringCase(dma_.DataDir(), fileName);
         // The shared report holds the layout being edited, as a print-out
         // would load it.
         LoadTemplate(frxReport1, fileName);
-        report::ReportDesigner::editTemplateFile(path, dialogs_, dialogParent_);
+        report::ReportDesigner::editTemplateFile(path, dialogs_, parent);
     });
 }
 

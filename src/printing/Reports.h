@@ -38,10 +38,11 @@ public:
     // leaves an empty layout and returns false; a damaged one throws.
     bool LoadTemplate(report::Report &report, const QString &fileName);
     // Prepares the report and shows it in a modal preview that fills in its
-    // pages as they are made.
-    void ShowReport(report::Report &report);
-    // Opens the designer modally on the template file; saving writes it back.
-    void EditTemplate(const QString &fileName);
+    // pages as they are made, above `opener` (the print-outs' window when null).
+    void ShowReport(report::Report &report, QWidget *opener = nullptr);
+    // Opens the designer modally on the template file, above `opener`;
+    // saving writes it back (a missing file is made on the first save).
+    void EditTemplate(const QString &fileName, QWidget *opener = nullptr);
 
     // The print-outs. They take the document editor's content as it stands;
     // errors are shown and nothing is printed.

@@ -6,6 +6,9 @@
 #include "reporting_file/ReportingFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,22 @@ namespace {
 
 // Larger than any layout a person writes; a bigger file is not a layout.
 constexpr qint64 MaxLayoutFileSize = 1 << 20;
+
+// The file is Windows-1251; one saved by an editor in UTF-8 (with or
+// without its byte-order mark) is read as such, since Cyrillic text in
+// Windows-1251 is practically never valid UTF-8.
+QString layoutText(const QByteArray &bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return cp1251::decode(bytes);
+}
 
 } // namespace
 
@@ -88,7 +107,7 @@ QString ExportLayout::filePath(const QString &dataDir) {
 
 std::vector<ExportLayoutRow> ExportLayout::parse(const QByteArray &bytes) {
     std::vector<ExportLayoutRow> rows;
-    const QString text = cp1251::decode(bytes);
+    const QString text = layoutText(bytes);
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);

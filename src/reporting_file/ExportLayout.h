@@ -45,7 +45,8 @@ public:
     void save(const QString &dataDir) const;
 
     // The file's bytes and back. A line without "=" is a code with an empty
-    // value; empty lines are skipped; CR LF and LF both end a line.
+    // value; empty lines are skipped; CR LF and LF both end a line. A file
+    // in UTF-8 is recognised and read as such; writing is Windows-1251.
     static std::vector<ExportLayoutRow> parse(const QByteArray &bytes);
     // Throws an Error naming the row when a character does not fit the
     // code page or a code holds "=" or a line break.

@@ -176,6 +176,16 @@ void Startup::createWindowsBeforeTheDatabase() {
     context.endProgram = [this] {
         zastav_->endAtOnce();
     };
+    context.dataModule = dma_.get();
+    context.reports = [this] {
+        return reports_.get();
+    };
+    context.exportLayout = [this] {
+        return exportLayout_.get();
+    };
+    context.setMainColour = [this](const QColor &colour) {
+        zastav_->setBackgroundColour(colour);
+    };
     w.options = createDialog<TFOptions>(dialogs_, context);
 }
 

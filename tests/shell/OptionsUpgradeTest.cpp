@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(startup_->dataModule().isConnected());
         startup_->zastav().show();
         options().show();
-        options().PageControl1()->setCurrentIndex(0);
+        options().PageControl1()->setCurrentWidget(options().databasePage());
         dialogs_.clearCalls();
     }
     TFOptions &options() { return startup_->options(); }

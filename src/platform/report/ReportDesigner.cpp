@@ -81,7 +81,15 @@ std::unique_ptr<ReportDesigner> ReportDesigner::forTemplateFile(const QString &p
 
 bool ReportDesigner::editTemplateFile(const QString &path, DialogService &dialogs, QWidget *parent) {
     const std::unique_ptr<ReportDesigner> designer = forTemplateFile(path, dialogs, parent);
-    return designer && execAbove(*designer, parent) == QDialog::Accepted;
+    if (!designer)
+        return false;
+    // The file is the one its print-out reads: a missing one is made on the
+    // first save, under that name, without asking.
+    if (designer->fileName_.isEmpty()) {
+        designer->fileName_ = path;
+        designer->updateTitle();
+    }
+    return execAbove(*designer, parent) == QDialog::Accepted;
 }
 
 const ReportTemplate &ReportDesigner::layout() const {

@@ -51,6 +51,7 @@ public:
     static std::unique_ptr<ReportDesigner> forTemplateFile(const QString &path, DialogService &dialogs,
                                                            QWidget *parent = nullptr);
     // forTemplateFile() run modally; returns whether the layout was saved.
+    // A missing file is written under `path` on the first save.
     static bool editTemplateFile(const QString &path, DialogService &dialogs, QWidget *parent = nullptr);
 
     const ReportTemplate &layout() const;
