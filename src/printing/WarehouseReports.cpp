@@ -46,6 +46,19 @@ ReportObject line(double left, double top, double width) {
     return object;
 }
 
+// A cell of a table row: its frame over the whole box, its text kept a
+// millimetre off the side lines. Both grow with the row.
+constexpr double Inset = 1.0;
+void addCell(std::vector<ReportObject> &objects, ReportObject value, bool ruled) {
+    if (ruled) {
+        ReportObject frame = framed(text({}, value.rect, value.font.pointSize));
+        frame.canGrow = value.canGrow;
+        objects.push_back(frame);
+    }
+    value.rect.adjust(Inset, 0, -Inset, 0);
+    objects.push_back(value);
+}
+
 ValueFormat money(bool thousands = false) {
     ValueFormat format;
     format.kind = ValueFormat::Kind::Money;
@@ -117,7 +130,7 @@ void addList(ReportPage &page, const QString &dataSet, const std::vector<Column>
         value.canGrow = true;
         if (c.money)
             value.format = money();
-        rows.objects.push_back(ruled ? framed(value) : value);
+        addCell(rows.objects, value, ruled);
         left += c.width;
     }
     page.bands.push_back(std::move(heads));
@@ -131,7 +144,7 @@ void addGroups(ReportPage &page, const std::vector<Column> &columns, const QStri
     const double last = columns.back().width;
     Band header = band(BandKind::GroupHeader, u"Group"_s, 7);
     header.condition = u"IDGroup"_s;
-    header.objects.push_back(framed(text(u"[NewGroupName]"_s, {0, 0, width, 7}, FontSize + 1, true)));
+    addCell(header.objects, text(u"[NewGroupName]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
     // The header belongs before the data band, after the column heads.
     page.bands.insert(page.bands.end() - 1, std::move(header));
 
@@ -139,9 +152,9 @@ void addGroups(ReportPage &page, const std::vector<Column> &columns, const QStri
     footer.objects.push_back(text(u"Итого по группе [NewGroupName]"_s, {0, 0, width - last - 2, 7}, FontSize,
                                   true, HAlign::Right));
     ReportObject total =
-        framed(text(u"[SUM(%1)]"_s.arg(sum), {width - last, 0, last, 7}, FontSize, true, HAlign::Right));
+        text(u"[SUM(%1)]"_s.arg(sum), {width - last, 0, last, 7}, FontSize, true, HAlign::Right);
     total.format = money();
-    footer.objects.push_back(total);
+    addCell(footer.objects, total, true);
     page.bands.push_back(std::move(footer));
 }
 
@@ -150,14 +163,16 @@ void addGroups(ReportPage &page, const std::vector<Column> &columns, const QStri
 Band listSummary(const std::vector<Column> &columns, const QString &count, const QString &sum,
                  double height) {
     const double width = totalWidth(columns);
-    const double last = columns.back().width;
+    // The total is right-aligned under the last column and may reach into
+    // the one before it.
+    const double last = columns.back().width + columns[columns.size() - 2].width / 2;
     Band summary = band(BandKind::Summary, u"Summary"_s, height);
     summary.objects.push_back(text(u"Всего наименований [%1] на сумму:"_s.arg(count),
                                    {0, 2, width - last - 2, 7}, 10, true, HAlign::Right));
     ReportObject total =
         text(u"[SUM(%1) + 0]"_s.arg(sum), {width - last, 2, last, 7}, 10, true, HAlign::Right);
     total.format = money();
-    summary.objects.push_back(total);
+    addCell(summary.objects, total, false);
     return summary;
 }
 
@@ -275,10 +290,10 @@ ReportTemplate priceTemplate() {
     const PriceColumn columns[] = {
         {30, u"Производитель"_s, {}, u"[Proizved]"_s},
         {28, u"Марка"_s, {}, u"[NewMarka]"_s},
-        {46, u"Наименование"_s, {}, u"[Name]"_s},
+        {44, u"Наименование"_s, {}, u"[Name]"_s},
         {24, u"Двигатель"_s, {}, u"[NewDvig]"_s},
         {28, u"Кузов"_s, u"Рама"_s, u"[NewKuzovNo][NewRama]"_s},
-        {13, u"Год выпуска"_s, {}, u"[NewYearCreate]"_s, HAlign::Center},
+        {15, u"Год выпуска"_s, {}, u"[NewYearCreate]"_s, HAlign::Center},
         {9, u"Поз"_s, u"иция"_s, u"[NewPosition]"_s, HAlign::Center},
         {22, u"Цена"_s, {}, u"[Price]"_s, HAlign::Right},
     };
@@ -287,7 +302,7 @@ ReportTemplate priceTemplate() {
     heads.repeatOnEveryPage = true;
     Band group = band(BandKind::GroupHeader, u"Group"_s, 7);
     group.condition = u"IDGroup"_s;
-    group.objects.push_back(framed(text(u"[NewGroup]"_s, {0, 0, width, 7}, FontSize + 1, true)));
+    addCell(group.objects, text(u"[NewGroup]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
     Band rows = band(BandKind::Data, u"Rows"_s, 6);
     rows.dataSet = QString::fromUtf16(DocumentLinesData);
     rows.canGrow = true;
@@ -301,11 +316,11 @@ ReportTemplate priceTemplate() {
             heads.objects.push_back(text(c.head, {left, 0.5, c.width, 4.5}, FontSize, true, HAlign::Center));
             heads.objects.push_back(text(c.below, {left, 5, c.width, 4.5}, FontSize, true, HAlign::Center));
         }
-        ReportObject value = framed(text(c.data, {left, 0, c.width, 6}, FontSize, false, c.align));
+        ReportObject value = text(c.data, {left, 0, c.width, 6}, FontSize, false, c.align);
         value.canGrow = true;
         if (&c == &columns[std::size(columns) - 1])
             value.format = money(true);
-        rows.objects.push_back(value);
+        addCell(rows.objects, value, true);
         left += c.width;
     }
     page.bands.push_back(std::move(heads));

@@ -248,12 +248,16 @@ TEST_P(WarehouseReports, WaybillAndReceiptCopyPrintTheLinesWithTheirOwnSums) {
         u"Всего наименований 2 на сумму:|2525,92|Продавец: _________________________|М.П."_s,
     };
     EXPECT_EQ(printed(), copy) << printed().join(u'\n').toStdString();
-    // The copy is ruled: every cell of a row is framed.
-    for (const report::PreparedItem &item : prepared_.pages[0].items) {
-        if (item.text == u"Кабина"_s) {
-            EXPECT_TRUE(item.frame.left && item.frame.right && item.frame.top && item.frame.bottom);
-        }
-    }
+    // The copy is ruled: each of the six cells of a row has its frame.
+    const auto framesOfRow = [this](const QString &name) {
+        const std::vector<report::PreparedItem> &items = prepared_.pages[0].items;
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const report::PreparedItem &i) { return i.text == name; });
+        return it == items.end() ? -1 : int(std::count_if(items.begin(), items.end(), [&](const auto &i) {
+            return i.band == it->band && i.bandRun == it->bandRun && i.frame.any();
+        }));
+    };
+    EXPECT_EQ(framesOfRow(u"Кабина"_s), 6);
     // The organisation's other details are handed over although not printed.
     EXPECT_EQ(reports_->RCopyCheck.variable(u"INN"_s), Value(u"7701234567"_s));
     EXPECT_EQ(dm().MemRealDoc.recordCount(), 2);
