@@ -1,6 +1,7 @@
 #include "printing/DefaultTemplates.h"
 
 #include "printing/OutputDocuments.h"
+#include "printing/WarehouseReports.h"
 
 using namespace Qt::StringLiterals;
 
@@ -308,7 +309,7 @@ ReportTemplate kvitTemplate() {
 }
 
 std::vector<DefaultTemplateFile> defaultTemplateFiles() {
-    return {
+    std::vector<DefaultTemplateFile> files = {
         {u"Schet.rkt"_s, schetTemplate()},
         {u"Tranzit.rkt"_s, tranzitTemplate()},
         {u"PTS.rkt"_s, ptsTemplate()},
@@ -326,6 +327,11 @@ std::vector<DefaultTemplateFile> defaultTemplateFiles() {
         {outputTemplateFile(OutputDocument::Journal), outputTemplate(OutputDocument::Journal)},
         {outputTemplateFile(OutputDocument::Accounting), outputTemplate(OutputDocument::Accounting)},
     };
+    for (const WarehouseReport report :
+         {WarehouseReport::Real, WarehouseReport::VedMat, WarehouseReport::Naklad, WarehouseReport::CopyCheck,
+          WarehouseReport::Price})
+        files.push_back({warehouseTemplateFile(report), warehouseTemplate(report)});
+    return files;
 }
 
 } // namespace mv

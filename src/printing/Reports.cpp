@@ -8,6 +8,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
 #include "printing/DefaultTemplates.h"
+#include "printing/OutputDocuments.h"
 
 #include <QDir>
 
@@ -19,6 +20,10 @@ TFReports::TFReports(DialogService &dialogs, TDMA &dma, QWidget *dialogParent)
     : dialogs_(dialogs), dma_(dma), dialogParent_(dialogParent) {
     setObjectName(u"TFReports"_s);
     RKvit.setTemplate(kvitTemplate());
+    // The goods lists name each row's group.
+    ADOQMat.setFieldDefs(
+        {FieldDef::lookupField(u"NewGroupName"_s, FieldType::Text, 50,
+                               {u"IDGroup"_s, &dma_.ADOTSprGroup, u"IDGroup"_s, u"NameGroup"_s})});
 }
 
 TFReports::~TFReports() = default;
@@ -41,15 +46,18 @@ bool TFReports::LoadTemplate(report::Report &report, const QString &fileName) {
 }
 
 void TFReports::ShowReport(report::Report &report, QWidget *opener) {
+    showReportAbove(report, opener ? opener : dialogParent_);
+}
+
+void TFReports::showReportAbove(report::Report &report, QWidget *opener) {
     if (presenter_) {
         presenter_(report);
         return;
     }
-    QWidget *parent = opener ? opener : dialogParent_;
-    report::ReportPreview preview(dialogs_, parent);
+    report::ReportPreview preview(dialogs_, opener);
     preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
     preview.setReport(report.start());
-    execAbove(preview, parent);
+    execAbove(preview, opener);
 }
 
 void TFReports::EditTemplate(const QString &fileName, QWidget *opener) {
@@ -137,6 +145,104 @@ void TFReports::PrintKvit(const EditorContent &doc) {
         RKvit.setTemplate(kvitTemplate());
         apply(RKvit, kvitVariables(doc, firm));
         ShowReport(RKvit);
+    });
+}
+
+void TFReports::loadWarehouseTemplate(report::Report &report, WarehouseReport which) {
+    const QString file = warehouseTemplateFile(which);
+    if (dma_.DataDir().isEmpty() || !LoadTemplate(report, file))
+        report.setTemplate(warehouseTemplate(which), file);
+}
+
+void TFReports::PrintReal(const QDate &from, const QDate &to, const QString &fromText,
+                          const QString &toText) {
+    mv::guarded(dialogs_, nullptr, [&] {
+        checkOutputPeriod(from, to);
+        const DataSet &config = dma_.ADOTConfig;
+        const Value sales = config.isActive() && !config.isEmpty() ? config.value(u"PodrazdReal"_s) : Value();
+        if (sales.isNull())
+            throw Error(u"Не задано подразделение для реализации (настройки, «Общие»)."_s,
+                        u"Config.PodrazdReal is empty"_s);
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        loadWarehouseTemplate(RReal, WarehouseReport::Real);
+        apply(RReal, {{u"S"_s, Value(fromText)}, {u"PO"_s, Value(toText)}, {u"Firm"_s, Value(firm.Name)}});
+        openGoodsQuery(salesQuery(from, to, sales.toInt()));
+        RReal.setData(QString::fromUtf16(GoodsQueryData), report::dataSetReportData(ADOQMat));
+        showReportAbove(RReal, nullptr);
+    });
+}
+
+void TFReports::PrintVedMat(int podrazdId, const QString &namePodrazd, const QString &otvFace) {
+    mv::guarded(dialogs_, nullptr, [&] {
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        const QDate today = today_.isValid() ? today_ : QDate::currentDate();
+        loadWarehouseTemplate(RVedMat, WarehouseReport::VedMat);
+        apply(RVedMat, {{u"S"_s, Value(today.toString(u"dd.MM.yyyy"_s))},
+                        {u"Firm"_s, Value(firm.Name)},
+                        {u"Podrazd"_s, Value(namePodrazd)},
+                        {u"OtvFace"_s, Value(otvFace)}});
+        openGoodsQuery(stockQuery(podrazdId));
+        RVedMat.setData(QString::fromUtf16(GoodsQueryData), report::dataSetReportData(ADOQMat));
+        showReportAbove(RVedMat, nullptr);
+    });
+}
+
+void TFReports::openGoodsQuery(const GoodsQuery &query) {
+    ADOQMat.close();
+    ADOQMat.setDatabase(dma_.ADOConnection());
+    if (!dma_.ADOConnection())
+        throw DatabaseError(DatabaseError::Kind::General, u"Нет соединения с базой данных"_s);
+    ADOQMat.setSql(query.sql);
+    for (const auto &[name, value] : query.params)
+        ADOQMat.setParam(name, value);
+    ADOQMat.open();
+}
+
+void TFReports::printDocumentLines(report::Report &report, WarehouseReport which, const QString &noDoc,
+                                   const QString &dateDoc) {
+    mv::guarded(dialogs_, nullptr, [&] {
+        DataSet &lines = dma_.MemRealDoc;
+        // A quantity still being typed belongs to the document.
+        if (lines.isActive())
+            lines.checkBrowseMode();
+        if (!lines.isActive() || lines.isEmpty())
+            throw Error(u"В документе отсутвует номенклатура"_s, u"the document has no lines"_s);
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        loadWarehouseTemplate(report, which);
+        apply(report, {{u"NoDoc"_s, Value(noDoc)},
+                       {u"DateDoc"_s, Value(dateDoc)},
+                       {u"Firm"_s, Value(firm.Name)},
+                       {u"INN"_s, Value(firm.INN)},
+                       {u"Tel"_s, Value(firm.Tel)},
+                       {u"RS"_s, Value(firm.RS)},
+                       {u"Adres"_s, Value(firm.Adress)}});
+        report.setData(QString::fromUtf16(DocumentLinesData), report::dataSetReportData(lines));
+        showReportAbove(report, nullptr);
+    });
+}
+
+void TFReports::PrintNaklad(const QString &noDoc, const QString &dateDoc) {
+    printDocumentLines(RNaklad, WarehouseReport::Naklad, noDoc, dateDoc);
+}
+
+void TFReports::PrintCopyCheck(const QString &noDoc, const QString &dateDoc) {
+    printDocumentLines(RCopyCheck, WarehouseReport::CopyCheck, noDoc, dateDoc);
+}
+
+void TFReports::PrintPrice(const QString &dateDoc) {
+    mv::guarded(dialogs_, nullptr, [&] {
+        DataSet &lines = dma_.MemRealDoc;
+        if (lines.isActive())
+            lines.checkBrowseMode();
+        const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
+        loadWarehouseTemplate(RPrice, WarehouseReport::Price);
+        apply(RPrice, {{u"Firm"_s, Value(firm.Name)},
+                       {u"Adress"_s, Value(firm.Adress)},
+                       {u"Tel"_s, Value(firm.Tel)},
+                       {u"DateDoc"_s, Value(dateDoc)}});
+        if (lines.isActive())
+            RPrice.setData(QString::fromUtf16(DocumentLinesData), report::dataSetReportData(lines));
+        showReportAbove(RPrice, nullptr);
     });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/data/DataSet.h"
 #include "platform/report/ReportEngine.h"
 #include "printing/PrintOffsets.h"
 #include "printing/PrintOuts.h"
+#include "printing/WarehouseReports.h"
 
 #include <QDate>
 #include <QObject>
@@ -32,6 +34,9 @@ public:
     report::Report RPTS;       // "PTS.rkt"
     report::Report frxReport1; // the accompanying papers, and any template being edited
     report::Report RKvit;      // the receipt, laid out in the program
+    // The warehouse print-outs ("Real.rkt", "VedMat.rkt", "Naklad.rkt",
+    // "CopyCheck.rkt", "Price.rkt"; the built-in layout when the file is missing).
+    report::Report RReal, RVedMat, RNaklad, RCopyCheck, RPrice;
 
     // Clears the report and loads `fileName` from the data module's data
     // folder, the name matched without regard to case. A missing file
@@ -55,6 +60,19 @@ public:
     void PrintPaper(Paper paper, bool legalPerson, const EditorContent &doc);
     void PrintKvit(const EditorContent &doc);
 
+    // The goods received into the sales department in the period (both
+    // days included), grouped where the goods group changes from one row to
+    // the next. The texts are the date boxes' as the user sees them.
+    void PrintReal(const QDate &from, const QDate &to, const QString &fromText, const QString &toText);
+    // The goods of a department with a positive quantity.
+    void PrintVedMat(int podrazdId, const QString &namePodrazd, const QString &otvFace);
+    // The waybill and the receipt copy of the document lines; an empty
+    // document is refused with a message and nothing is printed.
+    void PrintNaklad(const QString &noDoc, const QString &dateDoc);
+    void PrintCopyCheck(const QString &noDoc, const QString &dateDoc);
+    // The price list of the document lines (an empty one prints the heading).
+    void PrintPrice(const QString &dateDoc);
+
     // Replaces the preview, for scripts and tests: receives the report
     // ready to prepare.
     using Presenter = std::function<void(const report::Report &report)>;
@@ -69,12 +87,24 @@ private:
     bool firmFilledIn(const FirmDetails &firm);
     void apply(report::Report &report, const ReportVariables &variables);
     PrintOffsets offsets() const;
+    // Loads the warehouse layout from the data folder, the built-in one when
+    // the file is missing.
+    void loadWarehouseTemplate(report::Report &report, WarehouseReport which);
+    // The preview above `opener`, or above the active window when it is
+    // null (the warehouse print-outs open from the goods register).
+    void showReportAbove(report::Report &report, QWidget *opener);
+    void openGoodsQuery(const GoodsQuery &query);
+    void printDocumentLines(report::Report &report, WarehouseReport which, const QString &noDoc,
+                            const QString &dateDoc);
 
     DialogService &dialogs_;
     TDMA &dma_;
     QWidget *dialogParent_;
     Presenter presenter_;
     QDate today_;
+    // The goods query of the two goods lists, re-opened for each and left
+    // open afterwards.
+    DataSet ADOQMat{QStringLiteral("ADOQMat")};
 };
 
 } // namespace mv

@@ -25,6 +25,7 @@
 #include "goods/BazaMat.h"
 #include "goods/InsertMat.h"
 #include "goods/PodrazdSelect.h"
+#include "goods/SPOSklad.h"
 #include "goods/SprUE.h"
 #include "platform/system/SingleInstanceGuard.h"
 #include "platform/ui/CalculatorDialog.h"
@@ -269,8 +270,8 @@ void Startup::createBlankRegisters() {
     w.blanksRemaining = createDialog<TFOst>(dialogs_, *dma_, *w.blankEntry);
 }
 
-// The warehouse: the goods register, its goods dialog and the department
-// selection that opens the register.
+// The warehouse: the goods register, its goods dialog, the department
+// selection that opens the register and the register's output documents.
 void Startup::createGoodsWindows() {
     Windows &w = windows_;
     w.goodsRegister = createDialog<TFBazaMat>(*dma_, dialogs_);
@@ -279,6 +280,8 @@ void Startup::createGoodsWindows() {
     TFBazaMat *goods = w.goodsRegister;
     w.goodsEntry = createDialog<TFInsertMat>(*dma_, dialogs_, [goods] { return goods->currentDepartment(); });
     w.departmentSelect = createDialog<TFPodrazdSelect>(*dma_, dialogs_, *goods);
+    if (reports_)
+        w.goodsOutputDocuments = createDialog<TFSPOSklad>(dialogs_, *dma_, *reports_);
 
     const auto modal = [](QDialog *dialog) -> std::function<void(QWidget *)> {
         if (!dialog)

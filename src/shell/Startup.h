@@ -37,6 +37,7 @@ class TFPrintOffsets;
 class TFProdCard;
 class TFReports;
 class TFSPO;
+class TFSPOSklad;
 class TFSelectColShow;
 class TFSprAdress;
 class TFSprColor;
@@ -94,6 +95,8 @@ public:
     // The layout of the reporting file in force: read from the data folder
     // at start-up when the file is there, the default layout otherwise.
     ExportLayout &exportLayout() const { return *exportLayout_; }
+    // The warehouse's "Выходные документы"; nullptr when it could not be created.
+    TFSPOSklad *goodsOutputDocuments() const { return windows_.goodsOutputDocuments; }
 
 private:
     // The windows, each null when its creation failed. Not owners.
@@ -132,6 +135,7 @@ private:
         TFBazaMat *goodsRegister = nullptr;
         TFInsertMat *goodsEntry = nullptr;
         TFPodrazdSelect *departmentSelect = nullptr;
+        TFSPOSklad *goodsOutputDocuments = nullptr;
     };
 
     // The named steps of create(), in their order.

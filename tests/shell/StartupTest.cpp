@@ -55,6 +55,7 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
 
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
     EXPECT_TRUE(startup->dataModule().isConnected());
+    EXPECT_NE(startup->goodsOutputDocuments(), nullptr);
     // No display name: it would be appended to every window's caption.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + startup->dataModule().DbPath());

@@ -23,6 +23,8 @@ const QStringList shippedFiles = {
     u"doverFL.rkt"_s,       u"dogovProdUL.rkt"_s, u"dogovProdFL.rkt"_s, u"dogovPoruchUL.rkt"_s,
     u"dogovPoruchFL.rkt"_s, u"ZayavUL.rkt"_s,     u"ZayavFL.rkt"_s,     u"Spisok.rkt"_s,
     u"Output.rkt"_s,        u"Anulir.rkt"_s,      u"Gurnal.rkt"_s,      u"GurOnBuh.rkt"_s,
+    u"Real.rkt"_s,          u"VedMat.rkt"_s,      u"Naklad.rkt"_s,      u"CopyCheck.rkt"_s,
+    u"Price.rkt"_s,
 };
 
 using test::runTool;
