@@ -15,6 +15,7 @@
 #include "printing/WarehouseReports.h"
 #include "tool/TemplateCommands.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
