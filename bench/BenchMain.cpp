@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +49,23 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-    // A GUI application without a screen: the report benchmarks lay out text.
+    // A GUI application without a screen: the report benchmarks lay out
+    // text, the register benchmark paints its window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // Helpers of bench/memory.sh rather than benchmarks.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--make-program-folder=", 0) == 0) {
+            mv::bench::makeProgramFolder(QString::fromStdString(arg.substr(22)));
+            return 0;
+        }
+        if (arg == "--register-peak") {
+            mv::bench::printRegisterPeak();
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +156,76 @@ std::int64_t residentBytes() {
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+std::int64_t heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
+
+std::int64_t peakResidentBytes() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double storedRowBytes(const QString &path, const char *table) {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("raw open failed");
+    const QByteArray key = QString::fromUtf16(Password).toUtf8();
+    sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    const QByteArray sql = QByteArray("SELECT * FROM ") + table;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("raw prepare failed");
+    }
+    std::int64_t bytes = 0, rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        bytes += 1 + columns; // header length and one type byte per column
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: {
+                const std::int64_t v = sqlite3_column_int64(stmt, c);
+                const std::uint64_t m = static_cast<std::uint64_t>(v < 0 ? ~v : v);
+                bytes += (v == 0 || v == 1)   ? 0
+                         : m < 0x80           ? 1
+                         : m < 0x8000         ? 2
+                         : m < 0x800000       ? 3
+                         : m < 0x80000000     ? 4
+                         : m < 0x800000000000 ? 6
+                                              : 8;
+                break;
+            }
+            case SQLITE_FLOAT:
+                bytes += 8;
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                bytes += sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows ? static_cast<double>(bytes) / static_cast<double>(rows) : 0;
 }
 
 } // namespace mv::bench

@@ -10,8 +10,13 @@ using namespace Qt::StringLiterals;
 namespace mv::bench {
 namespace {
 
-void reportMemory(benchmark::State &state, std::int64_t before, std::int64_t after) {
+// Heap bytes the open table object holds per row, next to the average size
+// of a row as the file stores it.
+void reportMemory(benchmark::State &state, std::int64_t before, std::int64_t after, std::int64_t rssGrowth,
+                  const char *table) {
     state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
+    state.counters["rss_bytes_per_row"] = static_cast<double>(rssGrowth) / Rows;
+    state.counters["stored_bytes_per_row"] = storedRowBytes(generatedDatabase(), table);
 }
 
 void BM_RawRead_Baza(benchmark::State &state) {
@@ -48,18 +53,20 @@ BENCHMARK(BM_EngineReadTable_Mat)->Unit(benchmark::kMillisecond);
 // Opening the document register's table object: connection and all.
 void BM_OpenTableObject_Baza(benchmark::State &state) {
     generatedDatabase();
-    std::int64_t before = 0, after = 0;
+    std::int64_t before = 0, after = 0, rssGrowth = 0;
     for (auto _ : state) {
         std::unique_ptr<Database> db = openGenerated();
         DataSet baza(u"ADOTBaza"_s);
         baza.setDatabase(db.get());
         baza.setTableName(u"Baza"_s);
-        before = residentBytes();
+        before = heapBytes();
+        const std::int64_t rss = residentBytes();
         baza.open();
-        after = residentBytes();
+        after = heapBytes();
+        rssGrowth = residentBytes() - rss;
         benchmark::DoNotOptimize(baza.recordCount());
     }
-    reportMemory(state, before, after);
+    reportMemory(state, before, after, rssGrowth, "Baza");
     state.SetLabel("vs:BM_RawRead_Baza");
 }
 BENCHMARK(BM_OpenTableObject_Baza)->Unit(benchmark::kMillisecond);
@@ -67,7 +74,7 @@ BENCHMARK(BM_OpenTableObject_Baza)->Unit(benchmark::kMillisecond);
 // The goods table object with its calculated sums, as the data module opens it.
 void BM_OpenTableObject_Mat(benchmark::State &state) {
     generatedDatabase();
-    std::int64_t before = 0, after = 0;
+    std::int64_t before = 0, after = 0, rssGrowth = 0;
     for (auto _ : state) {
         std::unique_ptr<Database> db = openGenerated();
         DataSet mat(u"ADOTMat"_s);
@@ -78,12 +85,14 @@ void BM_OpenTableObject_Mat(benchmark::State &state) {
                           FieldDef::calculated(u"SummaEURO"_s, FieldType::Money, u"0.00"_s),
                           FieldDef::calculated(u"SummaYena"_s, FieldType::Money, u"0.00"_s)});
         mat.setCalcFieldsHandler(&TDMA::ADOTMatCalcFields);
-        before = residentBytes();
+        before = heapBytes();
+        const std::int64_t rss = residentBytes();
         mat.open();
-        after = residentBytes();
+        after = heapBytes();
+        rssGrowth = residentBytes() - rss;
         benchmark::DoNotOptimize(mat.recordCount());
     }
-    reportMemory(state, before, after);
+    reportMemory(state, before, after, rssGrowth, "Mat");
     state.SetLabel("vs:BM_RawRead_Mat");
 }
 BENCHMARK(BM_OpenTableObject_Mat)->Unit(benchmark::kMillisecond);

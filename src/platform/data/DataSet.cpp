@@ -43,11 +43,11 @@ std::optional<LookupKey> lookupKey(const Value &v) {
 Value RecordRef::value(int field) const {
     if (field < 0 || field >= dataSet_->fieldCount())
         throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
-    return dataSet_->fieldValue(*values_, field);
+    return dataSet_->fieldValue(*this, field);
 }
 
 Value RecordRef::value(const QString &fieldName) const {
-    return dataSet_->fieldValue(*values_, dataSet_->requireField(fieldName));
+    return dataSet_->fieldValue(*this, dataSet_->requireField(fieldName));
 }
 
 void CalcRecord::setValue(int field, const Value &value) {
@@ -123,9 +123,9 @@ void DataSet::setCalcFieldsHandler(CalcFieldsHandler handler) {
 void DataSet::recalculate() {
     if (!isActive())
         return;
-    for (Row &row : rows_) {
-        if (!row.deleted)
-            calculate(row.values);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (!rows_[r].deleted())
+            rows_[r] = makeRow(rowValues(static_cast<int>(r)), rowLocator(static_cast<int>(r)));
     }
     if (state_ != State::Browse)
         calculate(buffer_);
@@ -273,14 +273,31 @@ int DataSet::liveRows() const {
 
 // ---------------------------------------------------------------- values
 
-Value DataSet::fieldValue(const std::vector<Value> &values, int field) const {
+Value DataSet::fieldValue(const RecordRef &record, int field) const {
     const auto f = static_cast<std::size_t>(field);
     if (fields_[f].kind == FieldKind::Lookup)
-        return lookupValue(values, field);
-    return f < values.size() ? values[f] : Value();
+        return lookupValue(record, field);
+    if (field < record.packed_.size())
+        return record.packed_.value(field);
+    if (record.values_ && f < record.values_->size())
+        return (*record.values_)[f];
+    return Value();
 }
 
-Value DataSet::lookupValue(const std::vector<Value> &values, int field) const {
+std::vector<Value> DataSet::rowValues(int row) const {
+    const ValueRowView packed = rows_[static_cast<std::size_t>(row)].packed.view();
+    std::vector<Value> values(fields_.size());
+    for (int f = 0; f < fieldCount() && f < packed.size(); ++f)
+        values[static_cast<std::size_t>(f)] = packed.value(f);
+    return values;
+}
+
+Value DataSet::rowLocator(int row) const {
+    const ValueRowView packed = rows_[static_cast<std::size_t>(row)].packed.view();
+    return fieldCount() < packed.size() ? packed.value(fieldCount()) : Value();
+}
+
+Value DataSet::lookupValue(const RecordRef &record, int field) const {
     const FieldDef &def = fields_[static_cast<std::size_t>(field)];
     const DataSet *src = def.lookup.dataSet;
     if (!src || !src->isActive())
@@ -294,10 +311,10 @@ Value DataSet::lookupValue(const std::vector<Value> &values, int field) const {
         ix.byText.clear();
         if (ix.lookupKeyField >= 0) {
             for (std::size_t r = 0; r < src->rows_.size(); ++r) {
-                const Row &row = src->rows_[r];
-                if (row.deleted)
+                if (src->rows_[r].deleted())
                     continue;
-                const auto key = lookupKey(src->fieldValue(row.values, ix.lookupKeyField));
+                const auto key =
+                    lookupKey(src->fieldValue(src->rowRef(static_cast<int>(r)), ix.lookupKeyField));
                 if (!key)
                     continue;
                 if (key->numeric)
@@ -310,7 +327,7 @@ Value DataSet::lookupValue(const std::vector<Value> &values, int field) const {
     }
     if (ix.keyField < 0 || ix.resultField < 0 || ix.keyField == field)
         return Value();
-    const auto key = lookupKey(fieldValue(values, ix.keyField));
+    const auto key = lookupKey(fieldValue(record, ix.keyField));
     if (!key)
         return Value();
     int r = -1;
@@ -323,7 +340,7 @@ Value DataSet::lookupValue(const std::vector<Value> &values, int field) const {
     }
     if (r < 0)
         return Value();
-    return src->fieldValue(src->rows_[static_cast<std::size_t>(r)].values, ix.resultField);
+    return src->fieldValue(src->rowRef(r), ix.resultField);
 }
 
 void DataSet::calculate(std::vector<Value> &values) const {
@@ -337,10 +354,14 @@ void DataSet::calculate(std::vector<Value> &values) const {
     calcHandler_(rec);
 }
 
-void DataSet::prepareRow(Row &row) {
-    if (row.values.size() != fields_.size())
-        row.values.resize(fields_.size());
-    calculate(row.values);
+DataSet::Row DataSet::makeRow(std::vector<Value> values, const Value &locator) const {
+    values.resize(fields_.size());
+    calculate(values);
+    ValueRowBuilder b;
+    for (const Value &v : values)
+        b.add(v);
+    b.add(locator);
+    return Row{b.take()};
 }
 
 Value DataSet::value(int field) const {
@@ -348,10 +369,10 @@ Value DataSet::value(int field) const {
     if (field < 0 || field >= fieldCount())
         throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
     if (state_ == State::Edit || state_ == State::Insert)
-        return fieldValue(buffer_, field);
+        return fieldValue(RecordRef(*this, buffer_), field);
     if (cur_ < 0)
         return Value();
-    return fieldValue(rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].values, field);
+    return fieldValue(rowRef(view_[static_cast<std::size_t>(cur_)]), field);
 }
 
 Value DataSet::value(const QString &fieldName) const {
@@ -372,7 +393,7 @@ Value DataSet::valueAt(int row, int field) const {
     requireActive();
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return Value();
-    return fieldValue(rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(row)])].values, field);
+    return fieldValue(rowRef(view_[static_cast<std::size_t>(row)]), field);
 }
 
 QString DataSet::displayTextAt(int row, int field) const {
@@ -385,7 +406,7 @@ QString DataSet::displayTextAt(int row, int field) const {
 Value DataSet::locator() const {
     if (!isActive() || cur_ < 0 || state_ == State::Insert)
         return Value();
-    return rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].locator;
+    return rowLocator(view_[static_cast<std::size_t>(cur_)]);
 }
 
 Value DataSet::coerce(int field, const Value &value) const {
@@ -449,6 +470,60 @@ void DataSet::setValue(const QString &fieldName, const Value &value) {
 
 // ---------------------------------------------------------------- open/close
 
+// Packs the rows the engine reads, one at a time, with their calculated
+// fields.
+class DataSet::Loader final : public RowSink {
+public:
+    explicit Loader(DataSet &dataSet) : ds_(dataSet) {}
+
+    void columns(const std::vector<ColumnDef> &columns) override {
+        ds_.buildFields(columns);
+        dataFields_ = static_cast<int>(columns.size());
+        calculated_ = ds_.hasCalcFields_ && ds_.calcHandler_;
+        scratch_.assign(ds_.fields_.size(), Value());
+    }
+    ValueRowBuilder &startRow() override {
+        builder_.clear();
+        return builder_;
+    }
+    void endRow(const Value &locator) override {
+        const auto count = ds_.fields_.size();
+        if (calculated_) {
+            for (std::size_t f = static_cast<std::size_t>(dataFields_); f < count; ++f)
+                scratch_[f] = Value();
+            CalcRecord record(ds_, builder_.view(), scratch_);
+            ds_.calcHandler_(record);
+        }
+        for (std::size_t f = static_cast<std::size_t>(dataFields_); f < count; ++f) {
+            if (calculated_ && ds_.fields_[f].kind == FieldKind::Calculated)
+                builder_.add(scratch_[f]);
+            else
+                builder_.addNull();
+        }
+        builder_.add(locator);
+        ds_.rows_.push_back(Row{builder_.take()});
+    }
+    void finish(const std::vector<ColumnDef> &columns) override {
+        for (std::size_t c = 0; c < columns.size() && c < ds_.fields_.size(); ++c)
+            ds_.fields_[c].type = columns[c].type;
+    }
+
+private:
+    DataSet &ds_;
+    ValueRowBuilder builder_;
+    std::vector<Value> scratch_;
+    int dataFields_ = 0;
+    bool calculated_ = false;
+};
+
+void DataSet::readRows() {
+    Loader loader(*this);
+    if (!tableName_.isEmpty())
+        db_->readTableInto(tableName_, loader);
+    else
+        db_->queryInto(sql_, params_, loader);
+}
+
 void DataSet::open() {
     if (isActive())
         return;
@@ -460,22 +535,13 @@ void DataSet::open() {
         if (isInMemory()) {
             buildFields({});
         } else {
-            ResultSet rs = !tableName_.isEmpty() ? db_->readTable(tableName_) : db_->query(sql_, params_);
-            buildFields(rs.columns);
-            rows_.resize(rs.rows.size());
-            for (std::size_t i = 0; i < rs.rows.size(); ++i) {
-                Row &row = rows_[i];
-                row.values = std::move(rs.rows[i]);
-                if (i < rs.locators.size())
-                    row.locator = std::move(rs.locators[i]);
-                prepareRow(row);
-            }
+            readRows();
         }
         passes_.assign(rows_.size(), 1);
         state_ = State::Browse; // for the filter and sort handlers, which read fields
         if (filtered_ && filterHandler_) {
             for (std::size_t i = 0; i < rows_.size(); ++i)
-                passes_[i] = filterHandler_(RecordRef(*this, rows_[i].values)) ? 1 : 0;
+                passes_[i] = filterHandler_(rowRef(static_cast<int>(i))) ? 1 : 0;
         }
         applySort(sortText_);
     } catch (...) {
@@ -532,25 +598,34 @@ void DataSet::reread(bool keepPosition) {
     const int oldPos = cur_;
     const Value oldLocator = locator();
     if (!isInMemory()) {
-        ResultSet rs = !tableName_.isEmpty() ? db_->readTable(tableName_) : db_->query(sql_, params_);
-        buildFields(rs.columns);
+        // The rows read replace the ones held: let those go first, so that
+        // the table is never in memory twice.
         rows_.clear();
-        rows_.resize(rs.rows.size());
+        rows_.shrink_to_fit();
         deletedRows_ = 0;
-        for (std::size_t i = 0; i < rs.rows.size(); ++i) {
-            Row &row = rows_[i];
-            row.values = std::move(rs.rows[i]);
-            if (i < rs.locators.size())
-                row.locator = std::move(rs.locators[i]);
-            prepareRow(row);
+        order_.clear();
+        view_.clear();
+        passes_.clear();
+        cur_ = -1;
+        for (SortColumn &c : sortColumns_)
+            std::vector<std::optional<QCollatorSortKey>>().swap(c.keys);
+        try {
+            readRows();
+        } catch (...) {
+            // Nothing is left to show: the set stays open and empty.
+            rows_.clear();
+            eof_ = bof_ = true;
+            ++changeCount_;
+            notify(DataChange::DataSetChanged);
+            throw;
         }
     }
     passes_.assign(rows_.size(), 1);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].deleted)
+        if (rows_[i].deleted())
             passes_[i] = 0;
         else if (filtered_ && filterHandler_)
-            passes_[i] = filterHandler_(RecordRef(*this, rows_[i].values)) ? 1 : 0;
+            passes_[i] = filterHandler_(rowRef(static_cast<int>(i))) ? 1 : 0;
     }
     ++changeCount_;
     rebuildSortKeys();
@@ -560,7 +635,7 @@ void DataSet::reread(bool keepPosition) {
         int row = -1;
         if (!oldLocator.isNull()) {
             for (std::size_t i = 0; i < rows_.size() && row < 0; ++i) {
-                if (!rows_[i].deleted && rows_[i].locator == oldLocator)
+                if (!rows_[i].deleted() && rowLocator(static_cast<int>(i)) == oldLocator)
                     row = static_cast<int>(i);
             }
         }
@@ -612,7 +687,7 @@ void DataSet::edit() {
         append();
         return;
     }
-    buffer_ = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].values;
+    buffer_ = rowValues(view_[static_cast<std::size_t>(cur_)]);
     modifiedFields_.assign(fields_.size(), 0);
     modified_ = false;
     setState(State::Edit);
@@ -652,17 +727,17 @@ RowValues DataSet::changedDataValues(bool inserting) const {
     return out;
 }
 
-void DataSet::takeStoredRow(Row &row, const ResultSet &stored) {
+void DataSet::takeStoredRow(std::vector<Value> &values, Value &locator, const ResultSet &stored) {
     if (stored.rows.empty())
         return;
-    const auto &values = stored.rows.front();
-    for (std::size_t c = 0; c < stored.columns.size() && c < values.size(); ++c) {
+    const auto &read = stored.rows.front();
+    for (std::size_t c = 0; c < stored.columns.size() && c < read.size(); ++c) {
         const int f = fieldIndex(stored.columns[c].name);
         if (f >= 0 && fields_[static_cast<std::size_t>(f)].kind == FieldKind::Data)
-            row.values[static_cast<std::size_t>(f)] = values[c];
+            values[static_cast<std::size_t>(f)] = read[c];
     }
     if (!stored.locators.empty())
-        row.locator = stored.locators.front();
+        locator = stored.locators.front();
 }
 
 void DataSet::post() {
@@ -670,8 +745,8 @@ void DataSet::post() {
     if (state_ != State::Edit && state_ != State::Insert)
         return;
     const bool inserting = state_ == State::Insert;
-    Row stored;
-    stored.values = buffer_;
+    std::vector<Value> values = buffer_;
+    Value locator;
     if (!isInMemory()) {
         const RowValues changes = changedDataValues(inserting);
         if (inserting || !changes.empty()) {
@@ -681,14 +756,13 @@ void DataSet::post() {
             // Any DatabaseError leaves the record in edit or insert state with
             // the typed values.
             if (inserting) {
-                takeStoredRow(stored, db_->insertRow(table, changes));
+                takeStoredRow(values, locator, db_->insertRow(table, changes));
             } else {
-                const Row &old = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])];
-                stored.locator = old.locator;
-                takeStoredRow(stored, db_->updateRow(table, old.locator, changes));
+                locator = rowLocator(view_[static_cast<std::size_t>(cur_)]);
+                takeStoredRow(values, locator, db_->updateRow(table, locator, changes));
             }
         } else {
-            stored.locator = rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cur_)])].locator;
+            locator = rowLocator(view_[static_cast<std::size_t>(cur_)]);
         }
     } else if (inserting) {
         // In memory an AutoNumber field numbers itself.
@@ -696,14 +770,14 @@ void DataSet::post() {
             if (fields_[f].type != FieldType::AutoNumber || fields_[f].kind != FieldKind::Data)
                 continue;
             std::int64_t max = 0;
-            for (const Row &r : rows_) {
-                if (!r.deleted)
-                    max = std::max(max, r.values[f].toInt());
+            for (std::size_t r = 0; r < rows_.size(); ++r) {
+                if (!rows_[r].deleted())
+                    max = std::max(max, rows_[r].packed.value(static_cast<int>(f)).toInt());
             }
-            stored.values[f] = Value(max + 1);
+            values[f] = Value(max + 1);
         }
     }
-    prepareRow(stored);
+    Row stored = makeRow(std::move(values), locator);
 
     int row = -1;
     int orderHint = -1;
@@ -757,15 +831,13 @@ void DataSet::deleteRecord() {
         const QString table = !tableName_.isEmpty() ? tableName_ : updateTable_;
         if (table.isEmpty())
             throw DataSetError(u"Набор данных %1 доступен только для чтения"_s.arg(objectName_));
-        db_->deleteRow(table, r.locator);
+        db_->deleteRow(table, rowLocator(row));
     }
     if (wasEditing) {
         buffer_.clear();
         modified_ = false;
     }
-    r.deleted = true;
-    r.values = {};
-    r.locator = Value();
+    r.packed = ValueRow();
     ++deletedRows_;
     passes_[static_cast<std::size_t>(row)] = 0;
     std::erase(order_, row);

@@ -4,6 +4,7 @@
 #include "platform/data/FieldDef.h"
 #include "platform/storage/Database.h"
 #include "platform/values/Value.h"
+#include "platform/values/ValueRow.h"
 
 #include <QCollatorSortKey>
 #include <QFlags>
@@ -36,13 +37,19 @@ class RecordRef {
 public:
     RecordRef(const DataSet &dataSet, const std::vector<Value> &values)
         : dataSet_(&dataSet), values_(&values) {}
+    // A packed row: its first packed.size() fields come from `packed`, the
+    // others from `values` (when given).
+    RecordRef(const DataSet &dataSet, ValueRowView packed, const std::vector<Value> *values = nullptr)
+        : dataSet_(&dataSet), packed_(packed), values_(values) {}
     const DataSet &dataSet() const { return *dataSet_; }
     Value value(int field) const;
     Value value(const QString &fieldName) const; // throws DataSetError for an unknown name
 
 protected:
+    friend class DataSet;
     const DataSet *dataSet_;
-    const std::vector<Value> *values_;
+    ValueRowView packed_;
+    const std::vector<Value> *values_ = nullptr;
 };
 
 // A row handed to the calculation handler: it may set calculated fields
@@ -51,6 +58,8 @@ class CalcRecord : public RecordRef {
 public:
     CalcRecord(const DataSet &dataSet, std::vector<Value> &values)
         : RecordRef(dataSet, values), mutable_(&values) {}
+    CalcRecord(const DataSet &dataSet, ValueRowView packed, std::vector<Value> &values)
+        : RecordRef(dataSet, packed, &values), mutable_(&values) {}
     void setValue(int field, const Value &value);
     void setValue(const QString &fieldName, const Value &value);
 
@@ -223,11 +232,13 @@ private:
     friend class RecordRef;
     friend class CalcRecord;
 
+    // One stored row: every field (lookup fields as nulls), then the
+    // locator, packed in one block; no block once the row is deleted.
     struct Row {
-        std::vector<Value> values; // one slot per field; lookup slots stay null
-        Value locator;
-        bool deleted = false;
+        ValueRow packed;
+        bool deleted() const { return packed.isEmpty(); }
     };
+    class Loader;
     struct SortColumn {
         int field = -1;
         bool descending = false;
@@ -257,11 +268,16 @@ private:
     void requireEditing(const char *what) const;
     int requireField(const QString &name) const;
     void buildFields(const std::vector<ColumnDef> &columns);
-    void loadRows();
-    void prepareRow(Row &row);
+    void readRows(); // from the database into rows_
+    Row makeRow(std::vector<Value> values, const Value &locator) const;
+    RecordRef rowRef(int row) const {
+        return RecordRef(*this, rows_[static_cast<std::size_t>(row)].packed.view());
+    }
+    std::vector<Value> rowValues(int row) const;
+    Value rowLocator(int row) const;
     void calculate(std::vector<Value> &values) const;
-    Value fieldValue(const std::vector<Value> &values, int field) const;
-    Value lookupValue(const std::vector<Value> &values, int field) const;
+    Value fieldValue(const RecordRef &record, int field) const;
+    Value lookupValue(const RecordRef &record, int field) const;
     void applySort(const QString &fieldList); // resolves, keys and orders; no notification
     void rebuildOrder();
     void rebuildSortKeys();
@@ -273,11 +289,11 @@ private:
     void normalizeFlags();
     void startInsert(bool atEnd);
     RowValues changedDataValues(bool inserting) const;
-    void takeStoredRow(Row &row, const ResultSet &stored);
+    void takeStoredRow(std::vector<Value> &values, Value &locator, const ResultSet &stored);
     void reread(bool keepPosition);
     std::vector<int> resolveFields(const QString &fieldNames) const;
-    bool rowMatches(const std::vector<Value> &values, const std::vector<int> &fields,
-                    const std::vector<Value> &wanted, LocateOptions options) const;
+    bool rowMatches(const RecordRef &record, const std::vector<int> &fields, const std::vector<Value> &wanted,
+                    LocateOptions options) const;
     Value coerce(int field, const Value &value) const;
     int liveRows() const;
 

@@ -74,9 +74,9 @@ void DataSet::rebuildSortKeys() {
         // key per distinct text.
         QHash<QString, QCollatorSortKey> known;
         for (std::size_t r = 0; r < rows_.size(); ++r) {
-            if (rows_[r].deleted)
+            if (rows_[r].deleted())
                 continue;
-            const Value v = fieldValue(rows_[r].values, c.field);
+            const Value v = fieldValue(rowRef(static_cast<int>(r)), c.field);
             if (v.isNull())
                 continue;
             const QString text = v.toString();
@@ -96,15 +96,15 @@ void DataSet::updateSortKeys(int row) {
         c.keys.resize(rows_.size());
         auto &key = c.keys[static_cast<std::size_t>(row)];
         key.reset();
-        const Value v = fieldValue(rows_[static_cast<std::size_t>(row)].values, c.field);
+        const Value v = fieldValue(rowRef(row), c.field);
         if (!v.isNull())
             key.emplace(collator.sortKey(v.toString()));
     }
 }
 
 bool DataSet::rowLess(int a, int b) const {
-    const auto &ra = rows_[static_cast<std::size_t>(a)].values;
-    const auto &rb = rows_[static_cast<std::size_t>(b)].values;
+    const ValueRowView ra = rows_[static_cast<std::size_t>(a)].packed.view();
+    const ValueRowView rb = rows_[static_cast<std::size_t>(b)].packed.view();
     for (const SortColumn &c : sortColumns_) {
         int cmp = 0;
         if (c.text) {
@@ -115,10 +115,10 @@ bool DataSet::rowLess(int a, int b) const {
             else
                 cmp = ka->compare(*kb);
         } else if (fields_[static_cast<std::size_t>(c.field)].kind == FieldKind::Lookup) {
-            cmp = compareValues(fieldValue(ra, c.field), fieldValue(rb, c.field));
+            cmp = compareValues(fieldValue(RecordRef(*this, ra), c.field),
+                                fieldValue(RecordRef(*this, rb), c.field));
         } else {
-            const auto f = static_cast<std::size_t>(c.field);
-            cmp = compareValues(ra[f], rb[f]);
+            cmp = compareValues(ra.value(c.field), rb.value(c.field));
         }
         if (cmp != 0)
             return c.descending ? cmp > 0 : cmp < 0;
@@ -130,7 +130,7 @@ void DataSet::rebuildOrder() {
     order_.clear();
     order_.reserve(rows_.size() - static_cast<std::size_t>(deletedRows_));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        if (!rows_[r].deleted)
+        if (!rows_[r].deleted())
             order_.push_back(static_cast<int>(r));
     }
     if (!sortColumns_.empty())
@@ -222,8 +222,8 @@ void DataSet::refilter() {
     const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
     passes_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        passes_[i] = !rows_[i].deleted && (!filtered_ || !filterHandler_ ||
-                                           filterHandler_(RecordRef(*this, rows_[i].values)))
+        passes_[i] = !rows_[i].deleted() &&
+                             (!filtered_ || !filterHandler_ || filterHandler_(rowRef(static_cast<int>(i))))
                          ? 1
                          : 0;
     }
@@ -331,14 +331,14 @@ std::vector<int> DataSet::resolveFields(const QString &fieldNames) const {
     return out;
 }
 
-bool DataSet::rowMatches(const std::vector<Value> &values, const std::vector<int> &fields,
+bool DataSet::rowMatches(const RecordRef &record, const std::vector<int> &fields,
                          const std::vector<Value> &wanted, LocateOptions options) const {
     const Qt::CaseSensitivity cs =
         options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options.testFlag(LocateOption::PartialKey);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldDef &f = fields_[static_cast<std::size_t>(fields[i])];
-        const Value have = fieldValue(values, fields[i]);
+        const Value have = fieldValue(record, fields[i]);
         const Value &want = wanted[i];
         if (want.isNull()) {
             if (!have.isNull())
@@ -383,7 +383,7 @@ bool DataSet::locate(const QString &fieldNames, const std::vector<Value> &values
         throw DataSetError(u"Число значений не совпадает с числом полей поиска"_s);
     checkBrowseMode();
     for (std::size_t pos = 0; pos < view_.size(); ++pos) {
-        if (rowMatches(rows_[static_cast<std::size_t>(view_[pos])].values, fields, values, options)) {
+        if (rowMatches(rowRef(view_[pos]), fields, values, options)) {
             const int old = cur_;
             cur_ = static_cast<int>(pos);
             eof_ = bof_ = false;
@@ -403,9 +403,9 @@ Value DataSet::lookup(const QString &fieldNames, const std::vector<Value> &value
     if (fields.size() != values.size())
         throw DataSetError(u"Число значений не совпадает с числом полей поиска"_s);
     for (int r : view_) {
-        const auto &vals = rows_[static_cast<std::size_t>(r)].values;
-        if (rowMatches(vals, fields, values, {}))
-            return fieldValue(vals, result);
+        const RecordRef record = rowRef(r);
+        if (rowMatches(record, fields, values, {}))
+            return fieldValue(record, result);
     }
     return Value();
 }

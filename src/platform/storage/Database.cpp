@@ -20,6 +20,32 @@ int ResultSet::columnIndex(const QString &name) const {
     return -1;
 }
 
+namespace {
+
+// Hands a whole result to a sink, row by row, giving up each row's values
+// as soon as they are packed.
+void feed(ResultSet rs, RowSink &sink) {
+    sink.columns(rs.columns);
+    for (std::size_t r = 0; r < rs.rows.size(); ++r) {
+        ValueRowBuilder &row = sink.startRow();
+        for (const Value &v : rs.rows[r])
+            row.add(v);
+        std::vector<Value>().swap(rs.rows[r]);
+        sink.endRow(r < rs.locators.size() ? rs.locators[r] : Value());
+    }
+    sink.finish(rs.columns);
+}
+
+} // namespace
+
+void Database::readTableInto(const QString &table, RowSink &sink) {
+    feed(readTable(table), sink);
+}
+
+void Database::queryInto(const QString &jetSql, const Params &params, RowSink &sink) {
+    feed(query(jetSql, params), sink);
+}
+
 bool isServerTarget(const QString &target) {
     return target.startsWith(u"postgresql://"_s, Qt::CaseInsensitive) ||
            target.startsWith(u"postgres://"_s, Qt::CaseInsensitive);

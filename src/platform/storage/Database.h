@@ -2,6 +2,7 @@
 
 #include "platform/storage/TableDef.h"
 #include "platform/values/Error.h"
+#include "platform/values/ValueRow.h"
 
 #include <QString>
 
@@ -55,6 +56,22 @@ struct ResultSet {
     int columnIndex(const QString &name) const; // case-insensitive, -1 when absent
 };
 
+// Receives the rows of a read one at a time, written by the engine straight
+// from its statement into a packed row.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Before the first row.
+    virtual void columns(const std::vector<ColumnDef> &columns) = 0;
+    // The builder the engine writes the next row's cells into, in column order.
+    virtual ValueRowBuilder &startRow() = 0;
+    // After the row's last cell; `locator` is null for query rows.
+    virtual void endRow(const Value &locator) = 0;
+    // After the last row: the columns again, an untyped expression column
+    // now typed by its first value.
+    virtual void finish(const std::vector<ColumnDef> &columns) { (void)columns; }
+};
+
 // One open database. Every statement is written in the Jet SQL dialect and
 // goes through the translation step; parameters are always bound.
 class Database {
@@ -79,6 +96,10 @@ public:
 
     // Row access for table objects.
     virtual ResultSet readTable(const QString &table) = 0;
+    // The same reads handed to `sink` row by row. An engine that cannot
+    // stream reads the whole result first.
+    virtual void readTableInto(const QString &table, RowSink &sink);
+    virtual void queryInto(const QString &jetSql, const Params &params, RowSink &sink);
     // Inserts one row and returns it as stored (identity included) with its
     // locator. Values longer than their column are refused with an error
     // naming the column; nothing is stored then.

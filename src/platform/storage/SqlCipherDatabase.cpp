@@ -286,6 +286,68 @@ inline Value readCell(sqlite3_stmt *st, int c, Reader reader, TextColumn &texts)
     return genericCell(cell, storage, texts);
 }
 
+// The cell written straight into a packed row, by the same rules as readCell.
+void writeCell(sqlite3_stmt *st, int c, Reader reader, ValueRowBuilder &out) {
+    sqlite3_value *cell = sqlite3_column_value(st, c);
+    const int storage = sqlite3_value_type(cell);
+    if (storage == SQLITE_NULL) {
+        out.addNull();
+        return;
+    }
+    switch (reader) {
+    case Reader::Integer:
+        if (storage == SQLITE_INTEGER)
+            return out.addInt(sqlite3_value_int64(cell));
+        break;
+    case Reader::Text:
+        break; // as stored: text stays UTF-8
+    case Reader::Money:
+        if (storage == SQLITE_INTEGER) {
+            const std::int64_t units = sqlite3_value_int64(cell);
+            if (units <= INT64_MAX / Money::Scale && units >= INT64_MIN / Money::Scale)
+                return out.addMoney(Money::fromRaw(units * Money::Scale));
+        } else if (storage == SQLITE_FLOAT) {
+            try {
+                const Money m = Money::fromDouble(sqlite3_value_double(cell));
+                return out.addMoney(m);
+            } catch (const std::exception &) {
+            }
+        }
+        break;
+    case Reader::Date:
+        if (storage == SQLITE_TEXT) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+            if (auto d = DateTime::fromIso(text, sqlite3_value_bytes(cell)))
+                return out.addDateTime(*d);
+        }
+        break;
+    case Reader::Bool:
+        if (storage == SQLITE_INTEGER)
+            return out.addBool(sqlite3_value_int64(cell) != 0);
+        break;
+    case Reader::Double:
+        if (storage == SQLITE_FLOAT)
+            return out.addDouble(sqlite3_value_double(cell));
+        if (storage == SQLITE_INTEGER)
+            return out.addDouble(static_cast<double>(sqlite3_value_int64(cell)));
+        break;
+    case Reader::Generic:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return out.addInt(sqlite3_value_int64(cell));
+    case SQLITE_FLOAT:
+        return out.addDouble(sqlite3_value_double(cell));
+    default: {
+        // Text before bytes: the length is that of the converted text.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int bytes = sqlite3_value_bytes(cell);
+        return out.addUtf8(text ? text : "", static_cast<std::size_t>(bytes));
+    }
+    }
+}
+
 FieldType typeOfValue(const Value &v) {
     if (v.isInt())
         return FieldType::Long;
@@ -517,15 +579,15 @@ void SqlCipherDatabase::exec(const QString &sql) {
     }
 }
 
-ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const TableDef *table) {
-    sqlite3_stmt *s = st.get();
-    const int first = withLocator ? 1 : 0;
+namespace {
+
+// The result's columns, by the table's definition where there is one, and
+// the reader of each.
+void describeColumns(sqlite3_stmt *s, int first, const TableDef *table, const NameRegistry &names_,
+                     std::vector<ColumnDef> &columns, std::vector<Reader> &readers) {
     const int total = sqlite3_column_count(s);
-    const int width = total - first;
-    ResultSet rs;
-    std::vector<Reader> readers;
-    rs.columns.reserve(width);
-    readers.reserve(width);
+    columns.reserve(static_cast<std::size_t>(total - first));
+    readers.reserve(static_cast<std::size_t>(total - first));
     for (int c = first; c < total; ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(s, c));
         ColumnDef def;
@@ -543,8 +605,59 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
         } else {
             readers.push_back(Reader::Generic);
         }
-        rs.columns.push_back(std::move(def));
+        columns.push_back(std::move(def));
     }
+}
+
+} // namespace
+
+void SqlCipherDatabase::readRowsInto(Statement &st, bool withLocator, const TableDef *table, RowSink &sink) {
+    sqlite3_stmt *s = st.get();
+    const int first = withLocator ? 1 : 0;
+    const int total = sqlite3_column_count(s);
+    const int width = total - first;
+    std::vector<ColumnDef> columns;
+    std::vector<Reader> readers;
+    describeColumns(s, first, table, names_, columns, readers);
+    sink.columns(columns);
+    std::vector<char> untyped(static_cast<std::size_t>(width));
+    for (int c = 0; c < width; ++c)
+        untyped[static_cast<std::size_t>(c)] = readers[static_cast<std::size_t>(c)] == Reader::Generic;
+    while (st.step()) {
+        ValueRowBuilder &row = sink.startRow();
+        for (int c = 0; c < width; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            writeCell(s, c + first, readers[i], row);
+            if (untyped[i] && !row.view().isNull(c)) {
+                // Expressions have no declared type: the first value tells.
+                const valuerow::Tag tag = row.view().tag(c);
+                columns[i].type = tag == valuerow::Tag::Int      ? FieldType::Long
+                                  : tag == valuerow::Tag::Double ? FieldType::Double
+                                                                 : FieldType::Text;
+                untyped[i] = 0;
+            }
+        }
+        if (withLocator) {
+            std::uint64_t digest = DigestSeed;
+            for (int c = first; c < total; ++c)
+                digest = digestCell(digest, sqlite3_column_value(s, c));
+            sink.endRow(Value(QString::number(sqlite3_column_int64(s, 0)) + u'@' +
+                              QString::number(static_cast<qint64>(digest))));
+        } else {
+            sink.endRow(Value());
+        }
+    }
+    sink.finish(columns);
+}
+
+ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const TableDef *table) {
+    sqlite3_stmt *s = st.get();
+    const int first = withLocator ? 1 : 0;
+    const int total = sqlite3_column_count(s);
+    const int width = total - first;
+    ResultSet rs;
+    std::vector<Reader> readers;
+    describeColumns(s, first, table, names_, rs.columns, readers);
     std::vector<TextColumn> texts(width);
     while (st.step()) {
         std::vector<Value> &row = rs.rows.emplace_back();
@@ -591,6 +704,26 @@ ResultSet SqlCipherDatabase::query(const QString &jetSql, const Params &params) 
     return readRows(st, false, nullptr);
 }
 
+void SqlCipherDatabase::queryInto(const QString &jetSql, const Params &params, RowSink &sink) {
+    refuseNulCharacters(jetSql, params);
+    TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
+    if (const auto *ddl = std::get_if<DdlStatement>(&translated)) {
+        runDdl(*ddl);
+        sink.columns({});
+        sink.finish({});
+        return;
+    }
+    const EngineSql &sql = std::get<EngineSql>(translated);
+    Statement st(*this, sql.sql);
+    for (size_t i = 0; i < sql.placeholders.size(); ++i)
+        for (const auto &[name, value] : params)
+            if (name.compare(sql.placeholders[i], Qt::CaseInsensitive) == 0) {
+                st.bind(static_cast<int>(i) + 1, value);
+                break;
+            }
+    readRowsInto(st, false, nullptr, sink);
+}
+
 std::int64_t SqlCipherDatabase::execute(const QString &jetSql, const Params &params) {
     refuseNulCharacters(jetSql, params);
     TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
@@ -616,6 +749,12 @@ ResultSet SqlCipherDatabase::readTable(const QString &table) {
     const TableDef def = tableDef(table);
     Statement st(*this, u"SELECT rowid, * FROM %1"_s.arg(quoteId(def.name)));
     return readRows(st, true, &def);
+}
+
+void SqlCipherDatabase::readTableInto(const QString &table, RowSink &sink) {
+    const TableDef def = tableDef(table);
+    Statement st(*this, u"SELECT rowid, * FROM %1"_s.arg(quoteId(def.name)));
+    readRowsInto(st, true, &def, sink);
 }
 
 ResultSet SqlCipherDatabase::readRow(const QString &table, std::int64_t rowid) {

@@ -51,6 +51,7 @@ public:
     QString target() const override { return path_; }
 
     ResultSet query(const QString &jetSql, const Params &params = {}) override;
+    void queryInto(const QString &jetSql, const Params &params, RowSink &sink) override;
     std::int64_t execute(const QString &jetSql, const Params &params = {}) override;
 
     std::vector<QString> userTables() override;
@@ -58,6 +59,7 @@ public:
     void createTable(const TableDef &def) override;
 
     ResultSet readTable(const QString &table) override;
+    void readTableInto(const QString &table, RowSink &sink) override;
     ResultSet insertRow(const QString &table, const RowValues &values) override;
     ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) override;
     void deleteRow(const QString &table, const Value &locator) override;
@@ -78,6 +80,7 @@ private:
 
     void exec(const QString &sql);
     ResultSet readRows(Statement &st, bool withLocator, const TableDef *table);
+    void readRowsInto(Statement &st, bool withLocator, const TableDef *table, RowSink &sink);
     ResultSet readRow(const QString &table, std::int64_t rowid);
     // The locator of a row read, and the row it names with the digest of
     // its values as they were read (0 when the locator carries none).
