@@ -1,5 +1,6 @@
 #include "goods/RealDoc.h"
 
+#include "database/Schema.h"
 #include "platform/data/DataSet.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,14 @@ QString lineName(const RealDocLine &line) {
 } // namespace
 
 void postRealDoc(Database &db, const std::vector<RealDocLine> &lines, const RealDocTarget &target) {
+    const TableDef &goodsTable = *schemaTable(u"Mat"_s);
+    static const QString insert = u"INSERT INTO Mat (IDPodrazdOutput, IDPodrazd, DateDoc, IDGroup, Name, "
+                                  u"EdIzm, Proizved, KolVo, Price, PriceDol, PriceEURO, PriceYena, "
+                                  u"Position, MarkaAuto, NoDvig, NoShaccy, NoKuzov, Rama, Color, "
+                                  u"YearCreate, VIN) VALUES (:IDPodrazdOutput, :IDPodrazd, :DateDoc, "
+                                  u":IDGroup, :Name, :EdIzm, :Proizved, :KolVo, :Price, :PriceDol, "
+                                  u":PriceEURO, :PriceYena, :Position, :MarkaAuto, :NoDvig, :NoShaccy, "
+                                  u":NoKuzov, :Rama, :Color, :YearCreate, :VIN)"_s;
     Transaction transaction(db);
     const ResultSet receiving =
         db.query(u"SELECT COUNT(*) FROM SprPodrazd WHERE IDPodrazd=:P"_s, {{u"P"_s, Value(target.to)}});
@@ -68,32 +77,36 @@ void postRealDoc(Database &db, const std::vector<RealDocLine> &lines, const Real
             throw Error(
                 u"Товар %1 не найден в базе данных: его удалили после того, как он был помещен в "
                 u"документ. Удалите эту позицию из документа. Документ не проведен."_s.arg(lineName(line)));
+        RowValues row{{u"IDPodrazdOutput"_s, Value(target.from)},
+                      {u"IDPodrazd"_s, Value(target.to)},
+                      {u"DateDoc"_s, Value(target.date)},
+                      {u"IDGroup"_s, Value(line.group)},
+                      {u"Name"_s, Value(line.name)},
+                      {u"EdIzm"_s, Value(line.unit)},
+                      {u"Proizved"_s, Value(line.maker)},
+                      {u"KolVo"_s, Value(line.quantity)},
+                      {u"Price"_s, Value(line.price)},
+                      {u"PriceDol"_s, Value(line.priceDollar)},
+                      {u"PriceEURO"_s, Value(line.priceEuro)},
+                      {u"PriceYena"_s, Value(line.priceYen)},
+                      {u"Position"_s, Value(line.position)},
+                      {u"MarkaAuto"_s, Value(line.make)},
+                      {u"NoDvig"_s, Value(line.engineNo)},
+                      {u"NoShaccy"_s, Value(line.chassisNo)},
+                      {u"NoKuzov"_s, Value(line.bodyNo)},
+                      {u"Rama"_s, Value(line.frameNo)},
+                      {u"Color"_s, Value(line.colour)},
+                      {u"YearCreate"_s, Value(line.year)},
+                      {u"VIN"_s, Value(line.vin)}};
         try {
-            db.insertRow(u"Mat"_s, {{u"IDPodrazdOutput"_s, Value(target.from)},
-                                    {u"IDPodrazd"_s, Value(target.to)},
-                                    {u"DateDoc"_s, Value(target.date)},
-                                    {u"IDGroup"_s, Value(line.group)},
-                                    {u"Name"_s, Value(line.name)},
-                                    {u"EdIzm"_s, Value(line.unit)},
-                                    {u"Proizved"_s, Value(line.maker)},
-                                    {u"KolVo"_s, Value(line.quantity)},
-                                    {u"Price"_s, Value(line.price)},
-                                    {u"PriceDol"_s, Value(line.priceDollar)},
-                                    {u"PriceEURO"_s, Value(line.priceEuro)},
-                                    {u"PriceYena"_s, Value(line.priceYen)},
-                                    {u"Position"_s, Value(line.position)},
-                                    {u"MarkaAuto"_s, Value(line.make)},
-                                    {u"NoDvig"_s, Value(line.engineNo)},
-                                    {u"NoShaccy"_s, Value(line.chassisNo)},
-                                    {u"NoKuzov"_s, Value(line.bodyNo)},
-                                    {u"Rama"_s, Value(line.frameNo)},
-                                    {u"Color"_s, Value(line.colour)},
-                                    {u"YearCreate"_s, Value(line.year)},
-                                    {u"VIN"_s, Value(line.vin)}});
+            // Every value is checked against its column first (a name
+            // lengthened in the lines may no longer fit a goods row).
+            row = checkRowValues(goodsTable, row);
         } catch (const Error &e) {
             throw Error(u"Позиция %1: %2. Документ не проведен."_s.arg(lineName(line), e.userMessage()),
                         e.detail());
         }
+        db.execute(insert, row);
     }
     transaction.commit();
 }
