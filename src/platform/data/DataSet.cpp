@@ -606,12 +606,26 @@ void DataSet::appendRows(const QStringList &fieldNames, const std::vector<std::v
         targets.push_back(f);
     }
     checkBrowseMode();
+    // AutoNumber fields number on from the largest, as post() numbers them.
+    std::vector<std::pair<std::size_t, std::int64_t>> numbered;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        if (fields_[f].type != FieldType::AutoNumber || fields_[f].kind != FieldKind::Data)
+            continue;
+        std::int64_t max = 0;
+        for (const Row &r : rows_) {
+            if (!r.deleted)
+                max = std::max(max, r.values[f].toInt());
+        }
+        numbered.emplace_back(f, max);
+    }
     std::vector<Row> prepared(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Row &row = prepared[r];
         row.values.assign(fields_.size(), Value());
         for (std::size_t i = 0; i < targets.size() && i < rows[r].size(); ++i)
             row.values[static_cast<std::size_t>(targets[i])] = coerce(targets[i], rows[r][i]);
+        for (auto &[f, last] : numbered)
+            row.values[f] = Value(++last);
         prepareRow(row);
     }
     if (prepared.empty())

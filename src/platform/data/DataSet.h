@@ -130,7 +130,8 @@ public:
     void emptyTable();
     // Appends rows to an in-memory table at once: each row gives the values
     // of `fieldNames` in that order (converted as setValue() converts them;
-    // the other fields stay null). The rows are placed in one pass and the
+    // the other fields stay null, AutoNumber fields number themselves). The
+    // rows are placed in one pass and the
     // last of them becomes current; one notification follows. A value that
     // does not convert throws DataSetError and appends nothing.
     void appendRows(const QStringList &fieldNames, const std::vector<std::vector<Value>> &rows);
