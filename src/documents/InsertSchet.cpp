@@ -142,6 +142,21 @@ void TFInsertSchet::openNewDocument() {
     showCleared(0);
 }
 
+void TFInsertSchet::openNewDocument(const VehicleDetails &d) {
+    showCleared(0);
+    EditorWidgets &w = *w_;
+    w.DateDoc->setDate(d.date);
+    w.Model->setText(d.make);
+    w.DvigNo->setText(d.engineNo);
+    w.SaccyNo->setText(d.chassisNo);
+    w.KuzovNo->setText(d.bodyNo);
+    w.RamaNo->setText(d.frameNo);
+    w.YearCreate->setText(d.year);
+    w.Vin->setText(d.vin);
+    w.Price->setValue(d.price);
+    w.Creator->setText(d.maker);
+}
+
 void TFInsertSchet::openForChange() {
     showCleared(1);
     windows_.sellerCard.ClearFormFProdCard();

@@ -3,6 +3,7 @@
 #include "documents/Address.h"
 #include "documents/InsertSchetFields.h"
 #include "documents/InsertSchetWidgets.h"
+#include "documents/VehicleDetails.h"
 #include "platform/storage/Database.h"
 
 #include <QWidget>
@@ -66,6 +67,9 @@ public:
     // the register's current row (register double-click).
     void openNewDocument();
     void openForChange();
+    // New mode, cleared, then filled with a vehicle's data (the colour is
+    // left as the clearing leaves it).
+    void openNewDocument(const VehicleDetails &details);
 
     // --- Record mapping (InsertSchetRecord.cpp) ---
     // Prepares the editor for a new document: series of the last blank

@@ -7,6 +7,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -180,7 +182,6 @@ QWidget *TFBazaMat::buildFilterBar() {
         b->setText(text);
         b->setToolTip(hint);
         b->setFixedSize(40, 30);
-        b->setEnabled(false);
         return b;
     };
     SpeedButton1 = arrow(u"SpeedButton1"_s, u"->"_s, u"Поместить одну позицию ->"_s);
@@ -304,9 +305,6 @@ void TFBazaMat::buildWidgets() {
     N12 = MainMenu1->addAction(u"Документы"_s);
     N13 = MainMenu1->addAction(u"Валюты"_s);
     N14 = MainMenu1->addAction(u"Закрыть"_s);
-    // The document panel's modes and the output documents come later.
-    for (QAction *later : {N9, N10, N11, N12})
-        later->setEnabled(false);
 
     QWidget *filterBar = buildFilterBar();
 
@@ -335,9 +333,7 @@ void TFBazaMat::buildWidgets() {
     leftLayout->addWidget(DBGridEh1, 1);
     leftLayout->addWidget(buildRowPanel());
 
-    DocPanel = new QWidget(this);
-    DocPanel->setObjectName(u"DocPanel"_s);
-    DocPanel->hide();
+    buildDocPanel();
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(left);
     splitter->addWidget(DocPanel);
@@ -375,7 +371,24 @@ void TFBazaMat::buildWidgets() {
     connect(N5, &QAction::triggered, this, handler(&TFBazaMat::N5Click));
     connect(N7, &QAction::triggered, this, handler(&TFBazaMat::N7Click));
     connect(N8, &QAction::triggered, this, handler(&TFBazaMat::N8Click));
+    connect(N9, &QAction::triggered, this, handler(&TFBazaMat::N9Click));
+    connect(N10, &QAction::triggered, this, handler(&TFBazaMat::N10Click));
+    connect(N11, &QAction::triggered, this, handler(&TFBazaMat::N11Click));
+    connect(N12, &QAction::triggered, this, handler(&TFBazaMat::N12Click));
     connect(N13, &QAction::triggered, this, handler(&TFBazaMat::N13Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, handler(&TFBazaMat::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, handler(&TFBazaMat::SpeedButton2Click));
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{DBGridEh1, DBGridEh1->frozenView()})
+        connect(view, &QAbstractItemView::doubleClicked, this, handler(&TFBazaMat::SpeedButton1Click));
+    connect(ToolButton1, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton1Click));
+    connect(ToolButton3, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton3Click));
+    connect(ToolButton4, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton4Click));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, handler(&TFBazaMat::PopupMenu1Popup));
+    connect(NSchet, &QAction::triggered, this, handler(&TFBazaMat::NSchetClick));
+    connect(NNaklad, &QAction::triggered, this, handler(&TFBazaMat::NNakladClick));
+    connect(NCheck, &QAction::triggered, this, handler(&TFBazaMat::NCheckClick));
+    connect(NPrice, &QAction::triggered, this, handler(&TFBazaMat::NPriceClick));
     connect(N14, &QAction::triggered, this, [this] { close(); });
     connect(DBLookupComboBox1, &CloseUpComboBox::closedUp, this,
             handler(&TFBazaMat::DBLookupComboBox1CloseUp));
@@ -839,6 +852,8 @@ bool TFBazaMat::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Enter:
         if (overGrid)
             StatusHint->setText(u"Для реализации товара двойной клик мыши"_s);
+        else if (watched == DBGridEh2->viewport())
+            StatusHint->setText(u"Товар для реализации"_s);
         else if (watched == DBLookupComboBox3)
             StatusHint->setText(u"Выбор товаров по группе-виду"_s);
         else if (watched == DBLookupComboBox2)
@@ -848,7 +863,7 @@ bool TFBazaMat::eventFilter(QObject *watched, QEvent *event) {
         break;
     case QEvent::Leave:
         if (overGrid || watched == DBLookupComboBox1 || watched == DBLookupComboBox2 ||
-            watched == DBLookupComboBox3)
+            watched == DBLookupComboBox3 || watched == DBGridEh2->viewport())
             StatusHint->clear();
         break;
     case QEvent::KeyPress:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "documents/VehicleDetails.h"
 #include "goods/MatRules.h"
+#include "goods/RealDoc.h"
 #include "platform/ui/DataGridColumn.h"
 
 #include <QComboBox>
@@ -12,6 +14,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -21,6 +24,7 @@ class QToolButton;
 namespace mv {
 
 class DataGrid;
+class DateBox;
 class DialogService;
 class TDMA;
 class TFClearBaza;
@@ -59,6 +63,8 @@ public:
         std::function<void(QWidget *)> currencyRates;
         std::function<void(QWidget *)> receipt; // "Добавить"
         std::function<void(QWidget *)> card;    // "Карточка"
+        // A new certificate-invoice in the document editor, not waited for.
+        std::function<void(const VehicleDetails &)> certificate;
     };
     void setWindows(Windows windows) { windows_ = std::move(windows); }
 
@@ -95,6 +101,27 @@ public:
     // Re-reads the current rates block.
     void showRates();
 
+    // --- The document panel ---
+    RealDocMode mode() const { return mode_; }
+    bool documentShown() const;
+    void N9Click();           // "Реализация"
+    void N10Click();          // "Передача"
+    void N11Click();          // "Прайс лист"
+    void N12Click();          // "Документы"
+    void SpeedButton1Click(); // one goods row into the document (also a double-click)
+    void SpeedButton2Click(); // every filtered goods row
+    void ToolButton1Click();  // "Удалить" the current line
+    void ToolButton3Click();  // "Провести"
+    void ToolButton4Click();  // "Закрыть": the document is discarded
+    void PopupMenu1Popup();   // before the document menu opens
+    void NSchetClick();       // the certificate-invoice for the current line
+    void NNakladClick();      // "Накладная"
+    void NCheckClick();       // "Копия чека"
+    void NPriceClick();       // "Прайс лист (Просмотр и печать)"
+    // The receiving department of a transfer: 0 when none is chosen.
+    std::int64_t targetDepartment() const;
+    void setTargetDepartment(std::int64_t department);
+
     // The filter bar.
     CloseUpComboBox *DBLookupComboBox1 = nullptr;
     CloseUpComboBox *DBLookupComboBox2 = nullptr;
@@ -120,6 +147,18 @@ public:
     std::vector<QLabel *> priceLabels; // rouble, dollar, euro, yen
     std::vector<QLabel *> sumLabels;
     QWidget *DocPanel = nullptr; // the document panel, hidden
+    QLabel *LabelDocTitle = nullptr;
+    QToolButton *ToolButton1 = nullptr;     // "Удалить"
+    QToolButton *ToolButton2 = nullptr;     // "Документы"
+    QToolButton *ToolButton3 = nullptr;     // "Провести"
+    QToolButton *ToolButton4 = nullptr;     // "Закрыть"
+    QComboBox *DBLookupComboBox4 = nullptr; // the receiving department
+    QLineEdit *EditNoDoc = nullptr;         // "№ документа"
+    DateBox *DateDoc = nullptr;             // "дата"
+    DataGrid *DBGridEh2 = nullptr;          // the lines
+    QMenu *PopupMenu1 = nullptr;            // the document menu
+    QMenu *PopupMenu2 = nullptr;            // the price-list menu
+    QAction *NSchet = nullptr, *NNaklad = nullptr, *NCheck = nullptr, *NPrice = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QLabel *StatusHint = nullptr;
     // The menu.
@@ -128,6 +167,14 @@ public:
     QAction *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N14 = nullptr;
     QMenu *N3 = nullptr; // "Удалить"
     QMenu *N6 = nullptr; // "Чистить"
+
+Q_SIGNALS:
+    // The register's "Документы": the warehouse output documents.
+    void documentsRequested();
+    // The panel's print-outs, with the texts of its number and date boxes.
+    void nakladRequested(const QString &noDoc, const QString &dateDoc);
+    void copyCheckRequested(const QString &noDoc, const QString &dateDoc);
+    void priceListRequested(const QString &dateDoc);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -138,6 +185,11 @@ private:
     void buildWidgets();
     QWidget *buildFilterBar();
     QWidget *buildRowPanel();
+    QWidget *buildDocPanel();
+    void enterMode(RealDocMode mode);
+    void fitDocPanel();
+    void fillTargetList();
+    std::optional<std::int64_t> salesDepartment() const;
     void fillChoiceLists();
     void resolveFilterFields();
     void bindCurrencyColumns();
@@ -160,6 +212,7 @@ private:
     std::vector<int> dropDownRows_;
     std::vector<int> dropDownWidths_;
     int valuta_ = -1;
+    RealDocMode mode_ = RealDocMode::None;
     bool closing_ = false;
 };
 

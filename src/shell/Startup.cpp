@@ -303,6 +303,12 @@ void Startup::createGoodsWindows() {
         };
         entry->setWindows({modal(w.manufacturers), modal(w.goodsGroups), modal(w.currencyRates)});
     }
+    // A certificate-invoice for a document line, in the editor, not waited for.
+    if (TFInsertSchet *editor = w.editor) {
+        registerWindows.certificate = [editor](const VehicleDetails &details) {
+            editor->openNewDocument(details);
+        };
+    }
     goods->setWindows(registerWindows);
 }
 

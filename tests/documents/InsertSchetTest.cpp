@@ -212,6 +212,38 @@ TEST_F(EditorFixture, ClearingEmptiesBoxesListsPartsAndPicksButKeepsLookupsAndDa
         EXPECT_FALSE(option->isChecked());
 }
 
+TEST_F(EditorFixture, ANewDocumentForAVehicleIsClearedAndFilledButForTheColour) {
+    test::fillDocument(editor(), 1);
+    ui().ColorA->setKey(4);
+    VehicleDetails d;
+    d.date = QDate(2025, 4, 5);
+    d.make = u"ВАЗ 2107"_s;
+    d.engineNo = u"Д-1"_s;
+    d.chassisNo = u"Ш-2"_s;
+    d.bodyNo = u"К-3"_s;
+    d.frameNo = u"Р-4"_s;
+    d.year = u"2010"_s;
+    d.vin = u"XTA21099012345678"_s;
+    d.price = Money::fromUnits(440'000);
+    d.maker = u"ОАО АвтоВАЗ"_s;
+    editor().openNewDocument(d);
+    EXPECT_EQ(editor().modeMarker(), 0);
+    EXPECT_EQ(ui().seller.surname->text(), QString()) << "cleared first";
+    EXPECT_EQ(ui().DateDoc->date(), d.date);
+    EXPECT_EQ(ui().Model->text(), d.make);
+    EXPECT_EQ(ui().DvigNo->text(), d.engineNo);
+    EXPECT_EQ(ui().SaccyNo->text(), d.chassisNo);
+    EXPECT_EQ(ui().KuzovNo->text(), d.bodyNo);
+    EXPECT_EQ(ui().RamaNo->text(), d.frameNo);
+    EXPECT_EQ(ui().YearCreate->text(), d.year);
+    EXPECT_EQ(ui().Vin->text(), d.vin);
+    EXPECT_EQ(ui().Price->value(), d.price);
+    EXPECT_EQ(ui().Creator->text(), d.maker);
+    EXPECT_EQ(ui().Creator->key(), 1);
+    EXPECT_EQ(ui().ColorA->key(), 4) << "the colour is not passed";
+    editor().hide();
+}
+
 TEST_F(EditorFixture, EmptyDatesAndUnchosenLookupsLeaveTheStoredValuesInChangeMode) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);

@@ -273,16 +273,14 @@ TEST_P(GoodsRegisterFile, PanelStripCollapsesAndExpands) {
     EXPECT_EQ(reg().Panel3->text(), u" х"_s);
 }
 
-TEST_P(GoodsRegisterFile, MenuHoldsEveryItemAndTheLaterOnesAreDisabled) {
+TEST_P(GoodsRegisterFile, MenuHoldsEveryItem) {
     QStringList top;
     for (QAction *a : reg().MainMenu1->actions())
         top << a->text();
     EXPECT_EQ(top, (QStringList{u"Добавить"_s, u"Карточка"_s, u"Удалить"_s, u"Реализация"_s, u"Передача"_s,
                                 u"Прайс лист"_s, u"Документы"_s, u"Валюты"_s, u"Закрыть"_s}));
-    for (QAction *later : {reg().N9, reg().N10, reg().N11, reg().N12})
-        EXPECT_FALSE(later->isEnabled());
     EXPECT_EQ(reg().N6->title(), u"\"Чистить\""_s);
-    EXPECT_FALSE(reg().SpeedButton1->isEnabled());
+    EXPECT_EQ(reg().SpeedButton1->toolTip(), u"Поместить одну позицию ->"_s);
     EXPECT_EQ(reg().SpeedButton2->toolTip(), u"Поместить ВСЕ выбранные позиции ->"_s);
 }
 
@@ -292,9 +290,7 @@ TEST_P(GoodsRegisterFile, CardOfAnEmptyRegisterIsRefused) {
     EXPECT_FALSE(reg().N2->isEnabled());
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     bool opened = false;
-    reg().setWindows({{}, {}, {}, {}, [&](QWidget *) {
-                          opened = true;
-                      }});
+    reg().setWindows({{}, {}, {}, {}, [&](QWidget *) { opened = true; }, {}});
     reg().N2->setEnabled(true);
     reg().N2->trigger();
     EXPECT_FALSE(opened);

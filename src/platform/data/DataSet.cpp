@@ -668,6 +668,61 @@ void DataSet::emptyTable() {
     notify(DataChange::DataSetChanged);
 }
 
+void DataSet::appendRows(const QStringList &fieldNames, const std::vector<std::vector<Value>> &rows) {
+    requireActive();
+    if (!isInMemory())
+        throw DataSetError(u"Набор данных %1 не является таблицей в памяти"_s.arg(objectName_));
+    std::vector<int> targets;
+    targets.reserve(static_cast<std::size_t>(fieldNames.size()));
+    for (const QString &name : fieldNames) {
+        const int f = requireField(name);
+        if (fields_[static_cast<std::size_t>(f)].kind != FieldKind::Data)
+            throw DataSetError(u"Поле %1 нельзя изменить"_s.arg(name));
+        targets.push_back(f);
+    }
+    checkBrowseMode();
+    // AutoNumber fields number on from the largest, as post() numbers them.
+    std::vector<std::pair<std::size_t, std::int64_t>> numbered;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        if (fields_[f].type != FieldType::AutoNumber || fields_[f].kind != FieldKind::Data)
+            continue;
+        std::int64_t max = 0;
+        for (const Row &r : rows_) {
+            if (!r.deleted)
+                max = std::max(max, r.values[f].toInt());
+        }
+        numbered.emplace_back(f, max);
+    }
+    std::vector<Row> prepared(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Row &row = prepared[r];
+        row.values.assign(fields_.size(), Value());
+        for (std::size_t i = 0; i < targets.size() && i < rows[r].size(); ++i)
+            row.values[static_cast<std::size_t>(targets[i])] = coerce(targets[i], rows[r][i]);
+        for (auto &[f, last] : numbered)
+            row.values[f] = Value(++last);
+        prepareRow(row);
+    }
+    if (prepared.empty())
+        return;
+    const std::size_t first = rows_.size();
+    rows_.reserve(first + prepared.size());
+    for (Row &row : prepared)
+        rows_.push_back(std::move(row));
+    passes_.resize(rows_.size(), 1);
+    ++changeCount_;
+    if (sortColumns_.empty()) {
+        for (std::size_t r = first; r < rows_.size(); ++r)
+            order_.push_back(static_cast<int>(r));
+    } else {
+        rebuildSortKeys();
+        rebuildOrder();
+    }
+    rebuildView();
+    restoreCurrent(static_cast<int>(rows_.size()) - 1, recordCount() - 1);
+    notify(DataChange::DataSetChanged);
+}
+
 // ---------------------------------------------------------------- editing
 
 void DataSet::checkBrowseMode() {

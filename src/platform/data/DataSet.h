@@ -10,6 +10,7 @@
 #include <QFlags>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,13 @@ public:
     void requery();
     // Drops every row of an in-memory table.
     void emptyTable();
+    // Appends rows to an in-memory table at once: each row gives the values
+    // of `fieldNames` in that order (converted as setValue() converts them;
+    // the other fields stay null, AutoNumber fields number themselves). The
+    // rows are placed in one pass and the
+    // last of them becomes current; one notification follows. A value that
+    // does not convert throws DataSetError and appends nothing.
+    void appendRows(const QStringList &fieldNames, const std::vector<std::vector<Value>> &rows);
     // Grows on every change of the rows (open, close, refresh, post,
     // delete); lookups into this data set use it to know when to re-index.
     std::uint64_t changeCount() const { return changeCount_; }

@@ -659,5 +659,31 @@ TEST(DataSet, InMemoryTableEmptiesAndNumbersItself) {
     EXPECT_THROW(table.emptyTable(), DataSetError);
 }
 
+TEST(DataSet, RowsAppendedAtOnceAreSortedCalculatedAndNumbered) {
+    auto ds = memTable();
+    ds->setSort(u"Name"_s);
+    addRow(*ds, u"Фара"_s, 1);
+    ds->appendRows({u"Name"_s, u"ID"_s, u"KolVo"_s, u"Price"_s},
+                   {{Value(u"Капот"_s), Value(2), Value(u"2,5"_s), Value(Money::fromUnits(3))},
+                    {Value(u"Бампер"_s), Value(3)},
+                    {Value(u"Ящик"_s), Value(4)}});
+    EXPECT_EQ(column(*ds, u"Name"_s), (QStringList{u"Бампер"_s, u"Капот"_s, u"Фара"_s, u"Ящик"_s}));
+    EXPECT_EQ(ds->value(u"Name"_s).toString(), u"Ящик"_s) << "the last appended row is current";
+    EXPECT_EQ(ds->valueAt(1, ds->fieldIndex(u"Summa"_s)).toMoney(), *Money::parse(u"7.5"_s));
+    // A value that does not convert appends nothing.
+    EXPECT_THROW(ds->appendRows({u"Name"_s, u"KolVo"_s}, {{Value(u"Руль"_s), Value(u"два"_s)}}),
+                 DataSetError);
+    EXPECT_EQ(ds->recordCount(), 4);
+    EXPECT_THROW(ds->appendRows({u"Summa"_s}, {{Value(1)}}), DataSetError);
+
+    DataSet numbered;
+    numbered.setFieldDefs(
+        {FieldDef::data(u"ID"_s, FieldType::AutoNumber), FieldDef::data(u"Name"_s, FieldType::Text, 10)});
+    numbered.open();
+    addRow(numbered, u"a"_s);
+    numbered.appendRows({u"Name"_s}, {{Value(u"b"_s)}, {Value(u"c"_s)}});
+    EXPECT_EQ(column(numbered, u"ID"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
 } // namespace
 } // namespace mv
