@@ -310,6 +310,23 @@ void Startup::createGoodsWindows() {
         };
     }
     goods->setWindows(registerWindows);
+
+    // The register's print-outs: its output documents dialog and the
+    // document panel's waybill, receipt copy and price list.
+    if (TFSPOSklad *documents = w.goodsOutputDocuments)
+        QObject::connect(goods, &TFBazaMat::documentsRequested, documents, &TFSPOSklad::open);
+    if (TFReports *reports = reports_.get()) {
+        QObject::connect(goods, &TFBazaMat::nakladRequested, goods,
+                         [reports](const QString &noDoc, const QString &dateDoc) {
+                             reports->PrintNaklad(noDoc, dateDoc);
+                         });
+        QObject::connect(goods, &TFBazaMat::copyCheckRequested, goods,
+                         [reports](const QString &noDoc, const QString &dateDoc) {
+                             reports->PrintCopyCheck(noDoc, dateDoc);
+                         });
+        QObject::connect(goods, &TFBazaMat::priceListRequested, goods,
+                         [reports](const QString &dateDoc) { reports->PrintPrice(dateDoc); });
+    }
 }
 
 void Startup::connectCommands() {

@@ -95,6 +95,8 @@ public:
     // The layout of the reporting file in force: read from the data folder
     // at start-up when the file is there, the default layout otherwise.
     ExportLayout &exportLayout() const { return *exportLayout_; }
+    // The goods register; nullptr when it could not be created.
+    TFBazaMat *goodsRegister() const { return windows_.goodsRegister; }
     // The warehouse's "Выходные документы"; nullptr when it could not be created.
     TFSPOSklad *goodsOutputDocuments() const { return windows_.goodsOutputDocuments; }
 

@@ -1,11 +1,14 @@
 #include "shell/Startup.h"
 
 #include "database/DMAuto.h"
+#include "goods/BazaMat.h"
+#include "goods/SPOSklad.h"
 #include "platform/system/IniFile.h"
 #include "printing/SPO.h"
 #include "reporting_file/ExportLayout.h"
 #include "shell/Options.h"
 #include "shell/ZastavU.h"
+#include "support/ModalDialogs.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
@@ -73,6 +76,30 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
             EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
         }
     }
+}
+
+TEST_F(StartupFlow, TheGoodsRegisterReachesItsOutputDocumentsAndPrintOuts) {
+    ProgramFolder folder;
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+    TFBazaMat *goods = startup->goodsRegister();
+    ASSERT_NE(goods, nullptr);
+    ASSERT_NE(startup->goodsOutputDocuments(), nullptr);
+
+    bool shown = false;
+    test::onNextModal([&](QDialog &dialog) {
+        shown = &dialog == startup->goodsOutputDocuments();
+        dialog.reject();
+    });
+    Q_EMIT goods->documentsRequested();
+    EXPECT_TRUE(shown);
+
+    // The panel's document is empty: the waybill and the receipt copy say so.
+    dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    Q_EMIT goods->nakladRequested(u"1"_s, u"01.12.2026"_s);
+    Q_EMIT goods->copyCheckRequested(u"1"_s, u"01.12.2026"_s);
+    EXPECT_EQ(dialogs_.messages(), QStringList({u"В документе отсутвует номенклатура"_s,
+                                                u"В документе отсутвует номенклатура"_s}));
 }
 
 TEST_F(StartupFlow, TheSavedReportingFileLayoutAppliesFromTheStart) {

@@ -688,20 +688,20 @@ void DataSet::appendRows(const QStringList &fieldNames, const std::vector<std::v
             continue;
         std::int64_t max = 0;
         for (const Row &r : rows_) {
-            if (!r.deleted)
-                max = std::max(max, r.values[f].toInt());
+            if (!r.deleted())
+                max = std::max(max, r.packed.value(static_cast<int>(f)).toInt());
         }
         numbered.emplace_back(f, max);
     }
-    std::vector<Row> prepared(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Row &row = prepared[r];
-        row.values.assign(fields_.size(), Value());
-        for (std::size_t i = 0; i < targets.size() && i < rows[r].size(); ++i)
-            row.values[static_cast<std::size_t>(targets[i])] = coerce(targets[i], rows[r][i]);
+    std::vector<Row> prepared;
+    prepared.reserve(rows.size());
+    for (const std::vector<Value> &source : rows) {
+        std::vector<Value> values(fields_.size());
+        for (std::size_t i = 0; i < targets.size() && i < source.size(); ++i)
+            values[static_cast<std::size_t>(targets[i])] = coerce(targets[i], source[i]);
         for (auto &[f, last] : numbered)
-            row.values[f] = Value(++last);
-        prepareRow(row);
+            values[f] = Value(++last);
+        prepared.push_back(makeRow(std::move(values), Value()));
     }
     if (prepared.empty())
         return;
