@@ -489,12 +489,12 @@ public:
     void endRow(const Value &locator) override {
         const auto count = ds_.fields_.size();
         if (calculated_) {
-            for (std::size_t f = static_cast<std::size_t>(dataFields_); f < count; ++f)
+            for (auto f = static_cast<std::size_t>(dataFields_); f < count; ++f)
                 scratch_[f] = Value();
             CalcRecord record(ds_, builder_.view(), scratch_);
             ds_.calcHandler_(record);
         }
-        for (std::size_t f = static_cast<std::size_t>(dataFields_); f < count; ++f) {
+        for (auto f = static_cast<std::size_t>(dataFields_); f < count; ++f) {
             if (calculated_ && ds_.fields_[f].kind == FieldKind::Calculated)
                 builder_.add(scratch_[f]);
             else
@@ -825,9 +825,9 @@ void DataSet::post() {
             if (fields_[f].type != FieldType::AutoNumber || fields_[f].kind != FieldKind::Data)
                 continue;
             std::int64_t max = 0;
-            for (std::size_t r = 0; r < rows_.size(); ++r) {
-                if (!rows_[r].deleted())
-                    max = std::max(max, rows_[r].packed.value(static_cast<int>(f)).toInt());
+            for (const Row &stored : rows_) {
+                if (!stored.deleted())
+                    max = std::max(max, stored.packed.value(static_cast<int>(f)).toInt());
             }
             values[f] = Value(max + 1);
         }
