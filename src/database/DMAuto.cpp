@@ -130,7 +130,9 @@ void TDMA::configureDataSets() {
     MemRealDoc.setFieldDefs({
         FieldDef::data(u"Name"_s, FieldType::Text, 150),
         FieldDef::data(u"EdIzm"_s, FieldType::Text, 10),
-        FieldDef::data(u"KolVo"_s, FieldType::Money, 0, u"0"_s),
+        // Whole quantities show without decimals; a fraction typed into a
+        // line stays visible, since it is posted as typed.
+        FieldDef::data(u"KolVo"_s, FieldType::Money, 0, u"0.####"_s),
         FieldDef::data(u"Price"_s, FieldType::Money, 0, u"0.00"_s),
         FieldDef::data(u"ID"_s, FieldType::Long),
         FieldDef::data(u"IDGroup"_s, FieldType::Long),

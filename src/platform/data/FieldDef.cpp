@@ -10,7 +10,8 @@ namespace {
 
 // "0.00" → 2 decimals; "#,##0.00" → 2 decimals with grouping.
 struct NumberFormat {
-    int decimals = 0;
+    int decimals = 0;         // shown always ("0" after the point)
+    int optionalDecimals = 0; // shown when not zero ("#" after the point)
     bool grouping = false;
 };
 
@@ -22,7 +23,7 @@ std::optional<NumberFormat> numberFormat(const QString &format) {
     for (const QChar c : format) {
         if (c == u'0' || c == u'#') {
             if (afterPoint)
-                ++nf.decimals;
+                ++(c == u'#' ? nf.optionalDecimals : nf.decimals);
         } else if (c == u'.') {
             afterPoint = true;
         } else if (c == u',' && !afterPoint) {
@@ -32,6 +33,7 @@ std::optional<NumberFormat> numberFormat(const QString &format) {
         }
     }
     nf.decimals = std::min(nf.decimals, 4);
+    nf.optionalDecimals = std::min(nf.optionalDecimals, 4 - nf.decimals);
     return nf;
 }
 
@@ -47,11 +49,17 @@ QString group(const QString &number) {
 }
 
 QString formatNumber(const Value &value, FieldType type, const NumberFormat &nf) {
+    const int decimals = nf.decimals + nf.optionalDecimals;
     QString text;
     if (type == FieldType::Double || value.isDouble())
-        text = QString::number(value.toDouble(), 'f', nf.decimals).replace(u'.', u',');
+        text = QString::number(value.toDouble(), 'f', decimals).replace(u'.', u',');
     else
-        text = value.toMoney().toString(nf.decimals, u',');
+        text = value.toMoney().toString(decimals, u',');
+    // Optional places drop their trailing zeros, and the comma with them.
+    for (int i = 0; i < nf.optionalDecimals && text.endsWith(u'0'); ++i)
+        text.chop(1);
+    if (text.endsWith(u','))
+        text.chop(1);
     return nf.grouping ? group(text) : text;
 }
 

@@ -31,7 +31,8 @@ struct LookupSpec {
 // One field of a data set: name, type, size (text length in characters, 0
 // for other types), display format and kind.
 // Display formats: "0", "0.00", "0.0000", "#,##0.00" for numbers (decimal
-// comma, grouping by a non-breaking space where "," precedes "."), date
+// comma, grouping by a non-breaking space where "," precedes "."; a "#"
+// after the point is a place shown only when it is not zero), date
 // formats in Qt notation such as "dd.MM.yyyy"; empty means the type's default.
 struct FieldDef {
     QString name;
