@@ -514,7 +514,13 @@ SqlCipherDatabase::SqlCipherDatabase(sqlite3 *db, QString path) : db_(db), path_
                                &rowDigestFunction, nullptr, nullptr, nullptr);
 }
 
+struct SqlCipherDatabase::CachedStatement {
+    std::vector<QString> placeholders;
+    std::unique_ptr<Statement> statement;
+};
+
 SqlCipherDatabase::~SqlCipherDatabase() {
+    statements_.clear(); // finalized before the connection closes
     sqlite3_close_v2(db_);
 }
 
@@ -724,23 +730,65 @@ void SqlCipherDatabase::queryInto(const QString &jetSql, const Params &params, R
     readRowsInto(st, false, nullptr, sink);
 }
 
+namespace {
+
+// The translation of a statement depends on its text and on which
+// parameters hold text (those compare with the Russian collation).
+QString statementKey(const QString &jetSql, const Params &params) {
+    QString key = jetSql;
+    for (const auto &[name, value] : params) {
+        key += QChar(0x1F) + name.toCaseFolded();
+        key += value.isText() ? u't' : u'v';
+    }
+    return key;
+}
+
+} // namespace
+
 std::int64_t SqlCipherDatabase::execute(const QString &jetSql, const Params &params) {
     refuseNulCharacters(jetSql, params);
-    TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
-    if (const auto *ddl = std::get_if<DdlStatement>(&translated)) {
-        runDdl(*ddl);
-        return 0;
+    const QString key = statementKey(jetSql, params);
+    std::vector<QString> placeholders;
+    Statement *st = nullptr;
+    if (auto found = statements_.find(key); found != statements_.end()) {
+        placeholders = found->second->placeholders;
+        st = found->second->statement.get();
+    } else {
+        TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
+        if (const auto *ddl = std::get_if<DdlStatement>(&translated)) {
+            statements_.clear(); // a changed table is prepared afresh
+            runDdl(*ddl);
+            return 0;
+        }
+        const EngineSql &sql = std::get<EngineSql>(translated);
+        // A bounded cache: a program runs a few dozen distinct statements.
+        constexpr std::size_t MaxStatements = 64;
+        if (statements_.size() >= MaxStatements)
+            statements_.clear();
+        auto entry = std::make_unique<CachedStatement>();
+        entry->placeholders = sql.placeholders;
+        entry->statement = std::make_unique<Statement>(*this, sql.sql);
+        placeholders = sql.placeholders;
+        st = entry->statement.get();
+        statements_.emplace(key, std::move(entry));
     }
-    const EngineSql &sql = std::get<EngineSql>(translated);
-    Statement st(*this, sql.sql);
-    for (size_t i = 0; i < sql.placeholders.size(); ++i)
+    // Whatever happens, the statement is left reset, holding no lock and
+    // no values, for its next run.
+    struct Reset {
+        sqlite3_stmt *st;
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st->get()};
+    for (size_t i = 0; i < placeholders.size(); ++i)
         for (const auto &[name, value] : params)
-            if (name.compare(sql.placeholders[i], Qt::CaseInsensitive) == 0) {
-                st.bind(static_cast<int>(i) + 1, value);
+            if (name.compare(placeholders[i], Qt::CaseInsensitive) == 0) {
+                st->bind(static_cast<int>(i) + 1, value);
                 break;
             }
-    const bool readOnly = sqlite3_stmt_readonly(st.get()) != 0;
-    while (st.step()) {
+    const bool readOnly = sqlite3_stmt_readonly(st->get()) != 0;
+    while (st->step()) {
     }
     return readOnly ? 0 : sqlite3_changes(db_);
 }

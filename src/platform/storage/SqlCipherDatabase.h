@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -103,6 +104,11 @@ private:
 
     sqlite3 *db_;
     QString path_;
+    // execute()'s statements by text and kinds of parameters, kept prepared
+    // from their last run: a statement run once per row (a posting's INSERT)
+    // is translated and prepared only once.
+    struct CachedStatement;
+    std::unordered_map<QString, std::unique_ptr<CachedStatement>> statements_;
 };
 
 } // namespace mv

@@ -534,6 +534,43 @@ TEST_P(EngineTest, ComparesTextWithoutRegardToCase) {
     }
 }
 
+// A statement run again and again (once per line of a posting) gives each
+// run its own values, stays usable after a refused run, and follows its
+// table through changes.
+TEST_P(EngineTest, RepeatedStatementsStandOnTheirOwn) {
+    seed();
+    const QString decrease = u"UPDATE Mat SET KolVo=KolVo-:N WHERE Name=:Name AND IDPodrazd=1"_s;
+    const auto run = [&](const Value &name) {
+        return db_->execute(decrease, {{u"N"_s, Value(money(1))}, {u"Name"_s, name}});
+    };
+    const auto stock = [&] {
+        return shown(column(db_->query(u"SELECT KolVo FROM Mat WHERE IDPodrazd=1 ORDER BY ID"_s), u"KolVo"_s),
+                     false);
+    };
+    EXPECT_EQ(run(Value(u"ДИСК"_s)), 1); // text compares without regard to case
+    EXPECT_EQ(run(Value(u"шина"_s)), 2);
+    EXPECT_EQ(run(Value(u"нет такого"_s)), 0);
+    EXPECT_EQ(stock(), (std::vector<std::string>{"-1.0000", "4.0000", "1.0000"}));
+
+    const QString add = u"INSERT INTO Checks (Name) VALUES (:Name)"_s;
+    EXPECT_THROW(db_->execute(add, {{u"Name"_s, Value(u"слишком длинное"_s)}}), DatabaseError);
+    EXPECT_EQ(db_->execute(add, {{u"Name"_s, Value(u"да"_s)}}), 1);
+    EXPECT_EQ(shown(column(db_->query(u"SELECT Name FROM Checks"_s), u"Name"_s), true),
+              std::vector<std::string>{"да"});
+
+    {
+        Transaction rolledBack(*db_);
+        EXPECT_EQ(run(Value(u"Диск"_s)), 1);
+    }
+    EXPECT_EQ(stock(), (std::vector<std::string>{"-1.0000", "4.0000", "1.0000"}));
+
+    db_->execute(u"Alter Table Mat Add Info String(10)"_s);
+    EXPECT_EQ(run(Value(u"Диск"_s)), 1);
+    db_->execute(u"Alter Table Mat Drop Column Info"_s);
+    EXPECT_EQ(run(Value(u"Диск"_s)), 1);
+    EXPECT_EQ(stock(), (std::vector<std::string>{"-1.0000", "2.0000", "1.0000"}));
+}
+
 TEST_P(EngineTest, ChangesTablesInPlace) {
     seed();
     db_->execute(u"Alter Table Mat Add Info String(150), Summa Currency, DateOut Date"_s);
@@ -609,7 +646,8 @@ TEST_P(EngineTest, RoundsComputedMoneyHalvesToEven) {
         EXPECT_EQ(cell(u"PriceDol"_s), price / Money::fromUnits(30));
         EXPECT_EQ(cell(u"PriceYena"_s), Money::fromRaw(-2));
         EXPECT_EQ(cell(u"R4"_s), price / Money::fromUnits(30));
-        EXPECT_EQ(cell(u"R0"_s), Money::fromUnits(divideRoundHalfEven(prices[r] * 1000, Money::Scale)));
+        EXPECT_EQ(cell(u"R0"_s), Money::fromUnits(divideRoundHalfEven(static_cast<__int128>(prices[r]) * 1000,
+                                                                      Money::Scale)));
     }
     // The exact halves themselves, spelled out.
     std::vector<std::string> perDollar;
