@@ -200,10 +200,12 @@ bool TFInsertSchet::FormCloseQuery() {
         dialogs_.message(DialogService::Kind::Confirmation, u"Записать данные в журнал?"_s,
                          DialogService::Buttons::YesNoCancel, this);
     switch (answer) {
-    case DialogService::Answer::Yes:
+    case DialogService::Answer::Yes: {
         // On failure nothing of the document was stored: the user corrects it
-        // and closes again.
-        return mv::guarded(dialogs_, this, [this] { SaveSprSchet(); });
+        // and closes again. So after No to a number already in the journal.
+        bool stored = false;
+        return mv::guarded(dialogs_, this, [this, &stored] { stored = SaveSprSchet(); }) && stored;
+    }
     case DialogService::Answer::No:
         return true;
     default:

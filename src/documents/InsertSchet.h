@@ -79,7 +79,10 @@ public:
     // loaded row in change mode. All or nothing: every value is worked out
     // first and the row is written in one post; on any failure nothing is
     // stored, the row's edit is cancelled and the error is thrown.
-    void SaveSprSchet();
+    // When another document of `Baza` has the same series and number, asks
+    // whether to write it all the same; false when the user says No
+    // (nothing is stored, the editor keeps its content).
+    bool SaveSprSchet();
     // Loads the current `Baza` row into the editor and remembers it as the
     // row a change-mode save writes to.
     void OpenSprSchet();
@@ -165,6 +168,7 @@ private:
 
     // InsertSchetRecord.cpp
     RowValues collectRecord() const;
+    void writeRecord(const RowValues &values);
     void loadCard(TFPartyCard &card, const QString &suffix);
 
     std::unique_ptr<EditorWidgets> w_;

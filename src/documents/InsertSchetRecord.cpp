@@ -1,10 +1,12 @@
 #include "documents/InsertSchetRecord.h"
 
 #include "database/DMAuto.h"
+#include "documents/DocumentNumbers.h"
 #include "documents/InsertSchet.h"
 #include "documents/PartyCard.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/DateBox.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 
 #include <climits>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -158,6 +161,13 @@ void TFInsertSchet::ClearFormFInsertSchet() {
 
     w.PageControl1->setCurrentIndex(0);
     w.LabeledEdit2->setText(NextDocumentNumber(w.LabeledEdit2->text()));
+    // On a shared server the editor's last number may be another desk's
+    // too: a new document follows the series' last number as stored.
+    Database *db = dma_.ADOConnection();
+    if (modeMarker_ == 0 && db && NumbersFromServer(*db)) {
+        if (const std::optional<std::int64_t> last = LastStoredDocumentNumber(*db, w.LabeledEdit1->text()))
+            w.LabeledEdit2->setText(NextDocumentNumber(QString::number(*last)));
+    }
 
     w.FizFace->setChecked(true);
     w.FizFace->setFocus();
@@ -198,12 +208,57 @@ RowValues TFInsertSchet::collectRecord() const {
     return row;
 }
 
-void TFInsertSchet::SaveSprSchet() {
+bool TFInsertSchet::SaveSprSchet() {
     // Every conversion runs before the row is touched.
     const RowValues values = collectRecord();
 
     DataSet &baza = dma_.ADOTBaza;
     baza.checkBrowseMode();
+
+    const QString series = w_->LabeledEdit1->text();
+    const QString number = w_->LabeledEdit2->text();
+    const std::optional<std::int64_t> own = modeMarker_ == 1 ? loadedId_ : std::nullopt;
+    Database *db = dma_.ADOConnection();
+    bool confirmed = false;
+    for (;;) {
+        // The check and the write are one step: a save of the same series
+        // and number at another desk waits for this one to end and then
+        // finds its row.
+        std::optional<Transaction> step;
+        if (db) {
+            step.emplace(*db);
+            LockDocumentNumber(*db, series, number);
+            if (!confirmed) {
+                if (const auto existing = FindStoredDocumentNumber(*db, series, number, own)) {
+                    step.reset(); // no lock is held while the user thinks
+                    if (!dialogs_.confirm(DuplicateNumberQuestion(series, number, existing->date), this))
+                        return false;
+                    confirmed = true;
+                    continue;
+                }
+            }
+        }
+        writeRecord(values);
+        if (step) {
+            try {
+                step->commit();
+            } catch (...) {
+                // The row the table object took was never stored: read the
+                // rows again when the database still answers.
+                const std::exception_ptr failure = std::current_exception();
+                try {
+                    baza.refresh();
+                } catch (...) { // the commit's failure is the one to report
+                }
+                std::rethrow_exception(failure);
+            }
+        }
+        return true;
+    }
+}
+
+void TFInsertSchet::writeRecord(const RowValues &values) {
+    DataSet &baza = dma_.ADOTBaza;
     // Controls and the register's data-change guard hear of the row only
     // once it is written: the guard would take a row inserted at the end
     // for an empty one and cancel it.
