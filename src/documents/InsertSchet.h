@@ -79,9 +79,9 @@ public:
     // loaded row in change mode. All or nothing: every value is worked out
     // first and the row is written in one post; on any failure nothing is
     // stored, the row's edit is cancelled and the error is thrown.
-    // When another document of `Baza` has the same series and number, asks
-    // whether to write it all the same; false when the user says No
-    // (nothing is stored, the editor keeps its content).
+    // When another document of `Baza` has the same series and (non-empty)
+    // number, asks whether to write it all the same; false when the user
+    // says No (nothing is stored, the editor keeps its content).
     bool SaveSprSchet();
     // Loads the current `Baza` row into the editor and remembers it as the
     // row a change-mode save writes to.

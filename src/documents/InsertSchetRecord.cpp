@@ -228,7 +228,8 @@ bool TFInsertSchet::SaveSprSchet() {
         if (db) {
             step.emplace(*db);
             LockDocumentNumber(*db, series, number);
-            if (!confirmed) {
+            // A document without a number is not a blank of the series.
+            if (!confirmed && !number.isEmpty()) {
                 if (const auto existing = FindStoredDocumentNumber(*db, series, number, own)) {
                     step.reset(); // no lock is held while the user thinks
                     if (!dialogs_.confirm(DuplicateNumberQuestion(series, number, existing->date), this))

@@ -91,6 +91,13 @@ TEST_P(DuplicateNumbers, ASeriesAndNumberInTheJournalAskBeforeWriting) {
         --expected;
         baza().refresh();
     }
+
+    // Documents without a number are no blanks of the series.
+    storeBehindTheCursor(u"АБ"_s, QString(), QDate(2024, 3, 1));
+    typeNewDocument(u"АБ"_s, QString());
+    dialogs_.clearCalls();
+    EXPECT_TRUE(editor().SaveSprSchet());
+    EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
 TEST_P(DuplicateNumbers, ClosingWithNoToTheDuplicateKeepsTheEditorOpen) {

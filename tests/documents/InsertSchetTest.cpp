@@ -349,7 +349,10 @@ TEST_F(EditorFixture, AnOverlongTextInAnyBoxStoresNothingAndNamesTheField) {
     editor().SaveSprSchet();
     const std::int64_t id = lastId();
     editor().openForChange();
-    for (const int mode : {0, 1}) {
+    for (const int mode : {1, 0}) {
+        // A new document of its own number: the stored one's would ask first.
+        if (mode == 0)
+            ui().LabeledEdit2->setText(u"000016"_s);
         for (const Case &c : cases) {
             const QString field = QString::fromUtf16(c.field);
             auto *box = editor().findChild<QLineEdit *>(QString::fromUtf16(c.box));
