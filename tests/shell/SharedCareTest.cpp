@@ -99,9 +99,10 @@ protected:
 // one that has finished it but still works with the database, then none.
 TEST_F(SharedCare, OneOperationAtATimeAndRestoreOrUpgradeOnlyAlone) {
     // A workstation on another schema of the same server database works
-    // with another database.
+    // with another database, whatever it runs there.
     test::ScratchDatabase neighbour(Engine::PostgreSQL);
     const std::unique_ptr<Database> elsewhere = neighbour.open();
+    const CareLock elsewhereCare(*elsewhere, CareOperation::Restore);
 
     for (const CareOperation operation :
          {CareOperation::Backup, CareOperation::Restore, CareOperation::Upgrade, CareOperation::Compaction}) {

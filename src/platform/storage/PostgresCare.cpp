@@ -1,13 +1,12 @@
-// Care of a database shared on a PostgreSQL server. Two session-level
-// advisory locks of the server, both under the program's own first key:
-//  - the care lock (the key pair CareKey, CareLockKey), held exclusively
-//    by the one workstation running a backup, restore, upgrade or
-//    compaction;
-//  - the presence lock (the 64-bit key CareKey:schema oid), held shared by
-//    every session that has the database open, and exclusively by a
-//    restore or an upgrade. A database is the schema the tables live in:
-//    workstations on other schemas of the same server database are no
-//    concern of it.
+// Care of a database shared on a PostgreSQL server, through two
+// session-level advisory locks of the server, each keyed by one of the
+// program's first keys and the oid of the schema the tables live in (the
+// database: workstations on other schemas of the same server database work
+// with other databases and are no concern of it):
+//  - the care lock, held by the one workstation running a backup, restore,
+//    upgrade or compaction;
+//  - the presence lock, held shared by every session that has the database
+//    open, and exclusively by a restore or an upgrade.
 // The server lets both go when the session ends, so a workstation that
 // breaks off leaves nothing locked.
 
@@ -26,24 +25,25 @@ namespace mv {
 
 namespace {
 
-// The program's first key ("MV") and the second key of the care lock.
-#define CARE_KEY "19798"
-#define CARE_LOCK_KEY "1"
+// The program's first keys ("MV" and the next).
+#define PRESENCE_KEY "19798"
+#define CARE_KEY "19799"
 
-// The presence lock's key for the current schema; the server shows it in
-// pg_locks as classid CareKey, objid the schema's oid, objsubid 1.
-#define PRESENCE_KEY                                                                                         \
-    "((" CARE_KEY "::bigint << 32) | (SELECT n.oid::bigint FROM pg_catalog.pg_namespace n "                  \
-    "WHERE n.nspname = current_schema()))"
+#define CURRENT_SCHEMA "(SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = current_schema())"
 
-// Sessions of this server database whose advisory lock matches `lockCondition`
-// (on pg_locks l), this session left out: where from and as which user.
-#define SESSIONS_HOLDING(lockCondition)                                                                      \
+// The 64-bit key of a lock on the current schema; the server shows it in
+// pg_locks as classid `first`, objid the schema's oid, objsubid 1.
+#define SCHEMA_LOCK(first) "((" first "::bigint << 32) | " CURRENT_SCHEMA "::bigint)"
+
+// The sessions of this server database holding the lock `first` on the
+// current schema, this session left out: where from and as which user.
+#define SESSIONS_HOLDING(first)                                                                              \
     "SELECT a.client_hostname, host(a.client_addr), a.client_port, a.usename "                               \
     "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "                        \
     "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "                             \
     "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database()) "    \
-    "AND l.classid = " CARE_KEY " AND " lockCondition " ORDER BY a.backend_start, a.pid"
+    "AND l.classid = " first " AND l.objid = " CURRENT_SCHEMA " AND l.objsubid = 1 "                         \
+    "ORDER BY a.backend_start, a.pid"
 
 QString cell(pg_result *res, int row, int column) {
     return PQgetisnull(res, row, column) ? QString() : QString::fromUtf8(PQgetvalue(res, row, column));
@@ -81,7 +81,7 @@ bool yes(pg_result *res) {
 } // namespace
 
 void PostgresDatabase::announcePresence() {
-    Result res = run("SELECT pg_try_advisory_lock_shared(" PRESENCE_KEY ")");
+    Result res = run("SELECT pg_try_advisory_lock_shared(" SCHEMA_LOCK(PRESENCE_KEY) ")");
     if (!yes(res.get()))
         throw DatabaseError(DatabaseError::Kind::Locked,
                             u"База данных сейчас недоступна: на другом рабочем месте идет ее восстановление "
@@ -89,9 +89,9 @@ void PostgresDatabase::announcePresence() {
 }
 
 void PostgresDatabase::takeCareLock(const QString &operation, bool alone) {
-    Result care = run("SELECT pg_try_advisory_lock(" CARE_KEY ", " CARE_LOCK_KEY ")");
+    Result care = run("SELECT pg_try_advisory_lock(" SCHEMA_LOCK(CARE_KEY) ")");
     if (!yes(care.get())) {
-        Result holder = run(SESSIONS_HOLDING("l.objid = " CARE_LOCK_KEY " AND l.objsubid = 2"));
+        Result holder = run(SESSIONS_HOLDING(CARE_KEY));
         const std::vector<QString> holders = workstations(holder.get());
         throw DatabaseError(
             DatabaseError::Kind::Locked,
@@ -103,16 +103,16 @@ void PostgresDatabase::takeCareLock(const QString &operation, bool alone) {
         bool isAlone = false;
         std::vector<QString> others;
         try {
-            Result presence = run("SELECT pg_try_advisory_lock(" PRESENCE_KEY ")");
+            Result presence = run("SELECT pg_try_advisory_lock(" SCHEMA_LOCK(PRESENCE_KEY) ")");
             isAlone = yes(presence.get());
             if (!isAlone)
                 others = otherWorkstations();
         } catch (...) {
-            run("SELECT pg_advisory_unlock(" CARE_KEY ", " CARE_LOCK_KEY ")");
+            run("SELECT pg_advisory_unlock(" SCHEMA_LOCK(CARE_KEY) ")");
             throw;
         }
         if (!isAlone) {
-            run("SELECT pg_advisory_unlock(" CARE_KEY ", " CARE_LOCK_KEY ")");
+            run("SELECT pg_advisory_unlock(" SCHEMA_LOCK(CARE_KEY) ")");
             throw DatabaseError(
                 DatabaseError::Kind::Locked,
                 u"%1 невозможно: с ней работают другие рабочие места%2. Закройте на них программу и "
@@ -133,15 +133,14 @@ void PostgresDatabase::releaseCareLock() {
         if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
             run("ROLLBACK");
         if (alone)
-            run("SELECT pg_advisory_unlock(" PRESENCE_KEY ")");
-        run("SELECT pg_advisory_unlock(" CARE_KEY ", " CARE_LOCK_KEY ")");
+            run("SELECT pg_advisory_unlock(" SCHEMA_LOCK(PRESENCE_KEY) ")");
+        run("SELECT pg_advisory_unlock(" SCHEMA_LOCK(CARE_KEY) ")");
     } catch (const DatabaseError &) { // a lost connection has let the locks go with it
     }
 }
 
 std::vector<QString> PostgresDatabase::otherWorkstations() {
-    Result res = run(SESSIONS_HOLDING("l.objid = (SELECT n.oid FROM pg_catalog.pg_namespace n "
-                                      "WHERE n.nspname = current_schema()) AND l.objsubid = 1"));
+    Result res = run(SESSIONS_HOLDING(PRESENCE_KEY));
     return workstations(res.get());
 }
 
