@@ -3,6 +3,7 @@
 #include "database/ContructDB.h"
 #include "database/Schema.h"
 #include "platform/data/DataChangeGuard.h"
+#include "platform/storage/PostgresUri.h"
 #include "platform/system/IniFile.h"
 
 #include <QDir>
@@ -217,7 +218,7 @@ void TDMA::DataModuleCreate() {
             return;
         ui_.showDatabaseSettings();
     }
-    ui_.setStatusText(u"Путь к базе данных: "_s + dbPath_);
+    ui_.setStatusText(u"Путь к базе данных: "_s + shownTarget(dbPath_));
 }
 
 // A lock whose holder cannot be checked from here is removed only when the

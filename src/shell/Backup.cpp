@@ -2,6 +2,7 @@
 
 #include "database/DMAuto.h"
 #include "database/Schema.h"
+#include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseCopy.h"
 #include "platform/storage/DatabaseLock.h"
@@ -132,6 +133,7 @@ void backUpServerDatabase(const QString &uri, const QString &archivePath, Databa
     }
     if (connection->inTransaction())
         throw Error(u"Идет запись в базу данных. Повторите сохранение после ее окончания."_s);
+    const CareLock care(*connection, CareOperation::Backup);
     QTemporaryDir work;
     if (!work.isValid())
         throw Error(u"Не удалось создать временную папку для сохранения"_s, work.errorString());
@@ -232,6 +234,7 @@ void RestoreCandidate::installOnServer() {
     unpacked->setNames(schemaNames());
     std::unique_ptr<Database> server = openDatabase(databasePath_, password_, OpenMode::OpenExisting);
     server->setNames(schemaNames());
+    const CareLock care(*server, CareOperation::Restore);
     try {
         copyDatabase(*unpacked, *server, CopyTarget::ReplaceSameNames);
     } catch (const Error &e) {

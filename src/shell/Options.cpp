@@ -6,6 +6,8 @@
 #include "database/Schema.h"
 #include "goods/MatRules.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/storage/CareLock.h"
+#include "platform/storage/PostgresUri.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DbLookupCombo.h"
 #include "platform/ui/DialogService.h"
@@ -41,6 +43,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +187,13 @@ QWidget *TFOptions::buildDatabasePage() {
     row->addWidget(browseButton);
     row->addWidget(remember);
     layout->addWidget(group);
+    auto *passwordHint =
+        new QLabel(u"Пароль базы данных на сервере PostgreSQL записывайте в файл ~/.pgpass, а не в путь: "
+                   u"в пути программа его не показывает."_s,
+                   page);
+    passwordHint->setObjectName(u"PasswordHint"_s);
+    passwordHint->setWordWrap(true);
+    layout->addWidget(passwordHint);
 
     auto *create = new QPushButton(u"Создать новую базу данных…"_s, page);
     create->setObjectName(u"CreateDatabase"_s);
@@ -402,7 +413,7 @@ void TFOptions::FormShow() {
     change_->setChecked(false);
     department_->setEnabled(false);
     pages_->setCurrentWidget(databaseOnly_ ? databasePage_ : generalPage_);
-    path_->setText(context_.dbPath ? context_.dbPath() : QString());
+    path_->setText(context_.dbPath ? shownTarget(context_.dbPath()) : QString());
     if (connected()) {
         const DataSet &config = context_.dataModule->ADOTConfig;
         if (!config.isEmpty() && hasField(config, ValutaField)) {
@@ -537,6 +548,11 @@ void TFOptions::ListView1DblClick() {
     const QList<QTreeWidgetItem *> selected = upgrades_->selectedItems();
     const int index = selected.isEmpty() ? -1 : upgrades_->indexOfTopLevelItem(selected.front());
     if (context_.contructDB != nullptr) {
+        // No other workstation may work with the database meanwhile.
+        std::optional<CareLock> care;
+        Database *db = context_.dataModule != nullptr ? context_.dataModule->ADOConnection() : nullptr;
+        if (db != nullptr)
+            care.emplace(*db, CareOperation::Upgrade);
         runUpgradeItem(*context_.contructDB, index);
     } else if (index >= 0) {
         // No runners: every statement of the item fails the same way.
@@ -572,7 +588,9 @@ void TFOptions::showDatabasePageOnly() {
 }
 
 void TFOptions::rememberPath() {
-    IniFile(context_.dataIniPath()).writeString(u"path"_s, u"baza"_s, path_->text());
+    IniFile ini(context_.dataIniPath());
+    ini.writeString(u"path"_s, u"baza"_s,
+                    pathToRemember(path_->text(), ini.readString(u"path"_s, u"baza"_s, QString())));
 }
 
 void TFOptions::browse() {

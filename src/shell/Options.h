@@ -97,7 +97,8 @@ public:
     // database is missing; the other pages are usable again afterwards.
     void showDatabasePageOnly();
 
-    // "Запомнить путь": the box's text, unchanged, into Data.ini [path] baza.
+    // "Запомнить путь": the box's text into Data.ini [path] baza; a stored
+    // server password the box does not show stays (pathToRemember).
     void rememberPath();
     // Asks where, creates a new current-version database there and puts its
     // path into the box.

@@ -1,6 +1,8 @@
 #include "shell/OptionsRules.h"
 
 #include "platform/report/TemplateFile.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/PostgresUri.h"
 #include "platform/values/Error.h"
 
 #include <QFile>
@@ -168,6 +170,10 @@ report::ReportTemplate calibrationTemplate(const PrintOffsets &o) {
     layout.title = u"Калибровочный лист"_s;
     layout.pages.push_back(std::move(page));
     return layout;
+}
+
+QString pathToRemember(const QString &shown, const QString &stored) {
+    return isServerTarget(stored) && shown == shownTarget(stored) ? stored : shown;
 }
 
 } // namespace mv

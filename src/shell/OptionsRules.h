@@ -39,6 +39,11 @@ std::vector<OtherTemplate> otherTemplates(const std::vector<DefaultTemplateFile>
 // date rows take no column and are never listed.
 std::vector<int> rowsNamingNoColumn(const std::vector<ExportLayoutRow> &rows, const QStringList &columns);
 
+// The database path to store when the user remembers the path box: the box
+// shows a server URI without its password, so the stored URI, password
+// and all, is kept while the box still shows it unchanged.
+QString pathToRemember(const QString &shown, const QString &stored);
+
 // Deletes the saved grid layout `fileName` from the data folder (the name
 // matched without regard to case). Nothing to delete is fine; a file that
 // stays is an Error naming it.

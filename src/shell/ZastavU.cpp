@@ -1,6 +1,7 @@
 #include "shell/ZastavU.h"
 
 #include "database/DMAuto.h"
+#include "platform/storage/CareLock.h"
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
@@ -440,7 +441,11 @@ void TZastav::N25Click() {
         auto *server = dynamic_cast<PostgresDatabase *>(dm_->ADOConnection());
         if (server == nullptr)
             throw Error(u"Нет соединения с базой данных на сервере. Сжатие невозможно."_s);
-        const std::vector<QString> tables = server->vacuumAnalyze();
+        std::vector<QString> tables;
+        {
+            const CareLock care(*server, CareOperation::Compaction);
+            tables = server->vacuumAnalyze();
+        }
         dialogs_.message(DialogService::Kind::Information,
                          u"Сжатие данных выполнено на сервере PostgreSQL (VACUUM ANALYZE), таблиц: %1."_s.arg(
                              tables.size()),

@@ -3,6 +3,7 @@
 #include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/PostgresUri.h"
 #include "shell/Backup.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ int restoreCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
     const QString &database = args[1];
     RestoreCandidate candidate(archive, database, databasePassword());
     candidate.install();
-    out << u"База данных восстановлена из архива: %1\n"_s.arg(QDir::toNativeSeparators(database));
+    out << u"База данных восстановлена из архива: %1\n"_s.arg(
+        isServerTarget(database) ? shownTarget(database) : QDir::toNativeSeparators(database));
     return 0;
 }
 

@@ -4,9 +4,11 @@
 #include "database/NewDatabase.h"
 #include "database/Schema.h"
 #include "password/DatabasePassword.h"
+#include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseCopy.h"
 #include "platform/storage/DatabaseLock.h"
+#include "platform/storage/PostgresUri.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,7 @@ namespace mv {
 namespace {
 
 QString shown(const QString &target) {
-    return isServerTarget(target) ? target : QDir::toNativeSeparators(target);
+    return isServerTarget(target) ? shownTarget(target) : QDir::toNativeSeparators(target);
 }
 
 // Takes the program's own lock on a database file into `lock`, so that a
@@ -78,6 +80,7 @@ int upgradeCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
     lockForChange(target, lock);
     const std::unique_ptr<Database> db = openDatabase(target, databasePassword(), OpenMode::OpenExisting);
     db->setNames(schemaNames());
+    const CareLock care(*db, CareOperation::Upgrade);
 
     TFContructDB runners(
         [&db] { return db.get(); },

@@ -13,6 +13,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/storage/PostgresDatabase.h"
@@ -147,6 +148,7 @@ int compactCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
         const std::unique_ptr<Database> db = openDatabase(args.front(), QString(), OpenMode::OpenExisting);
         db->setNames(schemaNames());
         auto *server = dynamic_cast<PostgresDatabase *>(db.get());
+        const CareLock care(*db, CareOperation::Compaction);
         const std::vector<QString> tables =
             server != nullptr ? server->vacuumAnalyze() : std::vector<QString>{};
         out << u"Выполнено VACUUM ANALYZE на сервере, таблиц: %1\n"_s.arg(tables.size());

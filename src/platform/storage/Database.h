@@ -116,6 +116,25 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
+    // --- Care of a shared database ---------------------------------------
+    // Backup, restore, schema upgrade and compaction of a database that
+    // several workstations share run one at a time (see CareLock.h). The
+    // file engine guards the file with its own lock instead and does nothing
+    // here.
+    // Takes the care lock; throws DatabaseError(Locked) naming `operation`
+    // when another workstation holds it. With `alone` it also refuses while
+    // other workstations have the database open, and keeps them from opening
+    // it until the lock is let go.
+    virtual void takeCareLock(const QString &operation, bool alone) {
+        (void)operation;
+        (void)alone;
+    }
+    // Lets the care lock go; never throws.
+    virtual void releaseCareLock() {}
+    // The other workstations that have this database open, one text each
+    // (where from and as which user); this connection is not among them.
+    virtual std::vector<QString> otherWorkstations() { return {}; }
+
 protected:
     NameRegistry names_;
 };

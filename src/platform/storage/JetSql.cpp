@@ -186,7 +186,11 @@ QString catalogueSubquery(Dialect dialect) {
     if (dialect == Dialect::SQLite)
         return u"(SELECT rowid AS Id, name AS Name, 1 AS Type, 0 AS Flags FROM sqlite_master "
                u"WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\')"_s;
-    return u"(SELECT c.oid::bigint AS Id, c.relname::text AS Name, 1 AS Type, 0 AS Flags "
+    // The catalogue keeps names folded; a table's comment holds the spelling
+    // it was created with when it is the same name in another case.
+    return u"(SELECT c.oid::bigint AS Id, COALESCE((SELECT d.description FROM pg_catalog.pg_description d "
+           u"WHERE d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0 "
+           u"AND lower(d.description) = c.relname::text), c.relname::text) AS Name, 1 AS Type, 0 AS Flags "
            u"FROM pg_catalog.pg_class c WHERE c.relkind IN ('r','p') AND c.relnamespace = "
            u"(SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = current_schema()))"_s;
 }

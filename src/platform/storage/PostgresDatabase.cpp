@@ -203,6 +203,7 @@ bool PostgresDatabase::schemaIsEmpty() {
 }
 
 void PostgresDatabase::prepareSession() {
+    announcePresence();
     loadSpellings();
     // Rounding halves to even, the rule of the program's amounts: the server's
     // round() and its store into NUMERIC(19,4) take halves away from zero.

@@ -69,7 +69,18 @@ public:
     // outside any transaction; returns the tables done.
     std::vector<QString> vacuumAnalyze();
 
+    // Care of a shared database (PostgresCare.cpp): advisory locks of the
+    // server, and the other workstations from its list of sessions.
+    void takeCareLock(const QString &operation, bool alone) override;
+    void releaseCareLock() override;
+    std::vector<QString> otherWorkstations() override;
+
 private:
+    // Marks this session as one of the workstations that have the database
+    // open; refused while a restore or upgrade runs elsewhere.
+    void announcePresence();
+    std::vector<bool> careLocks_; // for every care lock held: whether it holds the database alone
+
     struct ResultDeleter {
         void operator()(pg_result *res) const;
     };

@@ -90,4 +90,8 @@ QString postgresUriWithoutPassword(const QString &uri) {
     return pg::splitPassword(uri).redacted;
 }
 
+QString shownTarget(const QString &target) {
+    return isServerTarget(target) ? postgresUriWithoutPassword(target) : target;
+}
+
 } // namespace mv

@@ -19,3 +19,11 @@ UriParts splitPassword(const QString &uri);
 QString scrub(QString message, const QStringList &secrets);
 
 } // namespace mv::pg
+
+namespace mv {
+
+// A database target as it may be shown or logged: a server URI without its
+// password, a file path as it is.
+QString shownTarget(const QString &target);
+
+} // namespace mv

@@ -148,11 +148,11 @@ protected:
     std::unique_ptr<Database> db_;
 };
 
-std::vector<std::string> shown(std::vector<Value> values, bool sorted, bool foldCase = false) {
+std::vector<std::string> shown(std::vector<Value> values, bool sorted) {
     std::vector<std::string> out;
     for (const Value &v : values) {
         QString s = v.isNull() ? u"<null>"_s : (v.isMoney() ? v.toMoney().toString() : v.toString());
-        out.push_back((foldCase ? s.toLower() : s).toStdString());
+        out.push_back(s.toStdString());
     }
     if (sorted)
         std::sort(out.begin(), out.end());
@@ -181,8 +181,8 @@ TEST_P(EngineTest, RunsTheApplicationsStatements) {
         {u"SELECT *\nFROM MSYSObjects\nWHERE Type=1"_s,
          {},
          u"Name"_s,
-         {"baza", "checks", "inputschet", "mat", "ost", "sprcreator", "sprgroup", "sprklient", "sprmodel",
-          "sprue"}},
+         {"Baza", "Checks", "InputSchet", "Mat", "Ost", "SprCreator", "SprGroup", "SprKlient", "SprModel",
+          "SprUE"}},
         {u"Alter Table SprKlient Add RukDolgKlient String(50), RukNameKlient String(150), RukUstavKlient String(150)"_s,
          {},
          u"RukUstavKlient"_s,
@@ -311,8 +311,7 @@ TEST_P(EngineTest, RunsTheApplicationsStatements) {
             } else {
                 rs = db_->query(c.sql, c.params);
             }
-            const bool foldCase = c.column == u"Name" && c.sql.contains(u"MSYSObjects");
-            EXPECT_EQ(shown(column(rs, c.column), !c.ordered, foldCase), c.expected);
+            EXPECT_EQ(shown(column(rs, c.column), !c.ordered), c.expected);
         } catch (const DatabaseError &e) {
             ADD_FAILURE() << e.what();
         }

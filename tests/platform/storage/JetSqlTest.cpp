@@ -41,8 +41,11 @@ const QString catalogueSqlite = u"(SELECT rowid AS Id, name AS Name, 1 AS Type, 
                                 u"sqlite_master WHERE type='table' AND name "
                                 u"NOT LIKE 'sqlite\\_%' ESCAPE '\\')"_s;
 const QString cataloguePg =
-    u"(SELECT c.oid::bigint AS Id, c.relname::text AS Name, 1 AS Type, 0 AS Flags FROM pg_catalog.pg_class c "
-    u"WHERE c.relkind IN ('r','p') AND c.relnamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE "
+    u"(SELECT c.oid::bigint AS Id, COALESCE((SELECT d.description FROM pg_catalog.pg_description d WHERE "
+    u"d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0 AND "
+    u"lower(d.description) = c.relname::text), c.relname::text) AS Name, 1 AS Type, 0 AS Flags FROM "
+    u"pg_catalog.pg_class c WHERE c.relkind IN ('r','p') AND c.relnamespace = (SELECT n.oid FROM "
+    u"pg_catalog.pg_namespace n WHERE "
     u"n.nspname = current_schema()))"_s;
 
 const Params dates = {{u"LS"_s, Value(QDate(2024, 1, 1))}, {u"LPO"_s, Value(QDate(2024, 1, 31))}};
