@@ -69,6 +69,10 @@ public:
     // outside any transaction; returns the tables done.
     std::vector<QString> vacuumAnalyze();
 
+    // A lost connection (PostgresReconnect.cpp).
+    bool isConnectionLost() const override { return lost_; }
+    void reconnect() override;
+
 private:
     struct ResultDeleter {
         void operator()(pg_result *res) const;
@@ -94,12 +98,18 @@ private:
     std::optional<ColumnDef> refusedColumn(const QByteArray &code, const QString &message,
                                            const QByteArray &sql);
     ResultSet rowResult(pg_result *res);
+    void setUpSession();
+    // Refuses a statement while the connection is lost, as already reported.
+    void refuseWhileLost() const;
+    // Marks the connection lost, tells the handler once; returns the error.
+    DatabaseError connectionLostError(const QString &engineText);
 
     pg_conn *conn_;
     QString target_;
     QHash<QString, TableDef> tableDefs_;                // by folded table name
     QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
     QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
+    bool lost_ = false;                                 // a statement found the connection broken
 };
 
 } // namespace mv
