@@ -60,6 +60,7 @@ struct Desk {
                     [](const QString &) { return false; },
                     [] {
                     }};
+        dialogs.setAcknowledgeSingleButtonBoxes(true);
         dm = std::make_unique<TDMA>(folder.path(), ui, [] { return QString(); });
         dm->DataModuleCreate();
     }
