@@ -65,6 +65,12 @@ TDMA::TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject
     configureDataSets();
     connect(&DSBaza, &DataSource::dataChanged, this, [this] { DSBazaDataChange(); });
     connect(&DSMat, &DataSource::dataChanged, this, [this] { DSMatDataChange(); });
+    reconnectTimer_ = new QTimer(this);
+    reconnectTimer_->setSingleShot(true);
+    connect(reconnectTimer_, &QTimer::timeout, this, [this] {
+        if (!retryConnection())
+            scheduleReconnect();
+    });
 }
 
 TDMA::~TDMA() {
@@ -251,21 +257,8 @@ void TDMA::takeDatabaseLock(DatabaseLock &lock) {
                 : u"База данных «%1» занята другой программой"_s.arg(shown));
 }
 
-void TDMA::OpenDataSets() {
-    closeAll();
-
-    std::unique_ptr<DatabaseLock> lock;
-    if (!isServerTarget(dbPath_)) {
-        lock = std::make_unique<DatabaseLock>(dbPath_);
-        takeDatabaseLock(*lock);
-    }
-    connection_ = openDatabase(dbPath_, password_(), OpenMode::OpenExisting);
-    connection_->setNames(schemaNames());
-    lock_ = std::move(lock);
-
-    Database *db = connection_.get();
-    refuseOlderVersion(*db);
-    DataSet *const order[] = {
+std::vector<DataSet *> TDMA::openOrder() {
+    return {
         &ADOTBaza,
         &ADOTSprGroup,
         &ADOTSprKlient,
@@ -295,7 +288,24 @@ void TDMA::OpenDataSets() {
         &ADOTSprKateg,
         &ADOTSprColor,
     };
-    for (DataSet *dataSet : order) {
+}
+
+void TDMA::OpenDataSets() {
+    closeAll();
+
+    std::unique_ptr<DatabaseLock> lock;
+    if (!isServerTarget(dbPath_)) {
+        lock = std::make_unique<DatabaseLock>(dbPath_);
+        takeDatabaseLock(*lock);
+    }
+    connection_ = openDatabase(dbPath_, password_(), OpenMode::OpenExisting);
+    connection_->setNames(schemaNames());
+    lock_ = std::move(lock);
+
+    Database *db = connection_.get();
+    db->setConnectionLostHandler([this] { onConnectionLost(); });
+    refuseOlderVersion(*db);
+    for (DataSet *dataSet : openOrder()) {
         if (dataSet != &MemRealDoc)
             dataSet->setDatabase(db);
         if (!dataSet->tableName().isEmpty())
@@ -322,6 +332,8 @@ void TDMA::closeAll() {
     };
     for (DataSet *dataSet : all)
         dataSet->close();
+    reconnectTimer_->stop();
+    outage_ = false;
     connection_.reset();
     lock_.reset();
 }

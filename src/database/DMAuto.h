@@ -7,10 +7,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace mv {
 
@@ -133,6 +135,18 @@ public:
     DataSource DSSprKateg{&ADOTSprKateg};
     DataSource DSSprColor{&ADOTSprColor};
 
+    // --- A lost server connection ---
+    // True from the moment a statement finds the server gone until the
+    // connection is restored.
+    bool isConnectionLost() const { return outage_; }
+    // Tries to connect again at once (the "Повторить" action, and each
+    // automatic attempt); true when the connection is back, the session
+    // restored and the table objects re-read.
+    bool retryConnection();
+    // The pauses before the automatic attempts, in milliseconds, growing;
+    // after the last one the user retries by hand.
+    void setReconnectPauses(std::vector<int> pauses) { reconnectPauses_ = std::move(pauses); }
+
     // The data-change guard of the document register and the goods grid.
     void DSBazaDataChange();
     void DSMatDataChange();
@@ -140,7 +154,18 @@ public:
     static void ADOTMatCalcFields(CalcRecord &record);
     static void MemRealDocCalcFields(CalcRecord &record);
 
+Q_SIGNALS:
+    // Once per outage, when a statement first finds the server gone.
+    void connectionLost();
+    // When the connection is back and the table objects are re-read.
+    void connectionRestored();
+
 private:
+    // Every table object, query and in-memory table, in the order they open.
+    std::vector<DataSet *> openOrder();
+    void onConnectionLost();
+    void scheduleReconnect();
+    void reopenAfterReconnect();
     void configureDataSets();
     void locateDataFolder();
     void takeDatabaseLock(DatabaseLock &lock);
@@ -153,6 +178,10 @@ private:
     QString dbPath_;
     std::unique_ptr<DatabaseLock> lock_;
     std::unique_ptr<Database> connection_;
+    bool outage_ = false;
+    std::size_t reconnectAttempt_ = 0;
+    std::vector<int> reconnectPauses_{500, 1000, 2000, 4000, 8000};
+    QTimer *reconnectTimer_ = nullptr;
 };
 
 } // namespace mv

@@ -151,6 +151,13 @@ void Startup::createDataModule() {
                                                                       DialogService::Buttons::Yes, parent);
                                                  });
     zastav_->setDatabaseCheck([this] { return dma_ && dma_->isConnected(); });
+    // A lost server: the status line offers to connect again by hand until
+    // the connection is back.
+    zastav_->setConnectionRetry([this] { dma_->retryConnection(); });
+    QObject::connect(dma_.get(), &TDMA::connectionLost, zastav_.get(),
+                     [this] { zastav_->showConnectionRetry(true); });
+    QObject::connect(dma_.get(), &TDMA::connectionRestored, zastav_.get(),
+                     [this] { zastav_->showConnectionRetry(false); });
 }
 
 // The entry dialogs are made first: the directories that use them hold

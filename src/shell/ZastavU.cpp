@@ -343,6 +343,23 @@ void TZastav::runCommand(const QString &component) {
     guarded(dialogs_, this, action);
 }
 
+void TZastav::setConnectionRetry(std::function<void()> retry) {
+    if (retryConnection_ == nullptr) {
+        retryConnection_ = new QPushButton(u"Повторить"_s, this);
+        retryConnection_->setObjectName(u"RetryConnection"_s);
+        retryConnection_->setToolTip(u"Подключиться к серверу базы данных снова"_s);
+        retryConnection_->hide();
+        statusBar()->addPermanentWidget(retryConnection_);
+    }
+    retryConnection_->disconnect();
+    connect(retryConnection_, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+}
+
+void TZastav::showConnectionRetry(bool shown) {
+    if (retryConnection_ != nullptr)
+        retryConnection_->setVisible(shown);
+}
+
 void TZastav::setStatusText(const QString &text) {
     statusBase_ = text;
     showStatus();

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -51,6 +53,10 @@ public:
     QStringList commandNames() const;
 
     void setStatusText(const QString &text);
+    // The "Повторить" button at the end of the status line, shown while the
+    // database server is out of reach; a click runs `retry`.
+    void setConnectionRetry(std::function<void()> retry);
+    void showConnectionRetry(bool shown);
     QString statusText() const;
     QString dateLineText() const;
     QString elapsedText() const;
@@ -124,6 +130,7 @@ private:
     QLabel *clock_ = nullptr;
     QLabel *elapsed_ = nullptr;
     QLabel *status_ = nullptr;
+    QPushButton *retryConnection_ = nullptr;
     QTimer *clockTimer_ = nullptr;
     QTimer *elapsedTimer_ = nullptr;
     ElapsedCounter counter_;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops a throw-away PostgreSQL server for the tests, listening on a
 # Unix socket only. Usage: pg-test-server.sh start|stop DIR PORT
+# stop-keep stops the server (fast shutdown, connections terminated) and
+# keeps its data; start-keep starts it again on that data; restart does both.
 set -euo pipefail
 action=$1 dir=$2 port=$3
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -26,6 +28,18 @@ start)
         -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c max_connections=200" start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
     echo "PostgreSQL test server running on $dir port $port"
+    ;;
+stop-keep)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+start-keep)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c max_connections=200" start >/dev/null \
+        || { cat "$dir/server.log" >&2; exit 1; }
+    ;;
+restart)
+    "$0" stop-keep "$dir" "$port"
+    "$0" start-keep "$dir" "$port"
     ;;
 stop)
     if [ -f "$dir/data/postmaster.pid" ]; then

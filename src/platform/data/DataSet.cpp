@@ -566,6 +566,7 @@ void DataSet::open() {
 void DataSet::close() {
     if (!isActive())
         return;
+    pendingPosition_.reset();
     buffer_.clear();
     modified_ = false;
     rows_.clear();
@@ -595,8 +596,13 @@ void DataSet::requery() {
 void DataSet::reread(bool keepPosition) {
     requireActive();
     checkBrowseMode();
-    const int oldPos = cur_;
-    const Value oldLocator = locator();
+    int oldPos = cur_;
+    Value oldLocator = locator();
+    if (cur_ < 0 && pendingPosition_) {
+        oldPos = pendingPosition_->first;
+        oldLocator = pendingPosition_->second;
+    }
+    pendingPosition_.reset();
     if (!isInMemory()) {
         // The rows read replace the ones held: let those go first, so that
         // the table is never in memory twice.
@@ -612,7 +618,9 @@ void DataSet::reread(bool keepPosition) {
         try {
             readRows();
         } catch (...) {
-            // Nothing is left to show: the set stays open and empty.
+            // Nothing is left to show: the set stays open and empty, and the
+            // next re-read returns to the place it had.
+            pendingPosition_.emplace(oldPos, oldLocator);
             rows_.clear();
             eof_ = bof_ = true;
             ++changeCount_;

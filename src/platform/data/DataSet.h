@@ -307,6 +307,9 @@ private:
 
     QString objectName_;
     Database *db_ = nullptr;
+    // The place (position, locator) of a re-read that failed, such as one cut
+    // off by a lost connection: the next re-read returns to it.
+    std::optional<std::pair<int, Value>> pendingPosition_;
     QString tableName_;
     QString sql_;
     QString updateTable_;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -31,12 +32,24 @@ public:
         DiskFull,      // no room left for the file
         Unavailable,   // the file cannot be opened, read or written
         RowChanged,    // the row was changed or deleted by another writer meanwhile
+        // Faults of a server connection (see DatabaseFaults.h).
+        ConnectionLost, // the server went away; reconnect() may bring it back
+        AccessDenied,   // the server refused the login (user, password)
+        ObjectExists,   // a table, column or constraint of that name is there already
     };
     DatabaseError(Kind kind, const QString &message, const QString &detail = {});
     Kind kind() const { return kind_; }
+    // True for a lost connection the user has been told of already in this
+    // outage: windows show no second message for it.
+    bool alreadyReported() const { return alreadyReported_; }
+    DatabaseError &markReported() {
+        alreadyReported_ = true;
+        return *this;
+    }
 
 private:
     Kind kind_;
+    bool alreadyReported_ = false;
 };
 
 // Named statement parameters; names are written without the colon and
@@ -135,8 +148,25 @@ public:
     // (where from and as which user); this connection is not among them.
     virtual std::vector<QString> otherWorkstations() { return {}; }
 
+    // --- A lost server connection. The file engine never loses its file
+    // this way and keeps these defaults. ---
+    // True after a statement found the connection broken, until reconnect()
+    // succeeds. Statements refuse with Kind::ConnectionLost meanwhile; the
+    // first refusal of an outage is the one to show.
+    virtual bool isConnectionLost() const { return false; }
+    // Connects again with the same parameters and restores the session
+    // set-up. Throws DatabaseError(Kind::ConnectionLost) while the server
+    // does not answer; a transaction open at the loss is gone either way.
+    virtual void reconnect() {}
+    // Called once when a statement first finds the connection broken, before
+    // its error is raised.
+    void setConnectionLostHandler(std::function<void()> handler) {
+        connectionLostHandler_ = std::move(handler);
+    }
+
 protected:
     NameRegistry names_;
+    std::function<void()> connectionLostHandler_;
 };
 
 // Runs a block of writes as one: rolls back on destruction unless committed.

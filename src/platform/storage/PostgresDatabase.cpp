@@ -1,5 +1,6 @@
 #include "platform/storage/PostgresDatabase.h"
 
+#include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/PostgresUri.h"
 #include "platform/storage/PostgresValues.h"
 
@@ -142,12 +143,18 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
         throw DatabaseError(DatabaseError::Kind::General, u"Не хватает памяти для подключения к серверу"_s);
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString message = scrub(QString::fromUtf8(PQerrorMessage(conn)), parts.secrets).simplified();
-        const bool authentication = PQconnectionNeedsPassword(conn) || PQconnectionUsedPassword(conn) ||
-                                    message.contains(u"authentication"_s, Qt::CaseInsensitive);
+        CommonFault fault = serverFault({}, message);
+        if (fault == CommonFault::None && PQconnectionNeedsPassword(conn))
+            fault = CommonFault::LoginRefused;
+        if (fault == CommonFault::ConnectionLost) // dropped while connecting: nothing answers
+            fault = CommonFault::ServerUnreachable;
         PQfinish(conn);
+        if (fault != CommonFault::None)
+            throw faultError(fault, parts.redacted, message);
         throw DatabaseError(
-            authentication ? DatabaseError::Kind::General : DatabaseError::Kind::NotFound,
-            u"Не удалось подключиться к серверу базы данных «%1»: %2"_s.arg(parts.redacted, message));
+            DatabaseError::Kind::NotFound,
+            u"Не удалось подключиться к серверу базы данных «%1»: %2"_s.arg(parts.redacted, message),
+            message);
     }
     auto db = std::make_unique<PostgresDatabase>(conn, parts.redacted);
     try {
@@ -156,7 +163,7 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
                                 u"База данных «%1» уже содержит таблицы"_s.arg(parts.redacted));
         db->prepareSession();
     } catch (const DatabaseError &e) {
-        throw DatabaseError(e.kind(), scrub(e.message(), parts.secrets));
+        throw DatabaseError(e.kind(), scrub(e.message(), parts.secrets), scrub(e.detail(), parts.secrets));
     }
     return db;
 }
@@ -164,6 +171,11 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
 PostgresDatabase::PostgresDatabase(pg_conn *conn, QString target) : conn_(conn), target_(std::move(target)) {
     PQsetNoticeProcessor(
         conn_, [](void *, const char *) {}, nullptr); // notices are not for the user
+    setUpSession();
+}
+
+// The settings every statement relies on; run again on a new connection.
+void PostgresDatabase::setUpSession() {
     // ISO dates are what the readers parse; literals never treat backslashes
     // as escapes, whatever the server's defaults are.
     runScript("SET DateStyle = ISO, YMD; SET standard_conforming_strings = on; SET IntervalStyle = postgres");
@@ -250,11 +262,13 @@ PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql) {
 // Statements of the engine's own, several in one string; the server runs
 // them as one transaction unless one is open already.
 PostgresDatabase::Result PostgresDatabase::runScript(const QByteArray &sql) {
+    refuseWhileLost();
     return check(Result(PQexec(conn_, sql.constData())), sql);
 }
 
 // One statement: the extended protocol refuses a second one smuggled in.
 PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql, const Bindings &bindings) {
+    refuseWhileLost();
     const std::vector<const char *> values = bindings.values();
     return check(Result(PQexecParams(conn_, sql.constData(), bindings.count(), bindings.types(),
                                      values.data(), nullptr, nullptr, 0)),

@@ -75,6 +75,10 @@ public:
     void releaseCareLock() override;
     std::vector<QString> otherWorkstations() override;
 
+    // A lost connection (PostgresReconnect.cpp).
+    bool isConnectionLost() const override { return lost_; }
+    void reconnect() override;
+
 private:
     // Marks this session as one of the workstations that have the database
     // open; refused while a restore or upgrade runs elsewhere.
@@ -105,12 +109,18 @@ private:
     std::optional<ColumnDef> refusedColumn(const QByteArray &code, const QString &message,
                                            const QByteArray &sql);
     ResultSet rowResult(pg_result *res);
+    void setUpSession();
+    // Refuses a statement while the connection is lost, as already reported.
+    void refuseWhileLost() const;
+    // Marks the connection lost, tells the handler once; returns the error.
+    DatabaseError connectionLostError(const QString &engineText);
 
     pg_conn *conn_;
     QString target_;
     QHash<QString, TableDef> tableDefs_;                // by folded table name
     QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
     QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
+    bool lost_ = false;                                 // a statement found the connection broken
 };
 
 } // namespace mv

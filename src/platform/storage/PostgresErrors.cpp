@@ -1,5 +1,6 @@
 // How the PostgreSQL engine reports what the server refused: the kind of
 // failure, and for a value a column cannot hold, which column it was.
+#include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/PostgresValues.h"
 
 #include <QRegularExpression>
@@ -19,17 +20,23 @@ PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &s
     const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
     const char *primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).trimmed();
-    if (message.isEmpty())
-        message = u"Соединение с сервером базы данных потеряно"_s;
     const QByteArray code = state ? QByteArray(state) : QByteArray();
+    // A statement that failed on a broken connection: the server went away.
+    const CommonFault fault = serverFault(code, message);
+    if (PQstatus(conn_) == CONNECTION_BAD || fault == CommonFault::ConnectionLost)
+        throw connectionLostError(message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed()
+                                                    : message);
+    if (fault != CommonFault::None) {
+        if (fault == CommonFault::ObjectExists)
+            forgetSchema(); // another workstation may have changed the schema
+        throw faultError(fault, target_, message);
+    }
     DatabaseError::Kind kind = DatabaseError::Kind::General;
     if (code.startsWith("23") || code == "22001" || code == "22003" || code == "22P02" || code == "22007" ||
         code == "22008")
         kind = DatabaseError::Kind::Constraint;
     else if (code == "42601")
         kind = DatabaseError::Kind::Syntax;
-    else if (code == "55P03" || code == "40P01")
-        kind = DatabaseError::Kind::Locked;
     if (code == "42703" || code == "42P01")
         forgetSchema(); // another workstation may have changed the schema
     if (code == "23514") {
@@ -48,7 +55,7 @@ PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &s
     }
     if (kind == DatabaseError::Kind::Constraint)
         throw DatabaseError(kind, u"Нарушено ограничение базы данных: %1"_s.arg(message));
-    throw DatabaseError(kind, u"Ошибка базы данных: %1"_s.arg(message));
+    throw DatabaseError(kind, u"Ошибка базы данных: %1"_s.arg(message), message);
 }
 
 const TableDef *PostgresDatabase::knownTableDef(const QString &table) {

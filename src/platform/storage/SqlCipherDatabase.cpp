@@ -1,5 +1,6 @@
 #include "platform/storage/SqlCipherDatabase.h"
 
+#include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/SqlCipherStatement.h"
 
 #include "platform/storage/JetSql.h"
@@ -72,17 +73,14 @@ DatabaseError engineError(int rc, const QString &path, const QString &engineText
     auto error = [&](Kind kind, const QString &message) {
         return DatabaseError(kind, message.arg(shown), engineText);
     };
+    // Busy, read-only, an object already there: the texts the server engine
+    // gives for the same faults.
+    if (const CommonFault fault = engineFault(rc, engineText); fault != CommonFault::None)
+        return faultError(fault, shown, engineText);
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return error(Kind::Locked, u"База данных «%1» занята другим процессом"_s);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         return DatabaseError(Kind::NotADatabase, notADatabaseMessage(path), engineText);
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return error(Kind::ReadOnly, u"В базу данных «%1» нельзя записывать: проверьте, что у файла и его "
-                                     u"папки есть права на запись и что диск не защищён от записи"_s);
     case SQLITE_FULL:
         return error(Kind::DiskFull,
                      u"Не хватает места на диске для базы данных «%1»: освободите место и повторите"_s);

@@ -1,9 +1,11 @@
 // The SQLCipher engine's tables: reading their definitions back, creating,
 // changing (by rebuilding) and dropping them, and the triggers that keep
 // currency columns exact to four decimals.
+#include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/JetSql.h"
 #include "platform/storage/SqlCipherStatement.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <algorithm>
@@ -258,8 +260,8 @@ void SqlCipherDatabase::createMoneyTriggers(const TableDef &def) {
 void SqlCipherDatabase::createTable(const TableDef &def) {
     validateColumns(def);
     if (findTable(def.name))
-        throw DatabaseError(DatabaseError::Kind::AlreadyExists,
-                            u"Таблица «%1» уже существует"_s.arg(def.name));
+        throw faultError(CommonFault::ObjectExists, QDir::toNativeSeparators(path_),
+                         u"table %1 already exists"_s.arg(def.name));
     inSavepoint(db_, [&] {
         exec(createTableSql(def.name, def));
         createMoneyTriggers(def);
@@ -454,8 +456,8 @@ void SqlCipherDatabase::runDdl(const DdlStatement &ddl) {
             bool money = false;
             for (const ColumnDef &c : ddl.columns) {
                 if (def.column(c.name))
-                    throw DatabaseError(Kind::Syntax,
-                                        u"Поле «%1» уже есть в таблице «%2»"_s.arg(c.name, ddl.table));
+                    throw faultError(CommonFault::ObjectExists, QDir::toNativeSeparators(path_),
+                                     u"duplicate column name: %1"_s.arg(c.name));
                 TableDef next = def;
                 next.columns.push_back(c);
                 validateColumns(next);

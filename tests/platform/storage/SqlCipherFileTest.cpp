@@ -217,8 +217,8 @@ TEST_F(SqlCipherFile, ExplainsEngineFailuresNamingTheFile) {
         QString detail;
     } cases[] = {
         {"read-only", SQLITE_OPEN_READONLY, nullptr, DatabaseError::Kind::ReadOnly,
-         u"В базу данных «%1» нельзя записывать: проверьте, что у файла и его папки есть права на запись и "
-         u"что диск не защищён от записи"_s,
+         u"Недостаточно прав для работы с базой данных «%1»: попросите администратора дать права "
+         u"пользователю сервера базы данных или права на запись файлу базы данных и его папке"_s,
          u"attempt to write a readonly database"_s},
         {"full", SQLITE_OPEN_READWRITE, "PRAGMA max_page_count = 3", DatabaseError::Kind::DiskFull,
          u"Не хватает места на диске для базы данных «%1»: освободите место и повторите"_s,
