@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/ChangeFeed.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/storage/Database.h"
@@ -133,6 +134,11 @@ public:
     DataSource DSSprKateg{&ADOTSprKateg};
     DataSource DSSprColor{&ADOTSprColor};
 
+    // On a server database: follows the writes of other workstations into
+    // the document and goods registers (null on the embedded engine, and
+    // before the connection opens).
+    ChangeFeed *changeFeed() const { return changeFeed_.get(); }
+
     // The data-change guard of the document register and the goods grid.
     void DSBazaDataChange();
     void DSMatDataChange();
@@ -145,6 +151,7 @@ private:
     void locateDataFolder();
     void takeDatabaseLock(DatabaseLock &lock);
     void closeAll();
+    void startChangeFeed();
 
     QString programDir_;
     Ui ui_;
@@ -153,6 +160,7 @@ private:
     QString dbPath_;
     std::unique_ptr<DatabaseLock> lock_;
     std::unique_ptr<Database> connection_;
+    std::unique_ptr<ChangeFeed> changeFeed_;
 };
 
 } // namespace mv
