@@ -46,6 +46,18 @@ bool processUntil(const std::function<bool()> &done) {
     return true;
 }
 
+// Runs `sql` on the server named by `uri`; the first value of the answer.
+QString onServer(const QString &uri, const char *sql) {
+    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
+    PGresult *res = PQexec(conn, sql);
+    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK || PQresultStatus(res) == PGRES_COMMAND_OK;
+    EXPECT_TRUE(ok) << PQerrorMessage(conn);
+    const QString first = ok && PQntuples(res) > 0 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
+    PQclear(res);
+    PQfinish(conn);
+    return first;
+}
+
 // One workstation: its own program folder whose Data.ini names the server.
 struct Desk {
     explicit Desk(const QString &target) : folder(ProgramFolder::Content::Empty) {
@@ -205,16 +217,29 @@ TEST_F(TwoDesks, PostgreSQLStormOfChangesIsAppliedInFewBatches) {
     EXPECT_LE(feed().batches(), 3u);
 }
 
-// Runs `sql` on the server named by `uri`; the first value of the answer.
-QString onServer(const QString &uri, const char *sql) {
-    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
-    PGresult *res = PQexec(conn, sql);
-    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK || PQresultStatus(res) == PGRES_COMMAND_OK;
-    EXPECT_TRUE(ok) << PQerrorMessage(conn);
-    const QString first = ok && PQntuples(res) > 0 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
-    PQclear(res);
-    PQfinish(conn);
-    return first;
+TEST_F(TwoDesks, PostgreSQLReattachListensAgainAndReadsTheRegistersWhole) {
+    feed().reattach();
+    EXPECT_TRUE(feed().isListening());
+    EXPECT_EQ(feed().fullRefreshes(), 2u); // the documents and the goods
+    written().append();
+    written().setValue(u"NoSprav"_s, Value(u"3"_s));
+    written().post();
+    ASSERT_TRUE(processUntil([&] { return shown().recordCount() == 3; }));
+}
+
+TEST_F(TwoDesks, PostgreSQLBrokenConnectionIsReportedOnce) {
+    int broken = 0;
+    QObject::connect(&feed(), &ChangeFeed::connectionBroken, [&] { ++broken; });
+    // The server ends this process's sessions (the desks'), as on a restart.
+    onServer(server->target(), u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                               u"WHERE application_name = '%1' AND pid <> pg_backend_pid()"_s
+                                   .arg(QCoreApplication::applicationName())
+                                   .toUtf8()
+                                   .constData());
+    ASSERT_TRUE(processUntil([&] { return broken > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(broken, 1);
+    EXPECT_FALSE(feed().isListening());
 }
 
 // A user who may write the tables but not make the trigger: each desk

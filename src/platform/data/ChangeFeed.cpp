@@ -65,9 +65,12 @@ void ChangeFeed::stopListening() {
 }
 
 void ChangeFeed::reattach(Database *database) {
-    stopListening();
-    if (database != nullptr)
+    if (database != nullptr && database != db_) {
+        notifier_.reset(); // the old connection may be gone already
         db_ = database;
+    } else {
+        stopListening();
+    }
     if (!start())
         return;
     // Whatever was written meanwhile went unannounced.

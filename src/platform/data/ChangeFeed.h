@@ -48,9 +48,11 @@ public:
     std::uint64_t fullRefreshes() const { return fullRefreshes_; }
 
 public Q_SLOTS:
-    // After the connection was made anew: listens on it (on `database`, or
-    // on the same one when null) and refreshes every followed data set in
-    // full, since announcements were missed meanwhile.
+    // After the connection was made anew: listens on it (on `database`, a
+    // new connection object, which the feed uses from then on; or on the
+    // same one when null) and refreshes every followed data set in full,
+    // since announcements were missed meanwhile. The old connection object
+    // is not touched, so it may already be gone.
     void reattach(mv::Database *database = nullptr);
     // Applies what has arrived so far at once (the gathering timer calls it).
     void applyPending();
