@@ -312,6 +312,20 @@ void TDMA::OpenDataSets() {
             requireSchemaColumns(*db, *dataSet);
         dataSet->open();
     }
+    startChangeFeed();
+}
+
+// Registers that follow the other workstations: the server announces every
+// write to the documents and the goods, whichever desk made it.
+void TDMA::startChangeFeed() {
+    changeFeed_.reset();
+    if (!connection_)
+        return;
+    auto feed = std::make_unique<ChangeFeed>(*connection_);
+    feed->follow(ADOTBaza, u"IDBaza"_s);
+    feed->follow(ADOTMat, u"ID"_s);
+    if (feed->start())
+        changeFeed_ = std::move(feed);
 }
 
 std::int64_t TDMA::ADOCommand(const QString &jetSql, const Params &params) {
@@ -334,6 +348,7 @@ void TDMA::closeAll() {
         dataSet->close();
     reconnectTimer_->stop();
     outage_ = false;
+    changeFeed_.reset();
     connection_.reset();
     lock_.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/ChangeFeed.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/storage/Database.h"
@@ -146,6 +147,10 @@ public:
     // The pauses before the automatic attempts, in milliseconds, growing;
     // after the last one the user retries by hand.
     void setReconnectPauses(std::vector<int> pauses) { reconnectPauses_ = std::move(pauses); }
+    // On a server database: follows the writes of other workstations into
+    // the document and goods registers (null on the embedded engine, and
+    // before the connection opens).
+    ChangeFeed *changeFeed() const { return changeFeed_.get(); }
 
     // The data-change guard of the document register and the goods grid.
     void DSBazaDataChange();
@@ -170,6 +175,7 @@ private:
     void locateDataFolder();
     void takeDatabaseLock(DatabaseLock &lock);
     void closeAll();
+    void startChangeFeed();
 
     QString programDir_;
     Ui ui_;
@@ -182,6 +188,7 @@ private:
     std::size_t reconnectAttempt_ = 0;
     std::vector<int> reconnectPauses_{500, 1000, 2000, 4000, 8000};
     QTimer *reconnectTimer_ = nullptr;
+    std::unique_ptr<ChangeFeed> changeFeed_;
 };
 
 } // namespace mv

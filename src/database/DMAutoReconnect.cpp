@@ -50,6 +50,8 @@ bool TDMA::retryConnection() {
     try {
         connection_->reconnect();
         reopenAfterReconnect();
+        if (changeFeed_)
+            changeFeed_->resume();
     } catch (const std::exception &) {
         // Still no server, or lost again while re-reading: the outage goes on.
         return false;

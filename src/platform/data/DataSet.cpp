@@ -1,6 +1,7 @@
 #include "platform/data/DataSet.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -654,6 +655,115 @@ void DataSet::reread(bool keepPosition) {
         eof_ = view_.empty();
     }
     notify(DataChange::DataSetChanged);
+}
+
+std::vector<Value> DataSet::refreshRows(const QString &keyField, const std::vector<Value> &keys) {
+    requireActive();
+    if (tableName_.isEmpty()) {
+        refresh();
+        return {};
+    }
+    const int keyIndex = requireField(keyField);
+    const int editing = state_ == State::Edit ? view_[static_cast<std::size_t>(cur_)] : -1;
+    std::vector<Value> skipped;
+    QSet<QString> wanted;
+    std::vector<Value> toRead;
+    for (const Value &k : keys) {
+        if (k.isNull())
+            continue;
+        const QString text = coerce(keyIndex, k).toString();
+        if (wanted.contains(text))
+            continue;
+        if (editing >= 0 &&
+            rows_[static_cast<std::size_t>(editing)].packed.value(keyIndex).toString() == text) {
+            skipped.push_back(k);
+            continue;
+        }
+        wanted.insert(text);
+        toRead.push_back(k);
+    }
+    if (toRead.empty())
+        return skipped;
+
+    const ResultSet stored =
+        db_->readRowsByKey(tableName_, fields_[static_cast<std::size_t>(keyIndex)].name, toRead);
+    std::vector<int> storedField(stored.columns.size(), -1);
+    int storedKey = -1;
+    for (std::size_t c = 0; c < stored.columns.size(); ++c) {
+        const int f = fieldIndex(stored.columns[c].name);
+        if (f >= 0 && fields_[static_cast<std::size_t>(f)].kind == FieldKind::Data)
+            storedField[c] = f;
+        if (f == keyIndex)
+            storedKey = static_cast<int>(c);
+    }
+
+    // The rows held under the keys read.
+    QHash<QString, int> held;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].deleted() || static_cast<int>(r) == editing)
+            continue;
+        const QString text = rows_[r].packed.value(keyIndex).toString();
+        if (wanted.contains(text))
+            held.insert(text, static_cast<int>(r));
+    }
+
+    const int current = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)] : -1;
+    const int insertRow = state_ == State::Insert && insertPosition_ >= 0 && insertPosition_ < recordCount()
+                              ? view_[static_cast<std::size_t>(insertPosition_)]
+                              : -1;
+    std::vector<int> placed;
+    for (std::size_t r = 0; r < stored.rows.size(); ++r) {
+        std::vector<Value> values(fields_.size());
+        for (std::size_t c = 0; c < storedField.size() && c < stored.rows[r].size(); ++c) {
+            if (storedField[c] >= 0)
+                values[static_cast<std::size_t>(storedField[c])] = stored.rows[r][c];
+        }
+        const QString text =
+            storedKey >= 0 ? stored.rows[r][static_cast<std::size_t>(storedKey)].toString() : QString();
+        const Value locator = r < stored.locators.size() ? stored.locators[r] : Value();
+        int row = held.value(text, -1);
+        if (row >= 0) {
+            held.remove(text);
+            rows_[static_cast<std::size_t>(row)] = makeRow(std::move(values), locator);
+        } else {
+            rows_.push_back(makeRow(std::move(values), locator));
+            passes_.push_back(1);
+            row = static_cast<int>(rows_.size()) - 1;
+        }
+        passes_[static_cast<std::size_t>(row)] =
+            !filtered_ || !filterHandler_ || filterHandler_(rowRef(row)) ? 1 : 0;
+        updateSortKeys(row);
+        placed.push_back(row);
+    }
+    // Keys read but no longer stored: those rows were deleted.
+    QSet<int> gone;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const int row = it.value();
+        rows_[static_cast<std::size_t>(row)].packed = ValueRow();
+        ++deletedRows_;
+        passes_[static_cast<std::size_t>(row)] = 0;
+        gone.insert(row);
+    }
+    // Rows read anew leave the order first (when sorted), so that each one
+    // is placed among rows that are in order.
+    if (!sortColumns_.empty()) {
+        for (int row : placed)
+            gone.insert(row);
+    }
+    if (!gone.isEmpty())
+        std::erase_if(order_, [&](int row) { return gone.contains(row); });
+    for (int row : placed)
+        placeRow(row, -1);
+    ++changeCount_;
+    ++rowsRefreshCount_;
+    rebuildView();
+    if (state_ == State::Insert) {
+        const auto it = insertRow >= 0 ? std::find(view_.begin(), view_.end(), insertRow) : view_.end();
+        insertPosition_ = it != view_.end() ? static_cast<int>(it - view_.begin()) : recordCount();
+    }
+    restoreCurrent(current, cur_);
+    notify(DataChange::DataSetChanged);
+    return skipped;
 }
 
 void DataSet::emptyTable() {

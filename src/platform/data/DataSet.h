@@ -135,6 +135,18 @@ public:
     void refresh();
     // Re-reads the rows and goes to the first record.
     void requery();
+    // Re-reads only the rows of a table object whose `keyField` holds one
+    // of `keys` (rows another workstation wrote): a row read anew replaces
+    // the one held, a new row takes its place in the sort order, a row no
+    // longer stored leaves. Sort, filter and the current record stay, and
+    // so do all other rows. The row being edited is left untouched (its
+    // save then meets the usual check against changes by others); its key
+    // is returned, to be read again once the edit is over. One notification
+    // follows. Anything but a table object is refreshed whole.
+    std::vector<Value> refreshRows(const QString &keyField, const std::vector<Value> &keys);
+    // Grows with every refreshRows() that changed the rows: rows may then
+    // have appeared or left anywhere, not only at the current record.
+    std::uint64_t rowsRefreshCount() const { return rowsRefreshCount_; }
     // Drops every row of an in-memory table.
     void emptyTable();
     // Appends rows to an in-memory table at once: each row gives the values
@@ -350,6 +362,7 @@ private:
     int disableCount_ = 0;
     State stateWhenDisabled_ = State::Inactive;
     std::uint64_t changeCount_ = 0;
+    std::uint64_t rowsRefreshCount_ = 0;
 };
 
 } // namespace mv

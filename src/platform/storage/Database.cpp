@@ -3,6 +3,7 @@
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/storage/SqlCipherDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,6 +45,28 @@ void Database::readTableInto(const QString &table, RowSink &sink) {
 
 void Database::queryInto(const QString &jetSql, const Params &params, RowSink &sink) {
     feed(query(jetSql, params), sink);
+}
+
+ResultSet Database::readRowsByKey(const QString &table, const QString &keyColumn,
+                                  const std::vector<Value> &keys) {
+    ResultSet all = readTable(table);
+    ResultSet out;
+    out.columns = all.columns;
+    const int key = all.columnIndex(keyColumn);
+    if (key < 0)
+        throw DatabaseError(DatabaseError::Kind::General,
+                            u"Поле «%1» не найдено в таблице «%2»"_s.arg(keyColumn, table));
+    for (std::size_t r = 0; r < all.rows.size(); ++r) {
+        const Value &have = all.rows[r][static_cast<std::size_t>(key)];
+        const bool wanted = std::any_of(keys.begin(), keys.end(), [&](const Value &k) {
+            return !have.isNull() && !k.isNull() && have.toString() == k.toString();
+        });
+        if (!wanted)
+            continue;
+        out.rows.push_back(std::move(all.rows[r]));
+        out.locators.push_back(r < all.locators.size() ? all.locators[r] : Value());
+    }
+    return out;
 }
 
 bool isServerTarget(const QString &target) {

@@ -85,6 +85,20 @@ public:
     virtual void finish(const std::vector<ColumnDef> &columns) { (void)columns; }
 };
 
+// A table whose committed writes a connection follows, and its key column.
+struct FollowedTable {
+    QString table;
+    QString keyColumn;
+};
+
+// One change another connection committed to a followed table: the table
+// (as followChanges() named it) and the key of the row written, as text;
+// an empty key when the whole table may have changed.
+struct ChangeNotice {
+    QString table;
+    QString key;
+};
+
 // One open database. Every statement is written in the Jet SQL dialect and
 // goes through the translation step; parameters are always bound.
 class Database {
@@ -163,6 +177,30 @@ public:
     void setConnectionLostHandler(std::function<void()> handler) {
         connectionLostHandler_ = std::move(handler);
     }
+
+    // --- Changes made by other connections ---
+    // An engine shared by several workstations announces every committed
+    // write to a followed table, whichever connection or statement made it,
+    // and this connection listens for the announcements. The file engine
+    // has nobody else to follow: it keeps these defaults.
+
+    // Starts following `tables`; false when the engine cannot.
+    virtual bool followChanges(const std::vector<FollowedTable> &tables) {
+        (void)tables;
+        return false;
+    }
+    // The socket announcements arrive on (−1 when nothing is followed).
+    virtual qintptr changeSocket() const { return -1; }
+    // Called (to schedule work, never to do it) when announcements were
+    // received while a statement ran, so that the socket will not show them.
+    virtual void setChangesWaitingHandler(std::function<void()> handler) { (void)handler; }
+    // The announcements received so far from other connections, oldest
+    // first. Throws DatabaseError (ConnectionLost) when the connection is broken.
+    virtual std::vector<ChangeNotice> takeChanges() { return {}; }
+    // The rows of `table` whose `keyColumn` holds one of `keys`, with their
+    // locators, as readTable() gives them.
+    virtual ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
+                                    const std::vector<Value> &keys);
 
 protected:
     NameRegistry names_;

@@ -263,16 +263,19 @@ PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql) {
 // them as one transaction unless one is open already.
 PostgresDatabase::Result PostgresDatabase::runScript(const QByteArray &sql) {
     refuseWhileLost();
-    return check(Result(PQexec(conn_, sql.constData())), sql);
+    Result res(PQexec(conn_, sql.constData()));
+    noticesAfterStatement();
+    return check(std::move(res), sql);
 }
 
 // One statement: the extended protocol refuses a second one smuggled in.
 PostgresDatabase::Result PostgresDatabase::run(const QByteArray &sql, const Bindings &bindings) {
     refuseWhileLost();
     const std::vector<const char *> values = bindings.values();
-    return check(Result(PQexecParams(conn_, sql.constData(), bindings.count(), bindings.types(),
-                                     values.data(), nullptr, nullptr, 0)),
-                 sql);
+    Result res(PQexecParams(conn_, sql.constData(), bindings.count(), bindings.types(), values.data(),
+                            nullptr, nullptr, 0));
+    noticesAfterStatement();
+    return check(std::move(res), sql);
 }
 
 bool PostgresDatabase::isIdentityColumn(unsigned tableOid, int column) {
@@ -369,6 +372,8 @@ std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &para
         std::from_chars(affected, affected + std::strlen(affected), n);
     else if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
         n = PQntuples(res.get());
+    if (n > 0)
+        announceStatement(jetSql);
     return n;
 }
 
@@ -617,7 +622,9 @@ ResultSet PostgresDatabase::insertRow(const QString &table, const RowValues &val
                 .toUtf8(),
             names);
     }
-    return rowResult(res.get());
+    ResultSet stored = rowResult(res.get());
+    announceRowWrite(table, stored);
+    return stored;
 }
 
 ResultSet PostgresDatabase::updateRow(const QString &table, const Value &locator, const RowValues &values) {
@@ -640,7 +647,10 @@ ResultSet PostgresDatabase::updateRow(const QString &table, const Value &locator
             ? u"SELECT ctid, xmin, * FROM %1 WHERE ctid = $1 AND xmin = $2"_s.arg(quoteName(table))
             : u"UPDATE %1 SET %2 %3"_s.arg(quoteName(table), assignments.join(u", "_s), where);
     Result res = run(sql.toUtf8(), b);
-    return rowResult(res.get());
+    ResultSet stored = rowResult(res.get());
+    if (!assignments.isEmpty())
+        announceRowWrite(table, stored);
+    return stored;
 }
 
 void PostgresDatabase::deleteRow(const QString &table, const Value &locator) {
@@ -648,9 +658,14 @@ void PostgresDatabase::deleteRow(const QString &table, const Value &locator) {
     Bindings b;
     b.addText(ctid, 27 /* tid */);
     b.addText(xmin, 28 /* xid */);
-    Result res = run(u"DELETE FROM %1 WHERE ctid = $1 AND xmin = $2"_s.arg(quoteName(table)).toUtf8(), b);
+    const Followed *announced = untriggered(table);
+    const QString returning = announced ? u" RETURNING "_s + quoteName(announced->key) : QString();
+    Result res =
+        run(u"DELETE FROM %1 WHERE ctid = $1 AND xmin = $2%2"_s.arg(quoteName(table), returning).toUtf8(), b);
     if (std::strcmp(PQcmdTuples(res.get()), "0") == 0)
         throw DatabaseError(DatabaseError::Kind::RowChanged, RowChangedMessage);
+    if (announced)
+        announceWrite(table, QString::fromUtf8(PQgetvalue(res.get(), 0, 0)));
 }
 
 // ---------------------------------------------------------------------------

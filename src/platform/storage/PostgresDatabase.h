@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +61,17 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
+
+    // Changes of other connections (PostgresNotify.cpp): a trigger on each
+    // followed table announces its committed writes by NOTIFY; where the
+    // trigger cannot be made (no right to), this connection announces its
+    // own writes instead.
+    bool followChanges(const std::vector<FollowedTable> &tables) override;
+    qintptr changeSocket() const override;
+    void setChangesWaitingHandler(std::function<void()> handler) override;
+    std::vector<ChangeNotice> takeChanges() override;
+    ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
+                            const std::vector<Value> &keys) override;
 
     // Prepares the connection for use: session settings, and the
     // case-insensitive collation the translated statements refer to.
@@ -115,12 +128,36 @@ private:
     // Marks the connection lost, tells the handler once; returns the error.
     DatabaseError connectionLostError(const QString &engineText);
 
+    // Change feed (PostgresNotify.cpp).
+    struct Followed {
+        QString table;  // as followChanges() named it
+        QString folded; // as the server names it
+        QString key;    // the key column
+        bool triggered; // the server announces its writes
+    };
+    bool ensureChangeTrigger(const Followed &followed);
+    // LISTEN again on the channels followed (after a new connection).
+    void relisten();
+    // Moves the announcements libpq received into `notices_`; true when
+    // one of them was another connection's.
+    bool collectNotices();
+    void noticesAfterStatement();
+    const Followed *untriggered(const QString &table) const;
+    // Announces a write of this connection to a table without a trigger.
+    void announceWrite(const QString &table, const QString &key);
+    void announceRowWrite(const QString &table, const ResultSet &stored);
+    void announceStatement(const QString &jetSql);
+
     pg_conn *conn_;
     QString target_;
     QHash<QString, TableDef> tableDefs_;                // by folded table name
     QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
     QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
     bool lost_ = false;                                 // a statement found the connection broken
+    std::vector<Followed> followed_;
+    std::vector<QByteArray> listened_; // channels LISTENed on
+    std::vector<ChangeNotice> notices_;
+    std::function<void()> changesWaiting_;
 };
 
 } // namespace mv

@@ -51,8 +51,9 @@ void PostgresDatabase::reconnect() {
         lost_ = true;
         throw;
     }
-    // The session is restored. Whatever else lives on the connection (the
-    // channels a change feed listens to) is set up again here.
+    // The session is restored; the channels a change feed listens to are
+    // listened to again before anything is re-read, so no write is missed.
+    relisten();
 }
 
 } // namespace mv

@@ -353,11 +353,21 @@ void DataSetModel::onDataChanged(DataChange change, const QString &) {
             resolveFields();
             rows_ = computeRowCount();
             endResetModel();
+        } else if (dataSet() && dataSet()->rowsRefreshCount() != lastRowsRefresh_ &&
+                   computeRowCount() != rows_) {
+            // Rows written elsewhere appeared or left anywhere: the view
+            // starts afresh and takes the current record from the data set.
+            beginResetModel();
+            resolveFields();
+            rows_ = computeRowCount();
+            endResetModel();
         } else {
             resolveFields();
             syncRowCount();
             repaintAll();
         }
+        if (dataSet())
+            lastRowsRefresh_ = dataSet()->rowsRefreshCount();
         break;
     case DataChange::Scrolled:
         if (lastCurrent_ >= 0 && lastCurrent_ < rows_)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace mv {
@@ -95,6 +96,7 @@ private:
     int rows_ = 0;         // row count the views know
     int lastCurrent_ = -1; // current model row at the last notification
     bool lastInserting_ = false;
+    std::uint64_t lastRowsRefresh_ = 0; // the data set's rowsRefreshCount() last seen
 };
 
 } // namespace mv

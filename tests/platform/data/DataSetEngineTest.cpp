@@ -1,4 +1,5 @@
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include "support/TestDatabases.h"
 
@@ -172,6 +173,71 @@ TEST_P(DataSetOnEngine, QueryTakesNamedParameters) {
     q.setParam(u"S"_s, QDate(2024, 3, 3));
     q.open();
     EXPECT_TRUE(q.isEmpty());
+}
+
+// Rows another connection wrote, re-read by key: changed rows move to
+// their sorted place, new ones join (subject to the filter), deleted ones
+// leave; the current record and every row not named stay as they were.
+TEST_P(DataSetOnEngine, RefreshRowsReadsOnlyTheNamedRows) {
+    auto other = scratch_->open();
+    other->setNames(NameRegistry({docsTable()}));
+    baza_.setFilterHandler(
+        [](const RecordRef &r) { return r.value(u"FIOProd"_s).toString() != u"Скрытый"_s; });
+    baza_.setFiltered(true);
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {Value(u"1"_s)}));
+    const auto id = [&](const char16_t *no) {
+        return baza_.lookup(u"NoSprav"_s, {Value(no)}, u"IDBaza"_s);
+    };
+    const auto locatorOf = [&](DataSet &ds, const Value &key) {
+        ds.locate(u"IDBaza"_s, {key});
+        return ds.locator();
+    };
+    DataSet theirs;
+    theirs.setDatabase(other.get());
+    theirs.setTableName(u"Baza"_s);
+    theirs.open();
+    const Value moved = id(u"2"), gone = id(u"5"), silent = id(u"9");
+    other->updateRow(u"Baza"_s, locatorOf(theirs, moved),
+                     {{u"FIOProd"_s, Value(u"Петров-2"_s)}, {u"DateDoc"_s, Value(QDate(2024, 3, 1))}});
+    other->deleteRow(u"Baza"_s, locatorOf(theirs, gone));
+    other->updateRow(u"Baza"_s, locatorOf(theirs, silent), {{u"FIOProd"_s, Value(u"не читался"_s)}});
+    const auto add = [&](const char16_t *no, const char16_t *fio) {
+        const ResultSet stored = other->insertRow(u"Baza"_s, {{u"DateDoc"_s, Value(QDate(2024, 3, 3))},
+                                                              {u"SerSprav"_s, Value(u"АБ"_s)},
+                                                              {u"NoSprav"_s, Value(no)},
+                                                              {u"FIOProd"_s, Value(fio)}});
+        return stored.rows.front()[static_cast<std::size_t>(stored.columnIndex(u"IDBaza"_s))];
+    };
+    const Value added = add(u"4", u"Новиков"), hidden = add(u"3", u"Скрытый");
+
+    DataSource source(&baza_);
+    int notified = 0;
+    QObject::connect(&source, &DataSource::dataSetChanged, [&] { ++notified; });
+    EXPECT_TRUE(baza_.refreshRows(u"IDBaza"_s, {moved, gone, added, hidden, Value(u"999"_s)}).empty());
+
+    EXPECT_EQ(column(baza_, u"NoSprav"_s), (QStringList{u"2"_s, u"9"_s, u"1"_s, u"4"_s}));
+    EXPECT_EQ(column(baza_, u"FIOProd"_s),
+              (QStringList{u"Петров-2"_s, u"иванов"_s, u"Ёлкин"_s, u"Новиков"_s}));
+    EXPECT_EQ(baza_.value(u"NoSprav"_s).toString(), u"1"_s);
+    EXPECT_EQ(notified, 1);
+    // The rows read carry their new locators: they can be written again.
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {Value(u"2"_s)}));
+    baza_.edit();
+    baza_.setValue(u"FIOProd"_s, Value(u"Петров-3"_s));
+    EXPECT_NO_THROW(baza_.post());
+}
+
+// The row being edited is left alone and handed back.
+TEST_P(DataSetOnEngine, RefreshRowsLeavesTheEditedRow) {
+    ASSERT_TRUE(baza_.locate(u"NoSprav"_s, {Value(u"1"_s)}));
+    const Value key = baza_.value(u"IDBaza"_s);
+    baza_.edit();
+    baza_.setValue(u"FIOProd"_s, Value(u"правка"_s));
+    const std::vector<Value> held = baza_.refreshRows(u"IDBaza"_s, {key});
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front(), key);
+    EXPECT_EQ(baza_.state(), DataSetState::Edit);
+    EXPECT_EQ(baza_.value(u"FIOProd"_s).toString(), u"правка"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataSetOnEngine, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),
