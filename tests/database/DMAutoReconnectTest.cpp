@@ -155,6 +155,35 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
     EXPECT_TRUE(second.act([&] { clients2.post(); }));
     EXPECT_TRUE(first.act([&] { first.dm->ADOTSprKlient.refresh(); }));
     EXPECT_EQ(first.dm->ADOTSprKlient.value(u"NameKlient"_s).toString(), u"ООО «Ромашка и сыновья»"_s);
+
+    // The first desk's register follows the second desk's writes again.
+    const int rows = register1.recordCount();
+    EXPECT_TRUE(second.act(
+        [&] { second.dm->ADOCommand(u"INSERT INTO Baza (SerSprav, NoSprav) VALUES ('АБ', '700130')"_s); }));
+    EXPECT_TRUE(waitFor([&] { return register1.recordCount() == rows + 1; }, 5'000));
+    EXPECT_EQ(register1.value(u"NoSprav"_s), before);
+}
+
+// A desk that does nothing learns of the loss from its change feed: the
+// status line says so at once, and the first action that fails still shows
+// the message (once).
+TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
+    Desk desk(server_->uri());
+    ASSERT_NE(desk.dm->changeFeed(), nullptr);
+    desk.dm->setReconnectPauses({}); // retried by hand only
+    ASSERT_TRUE(server_->run(u"stop-keep"_s));
+    EXPECT_TRUE(waitFor([&] { return desk.dm->isConnectionLost(); }));
+    EXPECT_TRUE(desk.statusTexts.last().startsWith(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ"_s));
+    EXPECT_TRUE(desk.dialogs.messages().isEmpty());
+
+    EXPECT_FALSE(desk.act([&] { desk.dm->ADOTBaza.refresh(); }));
+    EXPECT_FALSE(desk.act([&] { desk.dm->ADOTSprGroup.refresh(); }));
+    const QString lostText = faultMessage(CommonFault::ConnectionLost, desk.dm->ADOConnection()->target());
+    EXPECT_EQ(desk.dialogs.messages(), QStringList{lostText});
+
+    ASSERT_TRUE(server_->run(u"start-keep"_s));
+    EXPECT_TRUE(desk.dm->retryConnection());
+    EXPECT_TRUE(desk.act([&] { desk.dm->ADOTBaza.refresh(); }));
 }
 
 TEST_F(DMAutoReconnect, ARefusedLoginIsToldInRussian) {

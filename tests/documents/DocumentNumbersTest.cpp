@@ -160,7 +160,7 @@ private:
     std::unique_ptr<TDMA> dm_;
 };
 
-class TwoDesks : public EditorFixture {
+class NumberingDesks : public EditorFixture {
 protected:
     Engine engine() const override { return Engine::PostgreSQL; }
     void SetUp() override {
@@ -171,6 +171,8 @@ protected:
         other_ = std::make_unique<OtherDesk>(target_);
         exec(u"INSERT INTO InputSchet (NoS, NoPo, Ser) VALUES ('700001', '700200', 'АБ')"_s);
         dma_->ADOTInputSchet.requery();
+        // Each desk holds locks of its own for as long as it is open.
+        heldByOpenDesks_ = advisoryLocks(false);
     }
     void TearDown() override {
         other_.reset();
@@ -202,11 +204,12 @@ protected:
             .toInt();
     }
 
+    std::int64_t heldByOpenDesks_ = 0;
     QString target_; // the server URI both desks' Data.ini name
     std::unique_ptr<OtherDesk> other_;
 };
 
-TEST_F(TwoDesks, ANewDocumentFollowsTheLastNumberStoredByEitherDesk) {
+TEST_F(NumberingDesks, ANewDocumentFollowsTheLastNumberStoredByEitherDesk) {
     // The series has no document yet: the number after the one shown.
     ui().LabeledEdit2->setText(u"15"_s);
     editor().openNewDocument();
@@ -223,7 +226,7 @@ TEST_F(TwoDesks, ANewDocumentFollowsTheLastNumberStoredByEitherDesk) {
     EXPECT_EQ(ui().LabeledEdit2->text(), u"700125"_s);
 }
 
-TEST_F(TwoDesks, TheSecondOfTwoSavesOfOneNumberWaitsAndIsAsked) {
+TEST_F(NumberingDesks, TheSecondOfTwoSavesOfOneNumberWaitsAndIsAsked) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
     ui().LabeledEdit1->setText(u"АБ"_s);
@@ -262,17 +265,17 @@ TEST_F(TwoDesks, TheSecondOfTwoSavesOfOneNumberWaitsAndIsAsked) {
     EXPECT_EQ(storedCount(), 1);
     dialogs_.expectAllConsumed();
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(advisoryLocks(false), 0);
+    EXPECT_EQ(advisoryLocks(false), heldByOpenDesks_);
 }
 
-TEST_F(TwoDesks, AFailedSaveLeavesTheNumberFree) {
+TEST_F(NumberingDesks, AFailedSaveLeavesTheNumberFree) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
     ui().PTSSer->setText(u"слишком длинная серия"_s); // longer than its column
     EXPECT_THROW(editor().SaveSprSchet(), std::exception);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(advisoryLocks(false), 0);
+    EXPECT_EQ(advisoryLocks(false), heldByOpenDesks_);
     // The other desk takes the same number at once.
     Transaction step(other_->db());
     LockDocumentNumber(other_->db(), ui().LabeledEdit1->text(), ui().LabeledEdit2->text());

@@ -124,9 +124,11 @@ private:
     ResultSet rowResult(pg_result *res);
     void setUpSession();
     // Refuses a statement while the connection is lost, as already reported.
-    void refuseWhileLost() const;
+    void refuseWhileLost();
     // Marks the connection lost, tells the handler once; returns the error.
-    DatabaseError connectionLostError(const QString &engineText);
+    // `toUser` false: found while listening, by nobody who shows the error;
+    // the next statement's refusal is then the one the user is told.
+    DatabaseError connectionLostError(const QString &engineText, bool toUser = true);
 
     // Change feed (PostgresNotify.cpp).
     struct Followed {
@@ -154,6 +156,7 @@ private:
     QHash<unsigned, std::vector<int>> identityColumns_; // table oid -> attnums
     QHash<QString, QString> spellings_;                 // folded name -> spelling it was created with
     bool lost_ = false;                                 // a statement found the connection broken
+    bool lossTold_ = false; // an error of this outage has gone to someone who shows it
     std::vector<Followed> followed_;
     std::vector<QByteArray> listened_; // channels LISTENed on
     std::vector<ChangeNotice> notices_;

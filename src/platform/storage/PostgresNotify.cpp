@@ -142,9 +142,10 @@ void PostgresDatabase::noticesAfterStatement() {
 }
 
 std::vector<ChangeNotice> PostgresDatabase::takeChanges() {
-    refuseWhileLost();
+    if (lost_)
+        throw connectionLostError(u"no connection to the server"_s, false);
     if (PQconsumeInput(conn_) == 0 || PQstatus(conn_) != CONNECTION_OK)
-        throw connectionLostError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        throw connectionLostError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), false);
     collectNotices();
     return std::exchange(notices_, {});
 }

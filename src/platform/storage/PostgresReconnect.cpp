@@ -10,22 +10,27 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-void PostgresDatabase::refuseWhileLost() const {
-    if (lost_)
-        throw faultError(CommonFault::ConnectionLost, target_, u"no connection to the server"_s)
-            .markReported();
+void PostgresDatabase::refuseWhileLost() {
+    if (!lost_)
+        return;
+    DatabaseError error = faultError(CommonFault::ConnectionLost, target_, u"no connection to the server"_s);
+    if (lossTold_)
+        error.markReported();
+    lossTold_ = true;
+    throw error;
 }
 
-DatabaseError PostgresDatabase::connectionLostError(const QString &engineText) {
+DatabaseError PostgresDatabase::connectionLostError(const QString &engineText, bool toUser) {
     const bool first = !lost_;
     lost_ = true;
     // The table layouts are read again on the new connection: the schema
     // may have changed meanwhile.
     forgetSchema();
     DatabaseError error = faultError(CommonFault::ConnectionLost, target_, engineText);
-    if (!first)
+    if (lossTold_)
         error.markReported();
-    else if (connectionLostHandler_)
+    lossTold_ = lossTold_ || toUser;
+    if (first && connectionLostHandler_)
         connectionLostHandler_();
     return error;
 }
@@ -41,6 +46,7 @@ void PostgresDatabase::reconnect() {
             .markReported();
     }
     lost_ = false;
+    lossTold_ = false;
     // Advisory locks belong to a session: the old one took its locks with it.
     careLocks_.clear();
     try {
