@@ -35,9 +35,11 @@ QDate day(int year, int month, int d) {
     return QDate(year, month, d);
 }
 
-// Runs the event loop until `done` holds; false when a second went by.
+// Runs the event loop until `done` holds; false when the time is up. A
+// change arrives after the feed's gathering delay (50 ms); the bound leaves
+// room for a loaded machine and the sanitizer builds.
 bool processUntil(const std::function<bool()> &done) {
-    QDeadlineTimer deadline(1000);
+    QDeadlineTimer deadline(5000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -230,12 +232,12 @@ TEST_F(TwoDesks, PostgreSQLReattachListensAgainAndReadsTheRegistersWhole) {
 TEST_F(TwoDesks, PostgreSQLBrokenConnectionIsReportedOnce) {
     int broken = 0;
     QObject::connect(&feed(), &ChangeFeed::connectionBroken, [&] { ++broken; });
-    // The server ends this process's sessions (the desks'), as on a restart.
-    onServer(server->target(), u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                               u"WHERE application_name = '%1' AND pid <> pg_backend_pid()"_s
-                                   .arg(QCoreApplication::applicationName())
-                                   .toUtf8()
-                                   .constData());
+    // The server ends the reading desk's session, as on a restart (only
+    // that one: other tests may be using the server meanwhile).
+    const ResultSet pid = reader->dm->ADOConnection()->query(u"SELECT pg_backend_pid() AS Pid"_s);
+    ASSERT_EQ(pid.rows.size(), 1u);
+    onServer(server->target(),
+             u"SELECT pg_terminate_backend(%1)"_s.arg(pid.rows[0][0].toInt()).toUtf8().constData());
     ASSERT_TRUE(processUntil([&] { return broken > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(broken, 1);
