@@ -320,7 +320,7 @@ void TFBaza::Button2Click() {
 void TFBaza::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        guarded(dialogs_, this, [this] { Button2Click(); });
+        guardedWhileShowing(dialogs_, this, [this] { Button2Click(); });
 }
 
 void TFBaza::closeEvent(QCloseEvent *event) {

@@ -833,7 +833,7 @@ void TFBazaMat::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         closing_ = false;
-        guarded(dialogs_, this, [this] { FormShow(); });
+        guardedWhileShowing(dialogs_, this, [this] { FormShow(); });
     }
 }
 

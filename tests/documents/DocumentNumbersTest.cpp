@@ -194,11 +194,17 @@ protected:
         b.enableControls();
     }
 
-    // Advisory locks held or awaited by any session of the server.
+    // Advisory locks held or awaited by the two desks' sessions (other tests
+    // may be using the server meanwhile).
     std::int64_t advisoryLocks(bool waiting) {
+        const auto pid = [](Database &d) {
+            return d.query(u"SELECT pg_backend_pid() AS Pid"_s).rows.at(0).at(0).toInt();
+        };
         return db()
-            .query(u"SELECT COUNT(*) AS N FROM pg_locks WHERE locktype = 'advisory' AND granted = :G"_s,
-                   {{u"G"_s, Value(!waiting)}})
+            .query(
+                u"SELECT COUNT(*) AS N FROM pg_locks WHERE locktype = 'advisory' AND granted = :G "
+                u"AND pid IN (:A, :B)"_s,
+                {{u"G"_s, Value(!waiting)}, {u"A"_s, Value(pid(db()))}, {u"B"_s, Value(pid(other_->db()))}})
             .rows.at(0)
             .at(0)
             .toInt();
