@@ -180,11 +180,12 @@ void TFInsertSchet::showEvent(QShowEvent *event) {
 
 void TFInsertSchet::reopenPartyTables() {
     for (DataSet *table : {&dma_.ADOTSprKlientProd, &dma_.ADOTSprKlientDover, &dma_.ADOTSprKlientPokup}) {
-        // Without a database there is nothing to reopen.
+        // Without a database there is nothing to reopen. Read anew in place:
+        // a read that fails (a lost connection) leaves the table open, to be
+        // read again once the connection is back.
         if (!table->isActive())
             continue;
-        table->close();
-        table->open();
+        table->requery();
     }
 }
 
