@@ -320,7 +320,7 @@ void TFBaza::Button2Click() {
 void TFBaza::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        guardedWhileShowing(dialogs_, this, [this] { Button2Click(); });
+        guarded(dialogs_, this, [this] { Button2Click(); });
 }
 
 void TFBaza::closeEvent(QCloseEvent *event) {

@@ -175,7 +175,7 @@ void TFInsertSchet::showEvent(QShowEvent *event) {
         setWindowTitle(u"Ввод документов"_s);
     else if (modeMarker_ == 1)
         setWindowTitle(u"Изменение документов"_s);
-    guardedWhileShowing(dialogs_, this, [this] { reopenPartyTables(); });
+    guarded([this] { reopenPartyTables(); });
 }
 
 void TFInsertSchet::reopenPartyTables() {

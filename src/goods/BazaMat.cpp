@@ -833,7 +833,7 @@ void TFBazaMat::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         closing_ = false;
-        guardedWhileShowing(dialogs_, this, [this] { FormShow(); });
+        guarded(dialogs_, this, [this] { FormShow(); });
     }
 }
 

@@ -31,22 +31,4 @@ template <typename Action> bool guarded(DialogService &dialogs, QWidget *parent,
     }
 }
 
-// Shows `error` as showErrorOf() does, once the event loop runs again (and
-// not at all when `parent` is gone by then).
-void showErrorLater(DialogService &dialogs, QWidget *parent, std::exception_ptr error);
-
-// guarded() for the work a window does in its showEvent(): the work runs at
-// once, its error is shown once the window is on screen. A message box
-// opened while its parent is still being shown may never be painted.
-template <typename Action>
-bool guardedWhileShowing(DialogService &dialogs, QWidget *parent, Action &&action) {
-    try {
-        std::forward<Action>(action)();
-        return true;
-    } catch (const std::exception &) {
-        showErrorLater(dialogs, parent, std::current_exception());
-        return false;
-    }
-}
-
 } // namespace mv
