@@ -113,10 +113,10 @@ public:
     void TabSheet2Show(); // ownership document defaults
     void TabSheet3Show(); // PTS special marks
     void ContextItemClick(const QString &caption);
-    void PartyPickerClick(Party party); // SpeedButton7..9
+    void PartyPickerClick(Party which); // SpeedButton7..9
     // F3 in a party's surname box.
-    void SurnameLookup(Party party);
-    void AddressClick(Party party); // BitBtnAdress...
+    void SurnameLookup(Party which);
+    void AddressClick(Party which); // BitBtnAdress...
     void CheckKeyBoardLang();
 
     // The editor's controls, under their names (InsertSchetWidgets.h).
@@ -156,7 +156,7 @@ private:
     DateBox *newDateBox(const QString &name, int width = 0);
     void setUpKeyboard();
 
-    PartyLinks party(Party party) const;
+    PartyLinks party(Party which) const;
     // Sets the mode, shows the window in front and clears it.
     void showCleared(int modeMarker);
     // Runs a handler, showing its error with the standard error message.
@@ -164,7 +164,7 @@ private:
     // Shows a dialog modally above this window, which stays on top.
     int execAbove(QDialog &dialog);
     void reopenPartyTables();
-    void copyPickedClient(Party party);
+    void copyPickedClient(Party which);
 
     // InsertSchetRecord.cpp
     RowValues collectRecord() const;

@@ -54,7 +54,7 @@ QString onServer(const QString &uri, const char *sql) {
     PGresult *res = PQexec(conn, sql);
     const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK || PQresultStatus(res) == PGRES_COMMAND_OK;
     EXPECT_TRUE(ok) << PQerrorMessage(conn);
-    const QString first = ok && PQntuples(res) > 0 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
+    QString first = ok && PQntuples(res) > 0 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
     PQclear(res);
     PQfinish(conn);
     return first;

@@ -348,15 +348,11 @@ void DataSetModel::onDataChanged(DataChange change, const QString &) {
         repaintRow(currentRow());
         break;
     case DataChange::DataSetChanged:
-        if (columnNames_.isEmpty() && dataSet() && dataSet()->fieldCount() != columnCount()) {
-            beginResetModel();
-            resolveFields();
-            rows_ = computeRowCount();
-            endResetModel();
-        } else if (dataSet() && dataSet()->rowsRefreshCount() != lastRowsRefresh_ &&
-                   computeRowCount() != rows_) {
-            // Rows written elsewhere appeared or left anywhere: the view
-            // starts afresh and takes the current record from the data set.
+        // The view starts afresh when the fields changed, or when rows written
+        // elsewhere appeared or left anywhere (it then takes the current
+        // record from the data set).
+        if ((columnNames_.isEmpty() && dataSet() && dataSet()->fieldCount() != columnCount()) ||
+            (dataSet() && dataSet()->rowsRefreshCount() != lastRowsRefresh_ && computeRowCount() != rows_)) {
             beginResetModel();
             resolveFields();
             rows_ = computeRowCount();
