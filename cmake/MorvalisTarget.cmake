@@ -7,7 +7,19 @@ function(morvalis_target_settings target)
         QT_NO_FOREACH
         QT_NO_URL_CAST_FROM_STRING
         QT_NO_KEYWORDS)
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ${MORVALIS_UNITY_BUILD}
+        UNITY_BUILD_BATCH_SIZE ${MORVALIS_UNITY_BATCH_SIZE})
 endfunction()
+
+# Unity builds: the files of a target are compiled in batches, each batch one
+# translation unit, so the Qt and standard headers are read and instantiated
+# once per batch instead of once per file. Names at file scope (anonymous
+# namespaces, static functions, using-declarations) must therefore be unique
+# within a target. -DMORVALIS_UNITY_BUILD=OFF compiles file by file, which
+# rebuilds less after a change of one file.
+option(MORVALIS_UNITY_BUILD "Compile the files of each target in batches" ON)
+set(MORVALIS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 
 option(MORVALIS_PRECOMPILED_HEADERS "Precompile the Qt and standard headers of the libraries and test programs" ON)
 

@@ -72,7 +72,7 @@ void TDMA::reopenAfterReconnect() {
     for (DataSet *dataSet : openOrder()) {
         if (!dataSet->isActive() || dataSet->isInMemory())
             continue;
-        if (dataSet->state() == DataSet::State::Edit || dataSet->state() == DataSet::State::Insert)
+        if (dataSet->isEditing())
             continue;
         const int key = keyField(*dataSet);
         const Value before = key >= 0 && !dataSet->isEmpty() ? dataSet->value(key) : Value();

@@ -96,7 +96,7 @@ void DirectoryWindow::keyPressEvent(QKeyEvent *event) {
 
 void DirectoryWindow::done(int result) {
     DataSet &ds = table();
-    if (ds.isActive() && (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)) {
+    if (ds.isActive() && ds.isEditing()) {
         // A row the database refuses is shown and the window stays open
         // with the row and its typing, for the user to mend it or drop it
         // (Escape in the grid).

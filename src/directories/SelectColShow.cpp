@@ -61,7 +61,7 @@ QIcon markIcon(Mark mark) {
     return QIcon(pixmap);
 }
 
-QToolButton *smallButton(QWidget *parent, Mark mark, const QString &hint) {
+QToolButton *markButton(QWidget *parent, Mark mark, const QString &hint) {
     auto *button = new QToolButton(parent);
     button->setIcon(markIcon(mark));
     button->setToolTip(hint);
@@ -93,9 +93,9 @@ TFSelectColShow::TFSelectColShow(QWidget *parent) : QDialog(parent) {
     bold.setBold(true);
     Panel1->setFont(bold);
     headingLayout->addWidget(Panel1, 1);
-    SpeedButton1 = smallButton(heading, Mark::All, u"Выбрать все"_s);
-    SpeedButton2 = smallButton(heading, Mark::None, u"Отменить все"_s);
-    SpeedButton3 = smallButton(heading, Mark::Invert, u"Инвертировать выбор"_s);
+    SpeedButton1 = markButton(heading, Mark::All, u"Выбрать все"_s);
+    SpeedButton2 = markButton(heading, Mark::None, u"Отменить все"_s);
+    SpeedButton3 = markButton(heading, Mark::Invert, u"Инвертировать выбор"_s);
     for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
         QPalette buttonPalette = button->palette();
         buttonPalette.setColor(QPalette::Button, palette().color(QPalette::Button));

@@ -57,16 +57,12 @@ constexpr LevelDesign Designs[TFSprAdress::LevelCount] = {
      u"Улица", u"Введите наименование улицы", u"Удалить улицу?", u"DBGridStreet"},
 };
 
-QString text(const char16_t *s) {
-    return QString::fromUtf16(s);
-}
-
 // The code of the entry dialog as stored: an emptied box stores none.
 Value codeValue(std::optional<qint64> code) {
     return code ? Value(std::int64_t{*code}) : Value();
 }
 
-QToolButton *smallButton(const QString &caption, const QString &hint, const QString &name, QWidget *parent) {
+QToolButton *levelButton(const QString &caption, const QString &hint, const QString &name, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(caption);
@@ -151,24 +147,24 @@ QWidget *TFSprAdress::buildListPanel(Level level) {
     box->setSpacing(2);
 
     auto *bar = new QHBoxLayout;
-    w.heading = new QLabel(text(d.heading), panel);
+    w.heading = new QLabel(QString::fromUtf16(d.heading), panel);
     QFont bold = w.heading->font();
     bold.setBold(true);
     w.heading->setFont(bold);
     bar->addWidget(w.heading);
     bar->addStretch();
-    const QString suffix = text(d.gridName).mid(6); // REG, Raion, Nasel, Street
-    w.add = smallButton(u"+"_s, u"Добавить"_s, u"BtnAdd"_s + suffix, panel);
-    w.edit = smallButton(u"v"_s, u"Изменить"_s, u"BtnEdit"_s + suffix, panel);
-    w.remove = smallButton(u"-"_s, u"Удалить"_s, u"BtnDel"_s + suffix, panel);
+    const QString suffix = QString::fromUtf16(d.gridName).mid(6); // REG, Raion, Nasel, Street
+    w.add = levelButton(u"+"_s, u"Добавить"_s, u"BtnAdd"_s + suffix, panel);
+    w.edit = levelButton(u"v"_s, u"Изменить"_s, u"BtnEdit"_s + suffix, panel);
+    w.remove = levelButton(u"-"_s, u"Удалить"_s, u"BtnDel"_s + suffix, panel);
     for (QToolButton *b : {w.add, w.edit, w.remove})
         bar->addWidget(b);
     box->addLayout(bar);
 
     w.grid = new DataGrid(dialogs_, panel);
-    w.grid->setObjectName(text(d.gridName));
+    w.grid->setObjectName(QString::fromUtf16(d.gridName));
     w.grid->setDataSource(&source(level));
-    DataGridColumn name{text(d.nameField), text(d.gridTitle)};
+    DataGridColumn name{QString::fromUtf16(d.nameField), QString::fromUtf16(d.gridTitle)};
     name.readOnly = true;
     w.grid->setColumns({name});
     w.grid->setEditingEnabled(false);
@@ -198,18 +194,18 @@ QWidget *TFSprAdress::buildChoicePanel() {
     for (Level level : {Region, District, Settlement, Street}) {
         const LevelDesign &d = Designs[level];
         LevelWidgets &w = levels_[level];
-        const QString field = text(d.nameField).mid(4); // REG, Raion, Nasel, Street
+        const QString field = QString::fromUtf16(d.nameField).mid(4); // REG, Raion, Nasel, Street
         w.code = new IntegerBox(panel);
         w.code->setObjectName(u"Kod"_s + field);
         // Codes are whole numbers from 0 up (the box's own range).
         w.code->setValue(0);
         w.code->setFixedWidth(64);
         w.name = new QLineEdit(panel);
-        w.name->setObjectName(text(d.nameField));
+        w.name->setObjectName(QString::fromUtf16(d.nameField));
         w.name->setMinimumWidth(180);
-        w.clear = smallButton(u"×"_s, u"Очистить"_s, u"BtnClear"_s + field, panel);
+        w.clear = levelButton(u"×"_s, u"Очистить"_s, u"BtnClear"_s + field, panel);
         connect(w.clear, &QToolButton::clicked, this, [this, level] { ClearClick(level); });
-        grid->addWidget(new QLabel(text(d.choiceLabel), panel), row, 0);
+        grid->addWidget(new QLabel(QString::fromUtf16(d.choiceLabel), panel), row, 0);
         grid->addWidget(w.code, row, 1);
         grid->addWidget(w.name, row, 2, 1, 5);
         grid->addWidget(w.clear, row, 7);
@@ -253,7 +249,7 @@ DataSource &TFSprAdress::source(Level level) const {
 
 void TFSprAdress::AddClick(Level level) {
     const LevelDesign &d = Designs[level];
-    entry_.setWindowTitle(text(d.prompt));
+    entry_.setWindowTitle(QString::fromUtf16(d.prompt));
     entry_.setCodeReadOnly(false);
     entry_.setCode(0);
     entry_.Edit1()->clear();
@@ -262,8 +258,8 @@ void TFSprAdress::AddClick(Level level) {
     DataSet &ds = table(level);
     const bool stored = guarded(dialogs_, this, [&] {
         ds.append();
-        ds.setValue(text(d.codeField), codeValue(entry_.code()));
-        ds.setValue(text(d.nameField), Value(entry_.text()));
+        ds.setValue(QString::fromUtf16(d.codeField), codeValue(entry_.code()));
+        ds.setValue(QString::fromUtf16(d.nameField), Value(entry_.text()));
         ds.post();
     });
     // A row the database refuses is not kept half-entered in a list the
@@ -279,16 +275,16 @@ void TFSprAdress::EditClick(Level level) {
     // new row instead).
     if (!ds.isActive() || ds.isEmpty())
         return;
-    entry_.setWindowTitle(text(d.prompt));
+    entry_.setWindowTitle(QString::fromUtf16(d.prompt));
     entry_.setCodeReadOnly(false);
-    entry_.setCode(ds.value(text(d.codeField)).toInt());
-    entry_.Edit1()->setText(ds.value(text(d.nameField)).toString());
+    entry_.setCode(ds.value(QString::fromUtf16(d.codeField)).toInt());
+    entry_.Edit1()->setText(ds.value(QString::fromUtf16(d.nameField)).toString());
     if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     const bool stored = guarded(dialogs_, this, [&] {
         ds.edit();
-        ds.setValue(text(d.codeField), codeValue(entry_.code()));
-        ds.setValue(text(d.nameField), Value(entry_.text()));
+        ds.setValue(QString::fromUtf16(d.codeField), codeValue(entry_.code()));
+        ds.setValue(QString::fromUtf16(d.nameField), Value(entry_.text()));
         ds.post();
     });
     if (!stored && ds.state() == DataSetState::Edit)
@@ -296,7 +292,7 @@ void TFSprAdress::EditClick(Level level) {
 }
 
 void TFSprAdress::DeleteClick(Level level) {
-    levels_[level].grid->deleteCurrent(text(Designs[level].deleteQuestion));
+    levels_[level].grid->deleteCurrent(QString::fromUtf16(Designs[level].deleteQuestion));
 }
 
 void TFSprAdress::ChooseClick(Level level) {
@@ -304,8 +300,8 @@ void TFSprAdress::ChooseClick(Level level) {
     DataSet &ds = table(level);
     if (!ds.isActive() || ds.isEmpty())
         return;
-    levels_[level].code->setValue(ds.value(text(d.codeField)).toInt());
-    levels_[level].name->setText(ds.value(text(d.nameField)).toString());
+    levels_[level].code->setValue(ds.value(QString::fromUtf16(d.codeField)).toInt());
+    levels_[level].name->setText(ds.value(QString::fromUtf16(d.nameField)).toString());
     if (level == Street)
         Home->setFocus();
     else

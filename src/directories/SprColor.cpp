@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design coloursDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprColor"_s;
     d.caption = u"Справочник цветов"_s;
@@ -23,6 +23,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprColor::TFSprColor(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprColor, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSSprColor, coloursDesign(), parent) {}
 
 } // namespace mv

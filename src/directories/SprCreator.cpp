@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design manufacturersDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprCreator"_s;
     d.caption = u"Справочник Производителей"_s;
@@ -31,7 +31,7 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprCreator::TFSprCreator(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprCreator, design(), parent), dm_(dm), entry_(entry) {
+    : DirectoryWindow(dialogs, dm.DSSprCreator, manufacturersDesign(), parent), dm_(dm), entry_(entry) {
     connect(&dm_.DSSprCreator, &DataSource::dataChanged, this,
             [this](DataChange change, const QString &field) {
                 if (change == DataChange::FieldChanged)

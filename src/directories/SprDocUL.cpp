@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design documentKindsDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprDocUL"_s;
     d.caption = u"Справочник видов документов, удостоверяющих личность"_s;
@@ -23,6 +23,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprDocUL::TFSprDocUL(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprDocUL, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSSprDocUL, documentKindsDesign(), parent) {}
 
 } // namespace mv

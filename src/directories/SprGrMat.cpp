@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design goodsGroupsDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprGrMat"_s;
     d.caption = u"Справочник ГРУПП товаров"_s;
@@ -29,7 +29,7 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprGrMat::TFSprGrMat(DialogService &dialogs, TDMA &dm, TFInsertSprav &entry, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprGroup, design(), parent), dm_(dm), entry_(entry) {}
+    : DirectoryWindow(dialogs, dm.DSSprGroup, goodsGroupsDesign(), parent), dm_(dm), entry_(entry) {}
 
 void TFSprGrMat::AddClick() {
     // A failing maximum query or a lost connection: shown, nothing added.

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design categoriesDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprKateg"_s;
     d.caption = u"Справочник категорий ТС"_s;
@@ -23,6 +23,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprKateg::TFSprKateg(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprKateg, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSSprKateg, categoriesDesign(), parent) {}
 
 } // namespace mv

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design makesDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprMat"_s;
     d.caption = u"Справочник МАРОК"_s;
@@ -28,7 +28,7 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprMat::TFSprMat(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprModel, design(), parent), dm_(dm), entry_(entry) {
+    : DirectoryWindow(dialogs, dm.DSSprModel, makesDesign(), parent), dm_(dm), entry_(entry) {
     DataGrid *grid = DBGrid1();
     // A double-click chooses the make instead of opening a cell editor;
     // typing, F2 and Enter still edit.

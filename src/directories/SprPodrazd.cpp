@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design departmentsDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprPodrazd"_s;
     d.caption = u"Подразделения (отделы)"_s;
@@ -21,6 +21,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprPodrazd::TFSprPodrazd(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSPodrazd, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSPodrazd, departmentsDesign(), parent) {}
 
 } // namespace mv

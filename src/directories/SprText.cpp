@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design textsDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprText"_s;
     d.caption = QString();
@@ -19,6 +19,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSprText::TFSprText(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprText, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSSprText, textsDesign(), parent) {}
 
 } // namespace mv

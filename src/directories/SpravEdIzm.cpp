@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-DirectoryWindow::Design design() {
+DirectoryWindow::Design unitsDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSpravEdIzm"_s;
     d.caption = u"Единицы измерения"_s;
@@ -19,6 +19,6 @@ DirectoryWindow::Design design() {
 } // namespace
 
 TFSpravEdIzm::TFSpravEdIzm(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprEdIzm, design(), parent) {}
+    : DirectoryWindow(dialogs, dm.DSSprEdIzm, unitsDesign(), parent) {}
 
 } // namespace mv

@@ -130,7 +130,7 @@ void TFSprFirm::reject() {
     // without "Сохранить" drops those writes rather than leaving the shared
     // record half edited for whoever posts it next.
     DataSet &firm = dm_.ADOTFirm;
-    if (firm.isActive() && (firm.state() == DataSetState::Edit || firm.state() == DataSetState::Insert))
+    if (firm.isActive() && firm.isEditing())
         firm.cancel();
     QDialog::reject();
 }

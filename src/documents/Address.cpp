@@ -95,10 +95,6 @@ constexpr std::array<ClientLevelFields, TFSprAdress::LevelCount> ClientFields{{
     {u"KodStreet", u"NameStreet", &TDMA::ADOTSprStreet, u"KodStreet"},
 }};
 
-bool isEditing(const DataSet &ds) {
-    return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
-}
-
 } // namespace
 
 bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &addressLine, QWidget *opener) {
@@ -131,7 +127,7 @@ bool EditPartyAddress(TFSprAdress &dialog, AddressParts &parts, QString &address
 }
 
 bool EditClientAddress(TFSprAdress &dialog, TDMA &dm, DataSet &clients, QWidget *opener) {
-    if (isEditing(clients))
+    if (clients.isEditing())
         clients.post(); // a refusal propagates with the row still in edit
     // Without a client row there is nothing to address (an edit there would
     // start a new client).

@@ -35,14 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-
-bool isEditing(const DataSet *ds) {
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
-
-} // namespace
-
 TFSprKlient::TFSprKlient(DialogService &dialogs, TDMA &dm, TFSprAdress &address, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
@@ -280,7 +272,7 @@ void TFSprKlient::postPending() {
     if (!commitFocusedBox(this))
         return;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (!isEditing(ds))
+    if (!ds || !ds->isEditing())
         return;
     // A refused row stays in edit with what was typed, for the user to mend.
     guarded(dialogs_, this, [ds] { ds->post(); });
@@ -289,7 +281,7 @@ void TFSprKlient::postPending() {
 void TFSprKlient::N1Click() {
     postPending();
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (!ds || isEditing(ds))
+    if (!ds || ds->isEditing())
         return; // a refused post keeps its row; no second row is started
     const bool stored = guarded(dialogs_, this, [ds] {
         ds->append();
@@ -396,7 +388,7 @@ void TFSprKlient::done(int result) {
     if (!commitFocusedBox(this))
         return;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (isEditing(ds) && !guarded(dialogs_, this, [ds] { ds->checkBrowseMode(); }))
+    if (ds && ds->isEditing() && !guarded(dialogs_, this, [ds] { ds->checkBrowseMode(); }))
         return;
     QDialog::done(result);
 }

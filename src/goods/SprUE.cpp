@@ -23,7 +23,7 @@ namespace {
 
 const QString RateFormat = u"0.0000"_s;
 
-DirectoryWindow::Design design() {
+DirectoryWindow::Design currenciesDesign() {
     DirectoryWindow::Design d;
     d.objectName = u"FSprUE"_s;
     d.caption = u"Справочник курсов валют"_s;
@@ -70,7 +70,7 @@ CurrencyRates ratesOf(const DataSet &ds) {
 } // namespace
 
 TFSprUE::TFSprUE(DialogService &dialogs, TDMA &dm, QWidget *parent)
-    : DirectoryWindow(dialogs, dm.DSSprUE, design(), parent), dm_(dm) {
+    : DirectoryWindow(dialogs, dm.DSSprUE, currenciesDesign(), parent), dm_(dm) {
     for (const QString &field : {u"Dollar"_s, u"EURO"_s, u"Yena"_s})
         dm_.ADOTSprUE.setDisplayFormat(field, RateFormat);
 

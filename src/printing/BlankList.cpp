@@ -12,7 +12,7 @@ namespace mv {
 
 namespace {
 
-DirectoryWindow::Design design(const BlankList::Texts &texts) {
+DirectoryWindow::Design blankListDesign(const BlankList::Texts &texts) {
     DirectoryWindow::Design d;
     d.objectName = texts.objectName;
     d.caption = texts.caption;
@@ -34,7 +34,7 @@ DirectoryWindow::Design design(const BlankList::Texts &texts) {
 
 BlankList::BlankList(DialogService &dialogs, DataSource &source, TFInsInputOs &entry,
                      TFInsInputOs::Target target, const Texts &texts, QWidget *parent)
-    : DirectoryWindow(dialogs, source, design(texts), parent), entry_(entry), target_(target) {
+    : DirectoryWindow(dialogs, source, blankListDesign(texts), parent), entry_(entry), target_(target) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     heading_ = new QLabel(texts.heading, this);
     heading_->setObjectName(u"Label1"_s);

@@ -19,7 +19,7 @@ std::optional<int> blankNumberValue(const QString &text) {
 
 namespace {
 
-BlankEntryCheck refuse(BlankEntryCheck::Field field, const QString &message) {
+BlankEntryCheck refusedEntry(BlankEntryCheck::Field field, const QString &message) {
     BlankEntryCheck check;
     check.field = field;
     check.message = message;
@@ -44,17 +44,17 @@ QString numberFault(const QString &text, const QString &name) {
 BlankEntryCheck checkBlankEntry(const BlankEntry &entry) {
     using Field = BlankEntryCheck::Field;
     if (!entry.date.isValid())
-        return refuse(Field::Date, u"Укажите дату"_s);
+        return refusedEntry(Field::Date, u"Укажите дату"_s);
     if (entry.series.size() > BlankSeriesLength)
-        return refuse(Field::Series, u"Серия длиннее %1 символов"_s.arg(BlankSeriesLength));
+        return refusedEntry(Field::Series, u"Серия длиннее %1 символов"_s.arg(BlankSeriesLength));
     if (const QString fault = numberFault(entry.from, u"№ с"_s); !fault.isEmpty())
-        return refuse(Field::From, fault);
+        return refusedEntry(Field::From, fault);
     if (const QString fault = numberFault(entry.to, u"№ по"_s); !fault.isEmpty())
-        return refuse(Field::To, fault);
+        return refusedEntry(Field::To, fault);
     const int from = *blankNumberValue(entry.from);
     const int to = *blankNumberValue(entry.to);
     if (to < from)
-        return refuse(Field::To, u"Номер «№ по» меньше номера «№ с»"_s);
+        return refusedEntry(Field::To, u"Номер «№ по» меньше номера «№ с»"_s);
     BlankEntryCheck check;
     check.count = to - from + 1;
     return check;

@@ -1,5 +1,6 @@
 #include "printing/DefaultTemplates.h"
 
+#include "platform/report/TemplateBuilder.h"
 #include "printing/OutputDocuments.h"
 #include "printing/WarehouseReports.h"
 
@@ -17,8 +18,8 @@ using report::ValueFormat;
 
 namespace {
 
-constexpr QSizeF A4{210.0, 297.0};
-constexpr QSizeF A5{148.0, 210.0};
+using report::build::A4;
+using report::build::A5;
 
 // One row of a form's field table: the text with its brackets, the box in
 // millimetres from the sheet's corner and the blanks that let the first
@@ -29,13 +30,6 @@ struct FormField {
     int leadingBlanks = 0;
     bool date = false;
 };
-
-ValueFormat dateInFull() {
-    ValueFormat format;
-    format.kind = ValueFormat::Kind::Date;
-    format.pattern = u"dd mmmm yyyy"_s;
-    return format;
-}
 
 QString objectName(const QString &text) {
     QString name;
@@ -58,32 +52,16 @@ ReportObject formText(const FormField &field, double pointSize, const QString &n
     object.wordWrap = true;
     object.shrinkToFit = true;
     if (field.date)
-        object.format = dateInFull();
+        object.format = report::build::dateFormat(u"dd mmmm yyyy"_s);
     return object;
-}
-
-ReportPage formPage(const QString &name, QSizeF paper, Orientation orientation, double left, double top,
-                    double right, double bottom) {
-    ReportPage page;
-    page.name = name;
-    page.paperSize = paper;
-    page.orientation = orientation;
-    page.marginLeft = left;
-    page.marginTop = top;
-    page.marginRight = right;
-    page.marginBottom = bottom;
-    return page;
 }
 
 void declare(ReportTemplate &layout, std::initializer_list<const char16_t *> texts,
              std::initializer_list<const char16_t *> dates = {},
              std::initializer_list<const char16_t *> ints = {}) {
-    for (const char16_t *name : texts)
-        layout.variables.push_back({QString::fromUtf16(name), report::VariableDecl::Kind::Text, {}});
-    for (const char16_t *name : dates)
-        layout.variables.push_back({QString::fromUtf16(name), report::VariableDecl::Kind::Date, {}});
-    for (const char16_t *name : ints)
-        layout.variables.push_back({QString::fromUtf16(name), report::VariableDecl::Kind::Integer, {}});
+    report::build::declareVariables(layout, report::VariableDecl::Kind::Text, texts);
+    report::build::declareVariables(layout, report::VariableDecl::Kind::Date, dates);
+    report::build::declareVariables(layout, report::VariableDecl::Kind::Integer, ints);
 }
 
 } // namespace
@@ -125,10 +103,10 @@ ReportTemplate schetTemplate() {
         {u"[DateTranzit]", 57.6, 144.8, 51.1, 4.8, 0, true},
     };
 
-    ReportPage page1 = formPage(u"Лицевая сторона"_s, A5, Orientation::Portrait, 10, 10, 10, 10);
+    ReportPage page1 = report::build::page(u"Лицевая сторона"_s, A5, Orientation::Portrait, 10, 10, 10, 10);
     for (const FormField &field : front)
         page1.objects.push_back(formText(field, pointSize));
-    ReportPage page2 = formPage(u"Оборотная сторона"_s, A5, Orientation::Portrait, 10, 10, 10, 10);
+    ReportPage page2 = report::build::page(u"Оборотная сторона"_s, A5, Orientation::Portrait, 10, 10, 10, 10);
     for (const FormField &field : back)
         page2.objects.push_back(formText(field, pointSize));
     layout.pages = {page1, page2};
@@ -174,7 +152,7 @@ ReportTemplate tranzitTemplate() {
         {u"[TranzitVidan]", 150.6, 138.5, 112.5, 6.0, 0, true},
         {u"[Otv]", 91.0, 147.5, 172.1, 6.0},
     };
-    ReportPage page = formPage(u"Транзит"_s, A4, Orientation::Landscape, 10, 8.5, 10, 10);
+    ReportPage page = report::build::page(u"Транзит"_s, A4, Orientation::Landscape, 10, 8.5, 10, 10);
     for (const FormField &field : fields)
         page.objects.push_back(formText(field, 11.25));
     layout.pages = {page};
@@ -220,7 +198,7 @@ ReportTemplate ptsTemplate() {
         {{146.8, 104.0}, {161.4, 127.3}},
     };
 
-    ReportPage page = formPage(u"ПТС"_s, A4, Orientation::Landscape, 5, 8.5, 5, 5);
+    ReportPage page = report::build::page(u"ПТС"_s, A4, Orientation::Landscape, 5, 8.5, 5, 5);
     for (int b = 0; b < 4; ++b) {
         const QString group = u"Block%1"_s.arg(b + 1);
         page.groups.push_back({group, u"Vis = %1"_s.arg(b + 1)});
@@ -246,7 +224,7 @@ ReportTemplate ptsTemplate() {
 ReportTemplate kvitTemplate() {
     ReportTemplate layout;
     layout.title = u"Квитанция"_s;
-    ReportPage page = formPage(u"Квитанция"_s, A4, Orientation::Portrait, 15, 15, 10, 15);
+    ReportPage page = report::build::page(u"Квитанция"_s, A4, Orientation::Portrait, 15, 15, 10, 15);
 
     const auto text = [](const QString &content, QRectF rect, double size, bool bold,
                          report::HAlign align = report::HAlign::Left) {

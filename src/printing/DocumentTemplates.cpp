@@ -29,9 +29,9 @@ constexpr double ColumnGap = 6.0;  // between the two parties' columns
 
 // A paper of paragraphs, one band each. Every paragraph grows with its text
 // and breaks across pages, so no value is ever cut off however long it is.
-class Paper {
+class ParagraphPaper {
 public:
-    explicit Paper(const QString &title) {
+    explicit ParagraphPaper(const QString &title) {
         layout_.title = title;
         ReportPage page;
         page.name = title;
@@ -42,18 +42,20 @@ public:
         layout_.pages.push_back(page);
     }
 
-    Paper &heading(const QString &text, double size = 13) { return add(text, size, true, HAlign::Center, 2); }
-    Paper &paragraph(const QString &text, bool bold = false, const QString &visibleIf = {}) {
+    ParagraphPaper &heading(const QString &text, double size = 13) {
+        return add(text, size, true, HAlign::Center, 2);
+    }
+    ParagraphPaper &paragraph(const QString &text, bool bold = false, const QString &visibleIf = {}) {
         return add(text, 10, bold, HAlign::Justify, 1, visibleIf);
     }
     // Lines of details; a line whose values are all empty is left out.
-    Paper &lines(const QString &text, HAlign align = HAlign::Left) {
+    ParagraphPaper &lines(const QString &text, HAlign align = HAlign::Left) {
         add(text, 10, false, align, 1);
         bands().back().objects.back().hideEmptyLines = true;
         return *this;
     }
-    Paper &right(const QString &text) { return add(text, 10, false, HAlign::Right, 1); }
-    Paper &gap(double height = 4) {
+    ParagraphPaper &right(const QString &text) { return add(text, 10, false, HAlign::Right, 1); }
+    ParagraphPaper &gap(double height = 4) {
         Band band;
         band.kind = BandKind::Data;
         band.name = u"Gap%1"_s.arg(bands().size());
@@ -66,8 +68,8 @@ public:
     // named, "действующего на основании [RukUstavKlient]" only when the
     // authority is; the variant that fits the values prints.
     // `when`, if given, is a further condition every variant must meet.
-    Paper &represented(const QString &before, const QString &after, bool withAuthority,
-                       const QString &when = {}) {
+    ParagraphPaper &represented(const QString &before, const QString &after, bool withAuthority,
+                                const QString &when = {}) {
         const auto only = [&when](const QString &condition) {
             return when.isEmpty() ? condition : when + u" and "_s + condition;
         };
@@ -83,7 +85,7 @@ public:
     }
     // Two columns side by side: the parties' details with their signatures.
     // Lines whose values are all empty are left out.
-    Paper &columns(const QString &left, const QString &rightText) {
+    ParagraphPaper &columns(const QString &left, const QString &rightText) {
         const double width = (Width - ColumnGap) / 2;
         Band band = makeBand(LineHeight);
         for (const auto &[text, x] : {std::pair{left, 0.0}, std::pair{rightText, width + ColumnGap}}) {
@@ -94,7 +96,7 @@ public:
         bands().push_back(band);
         return *this;
     }
-    Paper &variables(std::initializer_list<const char16_t *> names) {
+    ParagraphPaper &variables(std::initializer_list<const char16_t *> names) {
         for (const char16_t *name : names)
             layout_.variables.push_back({QString::fromUtf16(name), report::VariableDecl::Kind::Text, {}});
         return *this;
@@ -123,8 +125,8 @@ private:
         object.canGrow = true;
         return object;
     }
-    Paper &add(const QString &text, double size, bool bold, HAlign align, double after,
-               const QString &visibleIf = {}) {
+    ParagraphPaper &add(const QString &text, double size, bool bold, HAlign align, double after,
+                        const QString &visibleIf = {}) {
         const double line = std::round(LineHeight * size / 10.0 * 100.0) / 100.0;
         // Whole hundredths, so the heights read back from a template file unchanged.
         Band band = makeBand(std::round((line + after) * 100.0) / 100.0);
@@ -160,7 +162,8 @@ const QString OrganisationSignature = u"_________________ / [FIORuk] /\nМ.П."_
 } // namespace
 
 ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
-    Paper paper(legalPerson ? u"Доверенность (юридическое лицо)"_s : u"Доверенность (физическое лицо)"_s);
+    ParagraphPaper paper(legalPerson ? u"Доверенность (юридическое лицо)"_s
+                                     : u"Доверенность (физическое лицо)"_s);
     paper.heading(u"ДОВЕРЕННОСТЬ"_s, 14).right(u"[DateDocProp]"_s).gap();
     // The dealer's licence is named only as far as it is filled in.
     const QString licence = u"; лицензия на торговлю автомототранспортными средствами № [NoLicTorgAuto]"_s;
@@ -204,8 +207,8 @@ ReportTemplate powerOfAttorneyTemplate(bool legalPerson) {
 }
 
 ReportTemplate saleContractTemplate(bool legalPerson) {
-    Paper paper(legalPerson ? u"Договор купли-продажи (юридическое лицо)"_s
-                            : u"Договор купли-продажи (физическое лицо)"_s);
+    ParagraphPaper paper(legalPerson ? u"Договор купли-продажи (юридическое лицо)"_s
+                                     : u"Договор купли-продажи (физическое лицо)"_s);
     paper.heading(u"ДОГОВОР КУПЛИ-ПРОДАЖИ ТРАНСПОРТНОГО СРЕДСТВА №____"_s).right(u"[DateDocProp]"_s).gap();
     const QString buyer = legalPerson
                               ? u"[Pokup] (адрес: [PokupAdress])"_s
@@ -273,8 +276,8 @@ ReportTemplate saleContractTemplate(bool legalPerson) {
 }
 
 ReportTemplate commissionContractTemplate(bool legalPerson) {
-    Paper paper(legalPerson ? u"Договор-поручение (юридическое лицо)"_s
-                            : u"Договор-поручение (физическое лицо)"_s);
+    ParagraphPaper paper(legalPerson ? u"Договор-поручение (юридическое лицо)"_s
+                                     : u"Договор-поручение (физическое лицо)"_s);
     paper.heading(u"ДОГОВОР - ПОРУЧЕНИЕ №____"_s).right(u"г. ________________        [DateDocProp]"_s).gap();
     const QString customer = legalPerson
                                  ? u"[Prod] (адрес: [ProdAdress])"_s
@@ -325,7 +328,7 @@ ReportTemplate commissionContractTemplate(bool legalPerson) {
 }
 
 ReportTemplate applicationTemplate(bool legalPerson) {
-    Paper paper(legalPerson ? u"Заявление (юридическое лицо)"_s : u"Заявление (физическое лицо)"_s);
+    ParagraphPaper paper(legalPerson ? u"Заявление (юридическое лицо)"_s : u"Заявление (физическое лицо)"_s);
     paper.lines(u"Начальнику РЭО ГИБДД\nЗаявитель: [Pokup]\nАдрес: [PokupAdress]"_s, HAlign::Right)
         .gap(6)
         .heading(u"ЗАЯВЛЕНИЕ"_s, 14)

@@ -1,6 +1,7 @@
 #include "printing/OutputDocuments.h"
 
 #include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateBuilder.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/system/IniFile.h"
 #include "platform/values/Error.h"
@@ -25,44 +26,17 @@ using report::ValueFormat;
 
 namespace {
 
-constexpr QSizeF A4{210.0, 297.0};
+using report::build::band;
+using report::build::ListColumn;
+using report::build::moneyFormat;
+using report::build::textObject;
+
 constexpr double Margin = 10.0;
 
-ReportObject textObject(const QString &content, QRectF rect, double size, bool bold = false,
-                        HAlign align = HAlign::Left) {
-    ReportObject object;
-    object.kind = ObjectKind::Text;
-    object.text = content;
-    object.rect = rect;
-    object.font = FontSpec{u"Arial"_s, size, bold, false, false};
-    object.hAlign = align;
-    object.vAlign = report::VAlign::Top;
-    object.wordWrap = true;
-    return object;
+// A framed cell of a list, its text centred between the top and bottom lines.
+ReportObject framedCell(const QString &content, QRectF rect, double size, bool bold, HAlign align) {
+    return report::build::framed(textObject(content, rect, size, bold, align, report::VAlign::Center));
 }
-
-ReportObject cell(const QString &content, QRectF rect, double size, bool bold, HAlign align) {
-    ReportObject object = textObject(content, rect, size, bold, align);
-    object.vAlign = report::VAlign::Center;
-    object.frame = {true, true, true, true, 0.2};
-    return object;
-}
-
-ValueFormat moneyFormat() {
-    ValueFormat format;
-    format.kind = ValueFormat::Kind::Money;
-    format.decimals = 2;
-    return format;
-}
-
-// One column of a list: its width, its head and what a data line prints.
-struct Column {
-    double width;
-    QString head;
-    QString data;
-    HAlign align = HAlign::Left;
-    bool money = false;
-};
 
 // A head spanning several columns above their own heads.
 struct HeadGroup {
@@ -71,18 +45,11 @@ struct HeadGroup {
     QString text;
 };
 
-Band band(BandKind kind, const QString &name, double height) {
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    return b;
-}
-
 // The heads of a list (printed once, above its first line) and its data band.
-void addList(ReportPage &page, const QString &name, const QString &dataSet,
-             const std::vector<Column> &columns, double headHeight, double lineHeight, double fontSize,
-             const HeadGroup &group = {}, const QString &caption = {}, bool growingRows = false) {
+void addFramedList(ReportPage &page, const QString &name, const QString &dataSet,
+                   const std::vector<ListColumn> &columns, double headHeight, double lineHeight,
+                   double fontSize, const HeadGroup &group = {}, const QString &caption = {},
+                   bool growingRows = false) {
     const double captionHeight = caption.isEmpty() ? 0.0 : 7.0;
     Band heads = band(BandKind::GroupHeader, name + u"Head"_s, captionHeight + headHeight);
     // A list longer than a page shows its column heads on every page.
@@ -95,7 +62,7 @@ void addList(ReportPage &page, const QString &name, const QString &dataSet,
     data.canGrow = growingRows;
     double left = 0;
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        const Column &column = columns[static_cast<std::size_t>(i)];
+        const ListColumn &column = columns[static_cast<std::size_t>(i)];
         double top = captionHeight;
         double height = headHeight;
         if (i >= group.first && i < group.first + group.count) {
@@ -105,15 +72,15 @@ void addList(ReportPage &page, const QString &name, const QString &dataSet,
                 for (int k = 0; k < group.count; ++k)
                     width += columns[static_cast<std::size_t>(i + k)].width;
                 heads.objects.push_back(
-                    cell(group.text, {left, top, width, groupHeight}, fontSize, true, HAlign::Center));
+                    framedCell(group.text, {left, top, width, groupHeight}, fontSize, true, HAlign::Center));
             }
             top += groupHeight;
             height -= groupHeight;
         }
         heads.objects.push_back(
-            cell(column.head, {left, top, column.width, height}, fontSize, true, HAlign::Center));
+            framedCell(column.head, {left, top, column.width, height}, fontSize, true, HAlign::Center));
         ReportObject value =
-            cell(column.data, {left, 0, column.width, lineHeight}, fontSize, false, column.align);
+            framedCell(column.data, {left, 0, column.width, lineHeight}, fontSize, false, column.align);
         if (column.money)
             value.format = moneyFormat();
         value.canGrow = growingRows;
@@ -125,12 +92,7 @@ void addList(ReportPage &page, const QString &name, const QString &dataSet,
 }
 
 ReportPage a4Page(const QString &name, Orientation orientation) {
-    ReportPage page;
-    page.name = name;
-    page.paperSize = A4;
-    page.orientation = orientation;
-    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = Margin;
-    return page;
+    return report::build::page(name, report::build::A4, orientation, Margin, Margin, Margin, Margin);
 }
 
 void declareVariables(ReportTemplate &layout) {
@@ -152,17 +114,17 @@ ReportTemplate spisokTemplate() {
     title.objects.push_back(
         textObject(u"за период с [S] по [PO]"_s, {0, 14, 190, 6}, 11, false, HAlign::Center));
     page.bands.push_back(std::move(title));
-    addList(page, u"Spisok"_s, u"ADOQSpisok"_s,
-            {{8, u"№ п/п"_s, u"[Line]"_s, HAlign::Center},
-             {18, u"Дата продажи"_s, u"[DateDoc]"_s, HAlign::Center},
-             {22, u"Серия, № справки-счета"_s, u"[SerSprav][NoSprav]"_s},
-             {24, u"№ тех. паспорта, ГТД"_s, u"[NoTehPasGTD]"_s},
-             {32, u"ФИО покупателя"_s, u"[FIOPokup] [NamePokup] [OPokup]"_s},
-             {22, u"№ двигателя"_s, u"[NoDvig]"_s},
-             {26, u"№ кузова, шасси"_s, u"[NoKuzov] , [NoShaccy]"_s},
-             {22, u"Марка"_s, u"[MarkaAuto]"_s},
-             {16, u"Год выпуска"_s, u"[YearCreate]"_s, HAlign::Center}},
-            14, 10, 7);
+    addFramedList(page, u"Spisok"_s, u"ADOQSpisok"_s,
+                  {{8, u"№ п/п"_s, u"[Line]"_s, HAlign::Center},
+                   {18, u"Дата продажи"_s, u"[DateDoc]"_s, HAlign::Center},
+                   {22, u"Серия, № справки-счета"_s, u"[SerSprav][NoSprav]"_s},
+                   {24, u"№ тех. паспорта, ГТД"_s, u"[NoTehPasGTD]"_s},
+                   {32, u"ФИО покупателя"_s, u"[FIOPokup] [NamePokup] [OPokup]"_s},
+                   {22, u"№ двигателя"_s, u"[NoDvig]"_s},
+                   {26, u"№ кузова, шасси"_s, u"[NoKuzov] , [NoShaccy]"_s},
+                   {22, u"Марка"_s, u"[MarkaAuto]"_s},
+                   {16, u"Год выпуска"_s, u"[YearCreate]"_s, HAlign::Center}},
+                  14, 10, 7);
     Band summary = band(BandKind::Summary, u"Summary"_s, 16);
     summary.objects.push_back(textObject(u"______________________ [FIORuk]"_s, {90, 8, 100, 6}, 10));
     page.bands.push_back(std::move(summary));
@@ -193,16 +155,16 @@ ReportTemplate usageTemplate() {
         textObject(u"Сведения об использовании справок-счетов"_s, {0, 68, 190, 8}, 12, true, HAlign::Center));
     page.bands.push_back(std::move(title));
     const auto range = [](const QString &) {
-        return std::vector<Column>{{30, u"Серия"_s, u"[Ser]"_s, HAlign::Center},
-                                   {40, u"С номера"_s, u"[NoS]"_s, HAlign::Center},
-                                   {40, u"По номер"_s, u"[NoPo]"_s, HAlign::Center}};
+        return std::vector<ListColumn>{{30, u"Серия"_s, u"[Ser]"_s, HAlign::Center},
+                                       {40, u"С номера"_s, u"[NoS]"_s, HAlign::Center},
+                                       {40, u"По номер"_s, u"[NoPo]"_s, HAlign::Center}};
     };
-    addList(page, u"Input"_s, u"ADOQInput"_s, range({}), 7, 6, 10, {}, u"получено"_s);
-    addList(
+    addFramedList(page, u"Input"_s, u"ADOQInput"_s, range({}), 7, 6, 10, {}, u"получено"_s);
+    addFramedList(
         page, u"Output"_s, u"ADOQOutput"_s,
         {{30, u"Серия"_s, u"[SerSprav]"_s, HAlign::Center}, {40, u"Номер"_s, u"[NoSprav]"_s, HAlign::Center}},
         7, 6, 10, {}, u"За период"_s);
-    addList(page, u"Ost"_s, u"ADOQOst"_s, range({}), 7, 6, 10, {}, u"Остаток"_s);
+    addFramedList(page, u"Ost"_s, u"ADOQOst"_s, range({}), 7, 6, 10, {}, u"Остаток"_s);
     layout.pages = {page};
     declareVariables(layout);
     return layout;
@@ -227,12 +189,13 @@ ReportTemplate actTemplate() {
     title.objects.push_back(
         textObject(u"Список испорченных (анулированных) справок-счетов:"_s, {0, 92, 190, 6}, 11));
     page.bands.push_back(std::move(title));
-    addList(page, u"Anulir"_s, u"ADOQAnulir"_s,
-            {{15, u"№ п/п"_s, u"[Line]"_s, HAlign::Center},
-             {40, u"Дата выдачи\nсправки-счета"_s, u"[DateDoc]"_s, HAlign::Center},
-             {90, u"Серия, номер анулированной справки-счета"_s, u"[SerSprav] [NoSprav]"_s, HAlign::Center},
-             {45, u"Дата анулирования\nсправки-счета"_s, u"[DateAnulir]"_s, HAlign::Center}},
-            12, 7, 10);
+    addFramedList(
+        page, u"Anulir"_s, u"ADOQAnulir"_s,
+        {{15, u"№ п/п"_s, u"[Line]"_s, HAlign::Center},
+         {40, u"Дата выдачи\nсправки-счета"_s, u"[DateDoc]"_s, HAlign::Center},
+         {90, u"Серия, номер анулированной справки-счета"_s, u"[SerSprav] [NoSprav]"_s, HAlign::Center},
+         {45, u"Дата анулирования\nсправки-счета"_s, u"[DateAnulir]"_s, HAlign::Center}},
+        12, 7, 10);
     Band summary = band(BandKind::Summary, u"Summary"_s, 34);
     summary.objects.push_back(textObject(u"Директор"_s, {0, 10, 40, 6}, 11));
     summary.objects.push_back(textObject(u"______________________ [FIORuk]"_s, {60, 10, 130, 6}, 11));
@@ -253,7 +216,7 @@ const QString TranzitHead = u"Серия и номер выданного зна
 
 // The journal and the accounting report share their title and summary.
 ReportTemplate landscapeList(const QString &caption, const QString &heading, const QString &dataSet,
-                             const std::vector<Column> &columns, const HeadGroup &group, bool total) {
+                             const std::vector<ListColumn> &columns, const HeadGroup &group, bool total) {
     ReportTemplate layout;
     layout.title = caption;
     ReportPage page = a4Page(caption, Orientation::Landscape);
@@ -262,12 +225,12 @@ ReportTemplate landscapeList(const QString &caption, const QString &heading, con
     title.objects.push_back(textObject(u"ИНН: [INN]"_s, {0, 6, 200, 5}, 10));
     title.objects.push_back(textObject(heading, {0, 13, 277, 7}, 12, true, HAlign::Center));
     page.bands.push_back(std::move(title));
-    addList(page, u"List"_s, dataSet, columns, 36, 18, 6.5, group, {}, true);
+    addFramedList(page, u"List"_s, dataSet, columns, 36, 18, 6.5, group, {}, true);
     Band summary = band(BandKind::Summary, u"Summary"_s, total ? 26 : 20);
     double top = 3;
     if (total) {
         double left = 0;
-        for (const Column &column : columns) {
+        for (const ListColumn &column : columns) {
             if (column.money)
                 break;
             left += column.width;

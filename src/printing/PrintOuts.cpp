@@ -10,7 +10,7 @@ namespace mv {
 
 namespace {
 
-QString text(const DataSet &set, const QString &field) {
+QString fieldText(const DataSet &set, const QString &field) {
     return set.value(field).toString();
 }
 
@@ -161,23 +161,23 @@ FirmDetails readFirmDetails(const DataSet &firm) {
     FirmDetails d;
     if (!firm.isActive() || firm.isEmpty())
         return d;
-    d.Name = text(firm, u"Name"_s);
-    d.Adress = text(firm, u"Adress"_s);
-    d.AdressUrid = text(firm, u"AdressUrid"_s);
-    d.Tel = text(firm, u"TEL"_s);
-    d.INN = text(firm, u"INN"_s);
-    d.RS = text(firm, u"RS"_s);
-    d.KS = text(firm, u"KS"_s);
-    d.Bank = text(firm, u"Bank"_s);
-    d.Bik = text(firm, u"Bik"_s);
-    d.FIORuk = text(firm, u"FIORuk"_s);
-    d.NoLicTorgAuto = text(firm, u"NoLicTorgAuto"_s);
-    d.KemLicTorgAuto = text(firm, u"KemLicTorgAuto"_s);
+    d.Name = fieldText(firm, u"Name"_s);
+    d.Adress = fieldText(firm, u"Adress"_s);
+    d.AdressUrid = fieldText(firm, u"AdressUrid"_s);
+    d.Tel = fieldText(firm, u"TEL"_s);
+    d.INN = fieldText(firm, u"INN"_s);
+    d.RS = fieldText(firm, u"RS"_s);
+    d.KS = fieldText(firm, u"KS"_s);
+    d.Bank = fieldText(firm, u"Bank"_s);
+    d.Bik = fieldText(firm, u"Bik"_s);
+    d.FIORuk = fieldText(firm, u"FIORuk"_s);
+    d.NoLicTorgAuto = fieldText(firm, u"NoLicTorgAuto"_s);
+    d.KemLicTorgAuto = fieldText(firm, u"KemLicTorgAuto"_s);
     d.DateVidLicTorgAuto = date(firm, u"DateVidLicTorgAuto"_s);
     d.DateOverLicTorgAuto = date(firm, u"DateOverLicTorgAuto"_s);
-    d.PassportSer = text(firm, u"PassportSer"_s);
-    d.PassportNom = text(firm, u"PassportNom"_s);
-    d.PassportVidan = text(firm, u"PassportVidan"_s);
+    d.PassportSer = fieldText(firm, u"PassportSer"_s);
+    d.PassportNom = fieldText(firm, u"PassportNom"_s);
+    d.PassportVidan = fieldText(firm, u"PassportVidan"_s);
     return d;
 }
 

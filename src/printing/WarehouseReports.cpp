@@ -1,5 +1,7 @@
 #include "printing/WarehouseReports.h"
 
+#include "platform/report/TemplateBuilder.h"
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
@@ -17,33 +19,18 @@ using report::ValueFormat;
 
 namespace {
 
-constexpr QSizeF A4{210.0, 297.0};
+using report::build::band;
+using report::build::framed;
+using report::build::ListColumn;
+using report::build::moneyFormat;
+using report::build::totalWidth;
+
 constexpr double FontSize = 9.0;
 
-ReportObject text(const QString &content, QRectF rect, double size = 10.0, bool bold = false,
-                  HAlign align = HAlign::Left) {
-    ReportObject object;
-    object.kind = ObjectKind::Text;
-    object.text = content;
-    object.rect = rect;
-    object.font = FontSpec{u"Arial"_s, size, bold, false, false};
-    object.hAlign = align;
-    object.vAlign = VAlign::Center;
-    object.wordWrap = true;
-    return object;
-}
-
-ReportObject framed(ReportObject object) {
-    object.frame = {true, true, true, true, 0.2};
-    return object;
-}
-
-ReportObject line(double left, double top, double width) {
-    ReportObject object;
-    object.kind = ObjectKind::Line;
-    object.rect = QRectF(left, top, width, 0);
-    object.lineWidth = 0.3;
-    return object;
+// The warehouse papers' text: centred between the top and bottom of its box.
+ReportObject centredText(const QString &content, QRectF rect, double size = 10.0, bool bold = false,
+                         HAlign align = HAlign::Left) {
+    return report::build::textObject(content, rect, size, bold, align, VAlign::Center);
 }
 
 // A cell of a table row: its frame over the whole box, its text kept a
@@ -51,7 +38,7 @@ ReportObject line(double left, double top, double width) {
 constexpr double Inset = 1.0;
 void addCell(std::vector<ReportObject> &objects, ReportObject value, bool ruled) {
     if (ruled) {
-        ReportObject frame = framed(text({}, value.rect, value.font.pointSize));
+        ReportObject frame = framed(centredText({}, value.rect, value.font.pointSize));
         frame.canGrow = value.canGrow;
         objects.push_back(frame);
     }
@@ -59,47 +46,15 @@ void addCell(std::vector<ReportObject> &objects, ReportObject value, bool ruled)
     objects.push_back(value);
 }
 
-ValueFormat money(bool thousands = false) {
-    ValueFormat format;
-    format.kind = ValueFormat::Kind::Money;
-    format.decimals = 2;
-    format.thousandsSeparator = thousands;
-    return format;
-}
-
-Band band(BandKind kind, const QString &name, double height) {
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    return b;
-}
-
 ReportPage a4(const QString &name, double left, double right, double top, double bottom) {
-    ReportPage page;
-    page.name = name;
-    page.paperSize = A4;
-    page.orientation = report::Orientation::Portrait;
-    page.marginLeft = left;
-    page.marginRight = right;
-    page.marginTop = top;
-    page.marginBottom = bottom;
-    return page;
+    return report::build::page(name, report::build::A4, report::Orientation::Portrait, left, top, right,
+                               bottom);
 }
-
-// One column of a list: its width, its head and what a row prints there.
-struct Column {
-    double width;
-    QString head;
-    QString data;
-    HAlign align = HAlign::Left;
-    bool money = false;
-};
 
 // The six columns the waybill, the receipt copy and the two goods lists share;
 // `width` is the printable width of the page and `sum` what the last
 // column prints.
-std::vector<Column> goodsColumns(double width, const QString &sum) {
+std::vector<ListColumn> goodsColumns(double width, const QString &sum) {
     const double fixed = 12 + 16 + 20 + 25 + 27;
     return {
         {12, u"№ п/п"_s, u"[Line]"_s, HAlign::Center},      {width - fixed, u"Наименование"_s, u"[Name]"_s},
@@ -107,29 +62,24 @@ std::vector<Column> goodsColumns(double width, const QString &sum) {
         {25, u"Цена"_s, u"[Price]"_s, HAlign::Right, true}, {27, u"Сумма"_s, sum, HAlign::Right, true}};
 }
 
-double totalWidth(const std::vector<Column> &columns) {
-    double width = 0;
-    for (const Column &c : columns)
-        width += c.width;
-    return width;
-}
-
 // The column heads, repeated on every page the list runs onto, and the data
 // band. With `ruled` every cell of a row is framed; otherwise the rows
 // stand free under the framed heads.
-void addList(ReportPage &page, const QString &dataSet, const std::vector<Column> &columns, bool ruled) {
+void addGoodsList(ReportPage &page, const QString &dataSet, const std::vector<ListColumn> &columns,
+                  bool ruled) {
     Band heads = band(BandKind::GroupHeader, u"Heads"_s, 9);
     heads.repeatOnEveryPage = true;
     Band rows = band(BandKind::Data, u"Rows"_s, 6);
     rows.dataSet = dataSet;
     rows.canGrow = true;
     double left = 0;
-    for (const Column &c : columns) {
-        heads.objects.push_back(framed(text(c.head, {left, 0, c.width, 9}, FontSize, true, HAlign::Center)));
-        ReportObject value = text(c.data, {left, 0, c.width, 6}, FontSize, false, c.align);
+    for (const ListColumn &c : columns) {
+        heads.objects.push_back(
+            framed(centredText(c.head, {left, 0, c.width, 9}, FontSize, true, HAlign::Center)));
+        ReportObject value = centredText(c.data, {left, 0, c.width, 6}, FontSize, false, c.align);
         value.canGrow = true;
         if (c.money)
-            value.format = money();
+            value.format = moneyFormat();
         addCell(rows.objects, value, ruled);
         left += c.width;
     }
@@ -139,46 +89,45 @@ void addList(ReportPage &page, const QString &dataSet, const std::vector<Column>
 
 // The group header and footer of the goods lists: a header whenever the
 // group changes from one row to the next, a footer with the group's sum.
-void addGroups(ReportPage &page, const std::vector<Column> &columns, const QString &sum) {
+void addGroups(ReportPage &page, const std::vector<ListColumn> &columns, const QString &sum) {
     const double width = totalWidth(columns);
     const double last = columns.back().width;
     Band header = band(BandKind::GroupHeader, u"Group"_s, 7);
     header.condition = u"IDGroup"_s;
-    addCell(header.objects, text(u"[NewGroupName]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
+    addCell(header.objects, centredText(u"[NewGroupName]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
     // The header belongs before the data band, after the column heads.
     page.bands.insert(page.bands.end() - 1, std::move(header));
 
     Band footer = band(BandKind::GroupFooter, u"GroupTotal"_s, 7);
-    footer.objects.push_back(text(u"Итого по группе [NewGroupName]"_s, {0, 0, width - last - 2, 7}, FontSize,
-                                  true, HAlign::Right));
+    footer.objects.push_back(centredText(u"Итого по группе [NewGroupName]"_s, {0, 0, width - last - 2, 7},
+                                         FontSize, true, HAlign::Right));
     ReportObject total =
-        text(u"[SUM(%1)]"_s.arg(sum), {width - last, 0, last, 7}, FontSize, true, HAlign::Right);
-    total.format = money();
+        centredText(u"[SUM(%1)]"_s.arg(sum), {width - last, 0, last, 7}, FontSize, true, HAlign::Right);
+    total.format = moneyFormat();
     addCell(footer.objects, total, true);
     page.bands.push_back(std::move(footer));
 }
 
 // "Всего наименований N на сумму:" with the total under the last column.
 // An empty list still shows a total of nought.
-Band listSummary(const std::vector<Column> &columns, const QString &count, const QString &sum,
+Band listSummary(const std::vector<ListColumn> &columns, const QString &count, const QString &sum,
                  double height) {
     const double width = totalWidth(columns);
     // The total is right-aligned under the last column and may reach into
     // the one before it.
     const double last = columns.back().width + columns[columns.size() - 2].width / 2;
     Band summary = band(BandKind::Summary, u"Summary"_s, height);
-    summary.objects.push_back(text(u"Всего наименований [%1] на сумму:"_s.arg(count),
-                                   {0, 2, width - last - 2, 7}, 10, true, HAlign::Right));
+    summary.objects.push_back(centredText(u"Всего наименований [%1] на сумму:"_s.arg(count),
+                                          {0, 2, width - last - 2, 7}, 10, true, HAlign::Right));
     ReportObject total =
-        text(u"[SUM(%1) + 0]"_s.arg(sum), {width - last, 2, last, 7}, 10, true, HAlign::Right);
-    total.format = money();
+        centredText(u"[SUM(%1) + 0]"_s.arg(sum), {width - last, 2, last, 7}, 10, true, HAlign::Right);
+    total.format = moneyFormat();
     addCell(summary.objects, total, false);
     return summary;
 }
 
 void declareTexts(ReportTemplate &layout, std::initializer_list<const char16_t *> names) {
-    for (const char16_t *name : names)
-        layout.variables.push_back({QString::fromUtf16(name), report::VariableDecl::Kind::Text, {}});
+    report::build::declareVariables(layout, report::VariableDecl::Kind::Text, names);
 }
 
 ReportTemplate realTemplate() {
@@ -188,13 +137,14 @@ ReportTemplate realTemplate() {
     const double width = 180;
     Band title = band(BandKind::ReportTitle, u"Title"_s, 26);
     title.objects.push_back(
-        text(u"Отчет по реализации(продаже)"_s, {0, 0, width, 8}, 14, true, HAlign::Center));
-    title.objects.push_back(text(u"за период с [S] по [PO]"_s, {0, 8, width, 6}, 11, false, HAlign::Center));
-    title.objects.push_back(text(u"Продавец: [Firm]"_s, {0, 17, width, 6}, 10));
+        centredText(u"Отчет по реализации(продаже)"_s, {0, 0, width, 8}, 14, true, HAlign::Center));
+    title.objects.push_back(
+        centredText(u"за период с [S] по [PO]"_s, {0, 8, width, 6}, 11, false, HAlign::Center));
+    title.objects.push_back(centredText(u"Продавец: [Firm]"_s, {0, 17, width, 6}, 10));
     page.bands.push_back(std::move(title));
     const QString sum = u"Price*KolVo"_s;
-    const std::vector<Column> columns = goodsColumns(width, u"[%1]"_s.arg(sum));
-    addList(page, QString::fromUtf16(GoodsQueryData), columns, true);
+    const std::vector<ListColumn> columns = goodsColumns(width, u"[%1]"_s.arg(sum));
+    addGoodsList(page, QString::fromUtf16(GoodsQueryData), columns, true);
     addGroups(page, columns, sum);
     page.bands.push_back(listSummary(columns, u"Line#"_s, sum, 12));
     layout.pages = {page};
@@ -208,15 +158,15 @@ ReportTemplate vedMatTemplate() {
     ReportPage page = a4(u"Ведомость"_s, 20, 10, 10, 10);
     const double width = 180;
     Band title = band(BandKind::ReportTitle, u"Title"_s, 34);
-    title.objects.push_back(text(u"Организация: [Firm]"_s, {0, 0, width, 6}, 10));
+    title.objects.push_back(centredText(u"Организация: [Firm]"_s, {0, 0, width, 6}, 10));
     title.objects.push_back(
-        text(u"Ведомость наличия товаров на [S]"_s, {0, 8, width, 8}, 14, true, HAlign::Center));
-    title.objects.push_back(text(u"[Podrazd]"_s, {0, 16, width, 6}, 11, true, HAlign::Center));
-    title.objects.push_back(text(u"Ответственное лицо: [OtvFace]"_s, {0, 25, width, 6}, 10));
+        centredText(u"Ведомость наличия товаров на [S]"_s, {0, 8, width, 8}, 14, true, HAlign::Center));
+    title.objects.push_back(centredText(u"[Podrazd]"_s, {0, 16, width, 6}, 11, true, HAlign::Center));
+    title.objects.push_back(centredText(u"Ответственное лицо: [OtvFace]"_s, {0, 25, width, 6}, 10));
     page.bands.push_back(std::move(title));
     const QString sum = u"Price*KolVo"_s;
-    const std::vector<Column> columns = goodsColumns(width, u"[%1]"_s.arg(sum));
-    addList(page, QString::fromUtf16(GoodsQueryData), columns, true);
+    const std::vector<ListColumn> columns = goodsColumns(width, u"[%1]"_s.arg(sum));
+    addGoodsList(page, QString::fromUtf16(GoodsQueryData), columns, true);
     addGroups(page, columns, sum);
     page.bands.push_back(listSummary(columns, u"Line#"_s, sum, 12));
     layout.pages = {page};
@@ -233,11 +183,11 @@ ReportTemplate documentTemplate(bool copyOfReceipt) {
         copyOfReceipt ? a4(u"Копия чека"_s, 20, 15, 10, 10) : a4(u"Накладная"_s, 20, 10, 10, 10);
     const double width = copyOfReceipt ? 175 : 180;
     Band title = band(BandKind::ReportTitle, u"Title"_s, copyOfReceipt ? 20 : 44);
-    title.objects.push_back(
-        text(copyOfReceipt ? u"Копия чека № [NoDoc] от [DateDoc]"_s : u"Накладная № [NoDoc] от [DateDoc]"_s,
-             {0, 0, width, 9}, 14, true, HAlign::Center));
-    title.objects.push_back(text(u"Продавец:"_s, {0, 11, 22, 6}, 10, true));
-    title.objects.push_back(text(u"[Firm]"_s, {22, 11, width - 22, 6}, 10));
+    title.objects.push_back(centredText(copyOfReceipt ? u"Копия чека № [NoDoc] от [DateDoc]"_s
+                                                      : u"Накладная № [NoDoc] от [DateDoc]"_s,
+                                        {0, 0, width, 9}, 14, true, HAlign::Center));
+    title.objects.push_back(centredText(u"Продавец:"_s, {0, 11, 22, 6}, 10, true));
+    title.objects.push_back(centredText(u"[Firm]"_s, {22, 11, width - 22, 6}, 10));
     if (!copyOfReceipt) {
         const std::pair<QString, QString> details[] = {{u"ИНН:"_s, u"[INN]"_s},
                                                        {u"Р/Счет"_s, u"[RS]"_s},
@@ -245,22 +195,22 @@ ReportTemplate documentTemplate(bool copyOfReceipt) {
                                                        {u"Тел"_s, u"[Tel]"_s}};
         double top = 17;
         for (const auto &[caption, value] : details) {
-            title.objects.push_back(text(caption, {0, top, 22, 6}, 10, true));
-            title.objects.push_back(text(value, {22, top, width - 22, 6}, 10));
+            title.objects.push_back(centredText(caption, {0, top, 22, 6}, 10, true));
+            title.objects.push_back(centredText(value, {22, top, width - 22, 6}, 10));
             top += 6;
         }
     }
     page.bands.push_back(std::move(title));
-    const std::vector<Column> columns = goodsColumns(width, u"[Summa]"_s);
-    addList(page, QString::fromUtf16(DocumentLinesData), columns, copyOfReceipt);
+    const std::vector<ListColumn> columns = goodsColumns(width, u"[Summa]"_s);
+    addGoodsList(page, QString::fromUtf16(DocumentLinesData), columns, copyOfReceipt);
     Band summary = listSummary(columns, u"Line"_s, u"Summa"_s, 34);
     if (copyOfReceipt) {
-        summary.objects.push_back(text(u"Продавец: _________________________"_s, {0, 16, 110, 7}, 10));
-        summary.objects.push_back(text(u"М.П."_s, {20, 25, 20, 7}, 10));
+        summary.objects.push_back(centredText(u"Продавец: _________________________"_s, {0, 16, 110, 7}, 10));
+        summary.objects.push_back(centredText(u"М.П."_s, {20, 25, 20, 7}, 10));
     } else {
-        summary.objects.insert(summary.objects.begin(), line(0, 0.5, width));
-        summary.objects.push_back(text(u"Принял _______________"_s, {0, 18, 80, 7}, 10));
-        summary.objects.push_back(text(u"Выдал _______________"_s, {95, 18, 80, 7}, 10));
+        summary.objects.insert(summary.objects.begin(), report::build::lineObject(0, 0.5, width, 0.5, 0.3));
+        summary.objects.push_back(centredText(u"Принял _______________"_s, {0, 18, 80, 7}, 10));
+        summary.objects.push_back(centredText(u"Выдал _______________"_s, {95, 18, 80, 7}, 10));
     }
     page.bands.push_back(std::move(summary));
     layout.pages = {page};
@@ -274,9 +224,11 @@ ReportTemplate priceTemplate() {
     ReportPage page = a4(u"Прайс лист"_s, 5, 5, 5, 5);
     const double width = 200;
     Band title = band(BandKind::ReportTitle, u"Title"_s, 26);
-    title.objects.push_back(text(u"ПРАЙС ЛИСТ на [DateDoc]"_s, {0, 0, width, 9}, 14, true, HAlign::Center));
-    title.objects.push_back(text(u"[Firm]"_s, {0, 10, width, 6}, 11, true, HAlign::Center));
-    title.objects.push_back(text(u"[Adress] тел.[Tel]"_s, {0, 16, width, 6}, 10, false, HAlign::Center));
+    title.objects.push_back(
+        centredText(u"ПРАЙС ЛИСТ на [DateDoc]"_s, {0, 0, width, 9}, 14, true, HAlign::Center));
+    title.objects.push_back(centredText(u"[Firm]"_s, {0, 10, width, 6}, 11, true, HAlign::Center));
+    title.objects.push_back(
+        centredText(u"[Adress] тел.[Tel]"_s, {0, 16, width, 6}, 10, false, HAlign::Center));
     page.bands.push_back(std::move(title));
 
     // Two heads stand as two lines in one box: "Кузов" over "Рама" and the
@@ -302,7 +254,7 @@ ReportTemplate priceTemplate() {
     heads.repeatOnEveryPage = true;
     Band group = band(BandKind::GroupHeader, u"Group"_s, 7);
     group.condition = u"IDGroup"_s;
-    addCell(group.objects, text(u"[NewGroup]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
+    addCell(group.objects, centredText(u"[NewGroup]"_s, {0, 0, width, 7}, FontSize + 1, true), true);
     Band rows = band(BandKind::Data, u"Rows"_s, 6);
     rows.dataSet = QString::fromUtf16(DocumentLinesData);
     rows.canGrow = true;
@@ -310,16 +262,18 @@ ReportTemplate priceTemplate() {
     for (const PriceColumn &c : columns) {
         if (c.below.isEmpty()) {
             heads.objects.push_back(
-                framed(text(c.head, {left, 0, c.width, HeadHeight}, FontSize, true, HAlign::Center)));
+                framed(centredText(c.head, {left, 0, c.width, HeadHeight}, FontSize, true, HAlign::Center)));
         } else {
-            heads.objects.push_back(framed(text({}, {left, 0, c.width, HeadHeight}, FontSize)));
-            heads.objects.push_back(text(c.head, {left, 0.5, c.width, 4.5}, FontSize, true, HAlign::Center));
-            heads.objects.push_back(text(c.below, {left, 5, c.width, 4.5}, FontSize, true, HAlign::Center));
+            heads.objects.push_back(framed(centredText({}, {left, 0, c.width, HeadHeight}, FontSize)));
+            heads.objects.push_back(
+                centredText(c.head, {left, 0.5, c.width, 4.5}, FontSize, true, HAlign::Center));
+            heads.objects.push_back(
+                centredText(c.below, {left, 5, c.width, 4.5}, FontSize, true, HAlign::Center));
         }
-        ReportObject value = text(c.data, {left, 0, c.width, 6}, FontSize, false, c.align);
+        ReportObject value = centredText(c.data, {left, 0, c.width, 6}, FontSize, false, c.align);
         value.canGrow = true;
         if (&c == &columns[std::size(columns) - 1])
-            value.format = money(true);
+            value.format = moneyFormat(true);
         addCell(rows.objects, value, true);
         left += c.width;
     }

@@ -41,7 +41,7 @@ void syncFolder(const QString &folder) {
     }
 }
 
-[[noreturn]] void refuse(const QString &archivePath, const QString &reason) {
+[[noreturn]] void refuseArchive(const QString &archivePath, const QString &reason) {
     throw Error(u"Архив «%1» не восстановлен: %2. Текущая база данных не изменена."_s.arg(shown(archivePath),
                                                                                           reason));
 }
@@ -50,24 +50,25 @@ void syncFolder(const QString &folder) {
 const ZipMember &databaseMember(const ZipReader &reader, const QString &archivePath) {
     const std::vector<ZipMember> &members = reader.members();
     if (members.empty())
-        refuse(archivePath, u"архив пуст"_s);
+        refuseArchive(archivePath, u"архив пуст"_s);
     if (members.size() > 1)
-        refuse(archivePath, u"в архиве должен быть только файл базы данных «%1», а файлов в нем %2"_s.arg(
-                                backupMemberName(), QString::number(members.size())));
+        refuseArchive(archivePath,
+                      u"в архиве должен быть только файл базы данных «%1», а файлов в нем %2"_s.arg(
+                          backupMemberName(), QString::number(members.size())));
     const ZipMember &m = members.front();
     // The bare name only: a folder, "..", a drive or a root would place the
     // file elsewhere.
     if (m.name.compare(backupMemberName(), Qt::CaseInsensitive) != 0)
-        refuse(archivePath,
-               u"в архиве вместо файла базы данных «%1» находится «%2»"_s.arg(backupMemberName(), m.name));
+        refuseArchive(archivePath, u"в архиве вместо файла базы данных «%1» находится «%2»"_s.arg(
+                                       backupMemberName(), m.name));
     if (m.link || m.directory)
-        refuse(archivePath, u"«%1» в архиве не является обычным файлом"_s.arg(m.name));
+        refuseArchive(archivePath, u"«%1» в архиве не является обычным файлом"_s.arg(m.name));
     if (m.encrypted)
-        refuse(archivePath, u"архив защищен паролем"_s);
+        refuseArchive(archivePath, u"архив защищен паролем"_s);
     if (!m.knownMethod)
-        refuse(archivePath, u"файл в архиве сжат неизвестным способом"_s);
+        refuseArchive(archivePath, u"файл в архиве сжат неизвестным способом"_s);
     if (m.size == 0)
-        refuse(archivePath, u"файл базы данных в архиве пуст"_s);
+        refuseArchive(archivePath, u"файл базы данных в архиве пуст"_s);
     return m;
 }
 
@@ -79,8 +80,8 @@ void checkDatabaseOfThisSystem(const QString &path, const QString &password, con
     try {
         db = openDatabase(path, password, OpenMode::OpenExisting);
     } catch (const DatabaseError &) {
-        refuse(archivePath,
-               u"файл в архиве не является базой данных программы или зашифрован другим паролем"_s);
+        refuseArchive(archivePath,
+                      u"файл в архиве не является базой данных программы или зашифрован другим паролем"_s);
     }
     db->setNames(schemaNames());
     QStringList stored;
@@ -88,16 +89,17 @@ void checkDatabaseOfThisSystem(const QString &path, const QString &password, con
         stored << table.toLower();
     for (const TableDef &expected : schemaTables()) {
         if (!stored.contains(expected.name.toLower()))
-            refuse(archivePath, u"в базе данных из архива нет таблицы «%1»"_s.arg(expected.name));
+            refuseArchive(archivePath, u"в базе данных из архива нет таблицы «%1»"_s.arg(expected.name));
         const TableDef actual = db->tableDef(expected.name);
         for (const ColumnDef &column : expected.columns)
             if (actual.column(column.name) == nullptr)
-                refuse(archivePath, u"в таблице «%1» базы данных из архива нет поля «%2»"_s.arg(expected.name,
-                                                                                                column.name));
+                refuseArchive(archivePath, u"в таблице «%1» базы данных из архива нет поля «%2»"_s.arg(
+                                               expected.name, column.name));
         try {
             db->readTable(expected.name);
         } catch (const DatabaseError &) {
-            refuse(archivePath, u"база данных в архиве повреждена (таблица «%1»)"_s.arg(expected.name));
+            refuseArchive(archivePath,
+                          u"база данных в архиве повреждена (таблица «%1»)"_s.arg(expected.name));
         }
     }
 }
@@ -185,7 +187,7 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
     try {
         opened.emplace(archivePath);
     } catch (const ArchiveError &e) {
-        refuse(archivePath, e.userMessage());
+        refuseArchive(archivePath, e.userMessage());
     }
     ZipReader &reader = *opened;
     const ZipMember &member = databaseMember(reader, archivePath);
@@ -196,9 +198,9 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
     // as ".bak" share the disk.
     const qint64 needed = static_cast<qint64>(member.size) + (qint64{1} << 20);
     if (storage.isValid() && storage.bytesAvailable() < needed)
-        refuse(archivePath,
-               u"на диске недостаточно места (нужно %1 МБ, свободно %2 МБ)"_s.arg(
-                   QString::number(needed >> 20), QString::number(storage.bytesAvailable() >> 20)));
+        refuseArchive(archivePath,
+                      u"на диске недостаточно места (нужно %1 МБ, свободно %2 МБ)"_s.arg(
+                          QString::number(needed >> 20), QString::number(storage.bytesAvailable() >> 20)));
 
     // A fresh name beside the database, so the final rename stays on one
     // file system.
@@ -217,7 +219,7 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
         checkDatabaseOfThisSystem(unpacked_, password, archivePath);
     } catch (const ArchiveError &e) {
         QFile::remove(unpacked_);
-        refuse(archivePath, e.userMessage());
+        refuseArchive(archivePath, e.userMessage());
     } catch (...) {
         QFile::remove(unpacked_);
         throw;

@@ -1,5 +1,6 @@
 #include "shell/OptionsRules.h"
 
+#include "platform/report/TemplateBuilder.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/PostgresUri.h"
@@ -84,43 +85,32 @@ QString mm(double value) {
     return QString::number(value, 'f', 1).replace(u'.', u',');
 }
 
-ReportObject line(double x1, double y1, double x2, double y2, double width = 0.15) {
-    ReportObject o;
-    o.kind = ObjectKind::Line;
-    o.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-    o.lineWidth = width;
-    return o;
+ReportObject rulerLine(double x1, double y1, double x2, double y2, double width = 0.15) {
+    return report::build::lineObject(x1, y1, x2, y2, width);
 }
 
-ReportObject text(const QString &content, const QRectF &rect, double points,
-                  report::HAlign align = report::HAlign::Left, bool bold = false) {
-    ReportObject o;
-    o.kind = ObjectKind::Text;
-    o.text = content;
-    o.rect = rect;
-    o.font.pointSize = points;
-    o.font.bold = bold;
-    o.hAlign = align;
-    o.wordWrap = true;
-    return o;
+ReportObject calibrationText(const QString &content, const QRectF &rect, double points,
+                             report::HAlign align = report::HAlign::Left, bool bold = false) {
+    return report::build::textObject(content, rect, points, bold, align);
 }
 
 constexpr int RulerHalf = 20; // mm either side of the origin
 
 // A cross at (x, y) with a millimetre scale along both of its arms.
 void addMark(std::vector<ReportObject> &objects, double x, double y) {
-    objects.push_back(line(x - RulerHalf, y, x + RulerHalf, y, 0.25));
-    objects.push_back(line(x, y - RulerHalf, x, y + RulerHalf, 0.25));
+    objects.push_back(rulerLine(x - RulerHalf, y, x + RulerHalf, y, 0.25));
+    objects.push_back(rulerLine(x, y - RulerHalf, x, y + RulerHalf, 0.25));
     for (int i = -RulerHalf; i <= RulerHalf; ++i) {
         if (i == 0)
             continue;
         const double tick = i % 10 == 0 ? 4.0 : i % 5 == 0 ? 2.5 : 1.5;
-        objects.push_back(line(x + i, y, x + i, y + tick));
-        objects.push_back(line(x, y + i, x + tick, y + i));
+        objects.push_back(rulerLine(x + i, y, x + i, y + tick));
+        objects.push_back(rulerLine(x, y + i, x + tick, y + i));
         if (i % 10 == 0) {
             const QString number = QString::number(i);
-            objects.push_back(text(number, {x + i - 4, y + 4.2, 8, 3.5}, 6, report::HAlign::Center));
-            objects.push_back(text(number, {x + 4.5, y + i - 1.7, 8, 3.5}, 6));
+            objects.push_back(
+                calibrationText(number, {x + i - 4, y + 4.2, 8, 3.5}, 6, report::HAlign::Center));
+            objects.push_back(calibrationText(number, {x + 4.5, y + i - 1.7, 8, 3.5}, 6));
         }
     }
 }
@@ -149,9 +139,9 @@ report::ReportTemplate calibrationTemplate(const PrintOffsets &o) {
     page.name = u"Калибровка"_s;
     page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 0;
     std::vector<ReportObject> &objects = page.objects;
-    objects.push_back(
-        text(u"Калибровочный лист смещения печати"_s, {15, 12, 180, 7}, 13, report::HAlign::Center, true));
-    objects.push_back(text(
+    objects.push_back(calibrationText(u"Калибровочный лист смещения печати"_s, {15, 12, 180, 7}, 13,
+                                      report::HAlign::Center, true));
+    objects.push_back(calibrationText(
         u"Центр каждого креста стоит на указанном расстоянии от краев листа, сдвинутый на смещение своего "
         u"бланка. Измерьте линейкой, насколько крест на отпечатке отстоит от этого места, и исправьте "
         u"смещение на эту величину (положительное — вниз или вправо)."_s,
@@ -159,11 +149,13 @@ report::ReportTemplate calibrationTemplate(const PrintOffsets &o) {
     for (const Mark &m : marks) {
         const double x = m.x + m.dx;
         const double y = m.y + m.dy;
-        objects.push_back(text(m.caption, {m.x - 40, m.y - 36, 80, 5}, 10, report::HAlign::Center, true));
         objects.push_back(
-            text(u"смещение: "_s + m.shift, {m.x - 40, m.y - 31, 80, 5}, 9, report::HAlign::Center));
-        objects.push_back(text(u"центр: %1 мм от левого края, %2 мм от верхнего"_s.arg(mm(x), mm(y)),
-                               {m.x - 45, m.y + 26, 90, 5}, 8, report::HAlign::Center));
+            calibrationText(m.caption, {m.x - 40, m.y - 36, 80, 5}, 10, report::HAlign::Center, true));
+        objects.push_back(calibrationText(u"смещение: "_s + m.shift, {m.x - 40, m.y - 31, 80, 5}, 9,
+                                          report::HAlign::Center));
+        objects.push_back(
+            calibrationText(u"центр: %1 мм от левого края, %2 мм от верхнего"_s.arg(mm(x), mm(y)),
+                            {m.x - 45, m.y + 26, 90, 5}, 8, report::HAlign::Center));
         addMark(objects, x, y);
     }
     report::ReportTemplate layout;

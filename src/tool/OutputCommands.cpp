@@ -8,6 +8,7 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/XlsxExport.h"
 #include "printing/OutputDocuments.h"
+#include "tool/ToolOptions.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,7 @@ namespace mv {
 
 namespace {
 
-const QString Usage =
+const QString ReportUsage =
     u"Использование:\n  morvalis-tool report spisok|usage|act|journal|accounting ФАЙЛ|postgresql://... "
     u"--from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--act НОМЕР] [--data ПАПКА] "
     u"--out ФАЙЛ.pdf|.html|.xlsx\n"_s;
@@ -41,47 +42,28 @@ std::optional<OutputDocument> documentNamed(const QString &name) {
 } // namespace
 
 int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    QStringList positional;
-    QString from, to, act, dataDir, outPath;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        QString *option = arg == u"--from"   ? &from
-                          : arg == u"--to"   ? &to
-                          : arg == u"--act"  ? &act
-                          : arg == u"--data" ? &dataDir
-                          : arg == u"--out"  ? &outPath
-                                             : nullptr;
-        if (option) {
-            if (i + 1 >= args.size()) {
-                err << Usage;
-                return 2;
-            }
-            *option = args[++i];
-        } else if (!arg.startsWith(u"--")) {
-            positional << arg;
-        } else {
-            err << Usage;
-            return 2;
-        }
-    }
+    const std::optional<ToolArguments> parsed =
+        parseToolArguments(args, {u"--from"_s, u"--to"_s, u"--act"_s, u"--data"_s, u"--out"_s});
     const std::optional<OutputDocument> document =
-        positional.size() == 2 ? documentNamed(positional[0]) : std::nullopt;
+        parsed && parsed->positional.size() == 2 ? documentNamed(parsed->positional[0]) : std::nullopt;
+    const QString outPath = parsed ? parsed->option(u"--out"_s) : QString();
     const QString suffix = QFileInfo(outPath).suffix().toLower();
     if (!document || outPath.isEmpty() || (suffix != u"pdf" && suffix != u"html" && suffix != u"xlsx")) {
-        err << Usage;
+        err << ReportUsage;
         return 2;
     }
     OutputRequest request;
     request.document = *document;
-    request.from = QDate::fromString(from, u"dd.MM.yyyy"_s);
-    request.to = QDate::fromString(to, u"dd.MM.yyyy"_s);
+    request.from = parsed->dateOption(u"--from"_s);
+    request.to = parsed->dateOption(u"--to"_s);
     if (!request.from.isValid() || !request.to.isValid()) {
         err << u"Укажите обе даты периода в виде ДД.ММ.ГГГГ: --from и --to.\n"_s;
         return 2;
     }
-    request.actNumber = act;
+    request.actNumber = parsed->option(u"--act"_s);
 
-    const QString &target = positional[1];
+    const QString &target = parsed->positional[1];
+    QString dataDir = parsed->option(u"--data"_s);
     if (dataDir.isEmpty() && !isServerTarget(target))
         dataDir = QFileInfo(target).absolutePath();
     if (!dataDir.isEmpty())

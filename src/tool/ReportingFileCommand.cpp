@@ -4,6 +4,7 @@
 #include "password/DatabasePassword.h"
 #include "reporting_file/ExportLayout.h"
 #include "reporting_file/ReportingFile.h"
+#include "tool/ToolOptions.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,49 +16,30 @@ namespace mv {
 
 namespace {
 
-const QString Usage =
+const QString ReportingFileUsage =
     u"Использование:\n  morvalis-tool reporting-file ФАЙЛ|postgresql://... --from ДД.ММ.ГГГГ "
     u"--to ДД.ММ.ГГГГ --number НОМЕР [--data ПАПКА] --out ПАПКА\n"_s;
 
 } // namespace
 
 int reportingFileCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    QStringList positional;
-    QString from, to, number, dataDir, outDir;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        QString *option = arg == u"--from"     ? &from
-                          : arg == u"--to"     ? &to
-                          : arg == u"--number" ? &number
-                          : arg == u"--data"   ? &dataDir
-                          : arg == u"--out"    ? &outDir
-                                               : nullptr;
-        if (option) {
-            if (i + 1 >= args.size()) {
-                err << Usage;
-                return 2;
-            }
-            *option = args[++i];
-        } else if (!arg.startsWith(u"--")) {
-            positional << arg;
-        } else {
-            err << Usage;
-            return 2;
-        }
-    }
+    const std::optional<ToolArguments> parsed =
+        parseToolArguments(args, {u"--from"_s, u"--to"_s, u"--number"_s, u"--data"_s, u"--out"_s});
     bool numberOk = false;
-    const qint64 reportNumber = number.toLongLong(&numberOk);
-    if (positional.size() != 1 || outDir.isEmpty() || !numberOk || reportNumber < 0) {
-        err << Usage;
+    const qint64 reportNumber = parsed ? parsed->option(u"--number"_s).toLongLong(&numberOk) : 0;
+    const QString outDir = parsed ? parsed->option(u"--out"_s) : QString();
+    if (!parsed || parsed->positional.size() != 1 || outDir.isEmpty() || !numberOk || reportNumber < 0) {
+        err << ReportingFileUsage;
         return 2;
     }
-    const QDate fromDate = QDate::fromString(from, u"dd.MM.yyyy"_s);
-    const QDate toDate = QDate::fromString(to, u"dd.MM.yyyy"_s);
+    const QDate fromDate = parsed->dateOption(u"--from"_s);
+    const QDate toDate = parsed->dateOption(u"--to"_s);
     if (!fromDate.isValid() || !toDate.isValid()) {
         err << u"Укажите обе даты периода в виде ДД.ММ.ГГГГ: --from и --to.\n"_s;
         return 2;
     }
-    const QString &target = positional.front();
+    const QString &target = parsed->positional.front();
+    QString dataDir = parsed->option(u"--data"_s);
     if (dataDir.isEmpty() && !isServerTarget(target))
         dataDir = QFileInfo(target).absolutePath();
     ExportLayout layout;

@@ -32,15 +32,13 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::testPassword;
+
 using test::ProgramFolder;
 
-QString password() {
-    return QString::fromUtf16(test::TestPassword);
-}
-
 // Every table's rows as text, to compare a file before and after.
-std::map<QString, QStringList> content(const QString &path) {
-    auto db = openSqlCipherDatabase(path, password(), OpenMode::OpenExisting);
+std::map<QString, QStringList> fileContents(const QString &path) {
+    auto db = openSqlCipherDatabase(path, testPassword(), OpenMode::OpenExisting);
     std::map<QString, QStringList> all;
     for (const QString &table : db->userTables()) {
         QStringList &rows = all[table];
@@ -57,7 +55,7 @@ std::map<QString, QStringList> content(const QString &path) {
 qint64 userVersion(const QString &path) {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = password().toUtf8();
+    const QByteArray key = testPassword().toUtf8();
     sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
@@ -76,7 +74,7 @@ protected:
     // `rows` rows of padding in a table of their own and a firm, then most of
     // the padding deleted: free pages the compaction gives back.
     void fill(int rows) {
-        auto db = openSqlCipherDatabase(database(), password(), OpenMode::OpenExisting);
+        auto db = openSqlCipherDatabase(database(), testPassword(), OpenMode::OpenExisting);
         db->execute(u"Create Table Junk (ID Counter, Keep Long, Note String(250))"_s);
         db->begin();
         for (int i = 0; i < rows; ++i)
@@ -93,18 +91,18 @@ protected:
 
 TEST_F(Compactor, WritesASmallerFileWithTheSameRowsPasswordAndVersion) {
     fill(3000);
-    const auto before = content(database());
+    const auto before = fileContents(database());
     const qint64 version = userVersion(database());
     const qint64 size = QFileInfo(database()).size();
     ASSERT_EQ(before.at(u"Junk"_s).size(), 300);
 
-    const CompactResult result = compactDatabaseFile(database(), password());
+    const CompactResult result = compactDatabaseFile(database(), testPassword());
 
     EXPECT_EQ(result.path, QFileInfo(database()).absoluteFilePath());
     EXPECT_EQ(result.sizeBefore, size);
     EXPECT_LT(result.sizeAfter, size / 3);
     EXPECT_EQ(QFileInfo(database()).size(), result.sizeAfter);
-    EXPECT_EQ(content(database()), before);
+    EXPECT_EQ(fileContents(database()), before);
     EXPECT_EQ(userVersion(database()), version);
     EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
     EXPECT_FALSE(DatabaseLock::isInUse(database()));
@@ -122,7 +120,7 @@ TEST_F(Compactor, RemovesTheTemporaryFilesOfKilledRuns) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
-    compactDatabaseFile(database(), password());
+    compactDatabaseFile(database(), testPassword());
     ::close(held);
     EXPECT_EQ(temporaryFiles(folder_.dataDir()),
               (QStringList{u"mdb12345.tmp"_s, u"mdbC0DE.tmp"_s, u"mdbNOTE.tmp"_s}));
@@ -158,7 +156,7 @@ TEST_F(Compactor, RefusesWhileAnotherProgramHoldsTheDatabase) {
     DatabaseLock program(database());
     ASSERT_TRUE(program.tryLock());
     try {
-        compactDatabaseFile(database(), password(), {.lockTimeoutMs = 300, .onStep = {}});
+        compactDatabaseFile(database(), testPassword(), {.lockTimeoutMs = 300, .onStep = {}});
         FAIL() << "compacted a database in use";
     } catch (const CompactError &e) {
         EXPECT_EQ(e.kind(), CompactError::Kind::InUse);
@@ -180,9 +178,9 @@ TEST_F(Compactor, WaitsForAProgramThatIsEnding) {
         QThread::msleep(400);
         program.unlock();
     });
-    EXPECT_NO_THROW(compactDatabaseFile(database(), password(), {.lockTimeoutMs = 10000, .onStep = {}}));
+    EXPECT_NO_THROW(compactDatabaseFile(database(), testPassword(), {.lockTimeoutMs = 10000, .onStep = {}}));
     ending.join();
-    EXPECT_EQ(content(database()).at(u"Junk"_s).size(), 10);
+    EXPECT_EQ(fileContents(database()).at(u"Junk"_s).size(), 10);
 }
 
 // A failure at any point before the rename, the rename's own included
@@ -196,7 +194,7 @@ TEST_F(Compactor, AFailureAtAnyStepLeavesTheSourceUntouched) {
             if (s == failAt)
                 throw CompactError(CompactError::Kind::Failed, u"остановлено"_s);
         };
-        EXPECT_THROW(compactDatabaseFile(database(), password(), {.lockTimeoutMs = 0, .onStep = stop}),
+        EXPECT_THROW(compactDatabaseFile(database(), testPassword(), {.lockTimeoutMs = 0, .onStep = stop}),
                      CompactError)
             << static_cast<int>(failAt);
         EXPECT_EQ(test::fileChecksum(database()), checksum) << static_cast<int>(failAt);
@@ -211,7 +209,7 @@ TEST_F(Compactor, AFailureAtAnyStepLeavesTheSourceUntouched) {
             ASSERT_TRUE(QDir().mkpath(database() + u"/inside"_s));
         }
     };
-    EXPECT_THROW(compactDatabaseFile(database(), password(), {.lockTimeoutMs = 0, .onStep = blockName}),
+    EXPECT_THROW(compactDatabaseFile(database(), testPassword(), {.lockTimeoutMs = 0, .onStep = blockName}),
                  CompactError);
     EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
     EXPECT_EQ(test::fileChecksum(elsewhere), checksum);
@@ -225,7 +223,7 @@ TEST_F(Compactor, RefusesWhatItCannotCompactAndChangesNothing) {
         CompactError::Kind kind;
     };
     const Case cases[] = {
-        {"missing file", [](const QString &f) { return f + u"/none.mde"_s; }, password(),
+        {"missing file", [](const QString &f) { return f + u"/none.mde"_s; }, testPassword(),
          CompactError::Kind::NotFound},
         {"not a database",
          [](const QString &f) {
@@ -234,7 +232,7 @@ TEST_F(Compactor, RefusesWhatItCannotCompactAndChangesNothing) {
              file.write(QByteArray(8192, 'z'));
              return file.fileName();
          },
-         password(), CompactError::Kind::Damaged},
+         testPassword(), CompactError::Kind::Damaged},
         {"wrong password", [this](const QString &) { return database(); }, u"другой"_s,
          CompactError::Kind::Damaged},
         {"damaged pages",
@@ -248,7 +246,7 @@ TEST_F(Compactor, RefusesWhatItCannotCompactAndChangesNothing) {
              file.write(QByteArray(4096, '\0'));
              return copy;
          },
-         password(), CompactError::Kind::Damaged},
+         testPassword(), CompactError::Kind::Damaged},
     };
     fill(500);
     for (const Case &c : cases) {
@@ -279,7 +277,7 @@ TEST_F(Compactor, ToolCommandReportsFailuresWithAnErrorCode) {
         return std::tuple{code, out, err};
     };
     qputenv("MORVALIS_PASSWORD_FILE", QFile::encodeName(folder_.path() + u"/password"_s));
-    folder_.writeFile(u"password"_s, password().toUtf8() + '\n');
+    folder_.writeFile(u"password"_s, testPassword().toUtf8() + '\n');
     QFile::setPermissions(folder_.path() + u"/password"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const auto [okCode, okOut, okErr] = run({u"compact"_s, database()});
@@ -299,7 +297,7 @@ TEST_F(Compactor, ToolCommandReportsFailuresWithAnErrorCode) {
 class ZimbrelProcess : public Compactor {
 protected:
     void SetUp() override {
-        folder_.writeFile(u"password"_s, password().toUtf8() + '\n');
+        folder_.writeFile(u"password"_s, testPassword().toUtf8() + '\n');
         QFile::setPermissions(folder_.path() + u"/password"_s,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -329,13 +327,13 @@ protected:
 
 TEST_F(ZimbrelProcess, CompactsTheDataFolderDatabaseUnderItsOwnName) {
     fill(2000);
-    const auto before = content(database());
+    const auto before = fileContents(database());
     const qint64 size = QFileInfo(database()).size();
     start();
     EXPECT_EQ(finish(), QString());
     EXPECT_EQ(QDir(folder_.dataDir()).entryList(QDir::Files), QStringList{u"Morvalis.mde"_s});
     EXPECT_LT(QFileInfo(database()).size(), size);
-    EXPECT_EQ(content(database()), before);
+    EXPECT_EQ(fileContents(database()), before);
 }
 
 TEST_F(ZimbrelProcess, AFullDiskLeavesTheDatabaseAsItWas) {
@@ -352,18 +350,18 @@ TEST_F(ZimbrelProcess, AFullDiskLeavesTheDatabaseAsItWas) {
 // database under the name, whole; at worst a temporary file beside it.
 TEST_F(ZimbrelProcess, KilledAtAnyPointLeavesADatabaseWithEveryRow) {
     fill(5000);
-    const auto before = content(database());
+    const auto before = fileContents(database());
     for (int delayMs : {0, 20, 60, 120, 250, 500}) {
         start();
         QThread::msleep(static_cast<unsigned long>(delayMs));
         process_.kill();
         process_.waitForFinished(10000);
-        EXPECT_EQ(content(database()), before) << delayMs;
+        EXPECT_EQ(fileContents(database()), before) << delayMs;
     }
     // The next run clears what the killed ones left.
     start();
     EXPECT_EQ(finish(), QString());
-    EXPECT_EQ(content(database()), before);
+    EXPECT_EQ(fileContents(database()), before);
     EXPECT_TRUE(temporaryFiles(folder_.dataDir()).isEmpty());
 }
 

@@ -25,11 +25,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-using test::ProgramFolder;
+using test::testPassword;
 
-QString password() {
-    return QString::fromUtf16(test::TestPassword);
-}
+using test::ProgramFolder;
 
 QDate day(int year, int month, int d) {
     return QDate(year, month, d);
@@ -61,13 +59,13 @@ QString onServer(const QString &uri, const char *sql) {
 }
 
 // One workstation: its own program folder whose Data.ini names the server.
-struct Desk {
-    explicit Desk(const QString &target) : folder(ProgramFolder::Content::Empty) {
+struct FeedDesk {
+    explicit FeedDesk(const QString &target) : folder(ProgramFolder::Content::Empty) {
         IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, target);
         TDMA::Ui ui{[](const QString &) {}, [](const QString &) { return false; },
                     [] {
                     }};
-        dm = std::make_unique<TDMA>(folder.path(), ui, &password);
+        dm = std::make_unique<TDMA>(folder.path(), ui, &testPassword);
         dm->DataModuleCreate();
     }
     ProgramFolder folder;
@@ -86,8 +84,8 @@ protected:
                     {{u"D"_s, Value(day(2026, 1, 10))}});
         db->execute(u"INSERT INTO Baza (DateDoc, SerSprav, NoSprav, FIOPokup) VALUES (:D, 'АБ', '2', 'Б')"_s,
                     {{u"D"_s, Value(day(2026, 3, 10))}});
-        reader = std::make_unique<Desk>(server->target());
-        writer = std::make_unique<Desk>(server->target());
+        reader = std::make_unique<FeedDesk>(server->target());
+        writer = std::make_unique<FeedDesk>(server->target());
         ASSERT_TRUE(reader->dm->isConnected());
         ASSERT_TRUE(writer->dm->isConnected());
         ASSERT_NE(reader->dm->changeFeed(), nullptr);
@@ -106,8 +104,8 @@ protected:
     bool batchApplied(std::uint64_t before) { return feed().batches() > before; }
 
     std::unique_ptr<test::ScratchDatabase> server;
-    std::unique_ptr<Desk> reader;
-    std::unique_ptr<Desk> writer;
+    std::unique_ptr<FeedDesk> reader;
+    std::unique_ptr<FeedDesk> writer;
 };
 
 TEST_F(TwoDesks, PostgreSQLDocumentSavedChangedAnnulledAndDeletedAtOneDeskFollowsAtTheOther) {
@@ -268,7 +266,7 @@ TEST(ChangeFeedWithoutTrigger, PostgreSQLDesksAnnounceTheirOwnWrites) {
     url.setQuery(query);
     const QString clerk = url.toString(QUrl::FullyEncoded);
     {
-        Desk reader(clerk), writer(clerk);
+        FeedDesk reader(clerk), writer(clerk);
         ASSERT_TRUE(reader.dm->isConnected());
         ASSERT_NE(reader.dm->changeFeed(), nullptr);
         EXPECT_EQ(onServer(server.target(), u"SELECT count(*) FROM pg_catalog.pg_trigger "

@@ -21,11 +21,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-using test::Engine;
+using test::testPassword;
 
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
+using test::Engine;
 
 // "table.column type size" for every column of every schema table as the
 // database holds it, whatever the order of the columns.

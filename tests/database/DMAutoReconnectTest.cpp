@@ -53,8 +53,8 @@ private:
 
 // One workstation: a program folder whose Data.ini names the server, and
 // its data module with what it shows the user recorded.
-struct Desk {
-    explicit Desk(const QString &uri) : folder(test::ProgramFolder::Content::Empty) {
+struct ReconnectDesk {
+    explicit ReconnectDesk(const QString &uri) : folder(test::ProgramFolder::Content::Empty) {
         IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, uri);
         TDMA::Ui ui{[this](const QString &text) { statusTexts << text; },
                     [](const QString &) { return false; },
@@ -103,8 +103,8 @@ protected:
 OwnServer *DMAutoReconnect::server_ = nullptr;
 
 TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept) {
-    Desk first(server_->uri());
-    Desk second(server_->uri());
+    ReconnectDesk first(server_->uri());
+    ReconnectDesk second(server_->uri());
     ASSERT_TRUE(first.dm->isConnected() && second.dm->isConnected());
     first.dm->setReconnectPauses({100, 200, 400, 800, 1600, 3200});
     second.dm->setReconnectPauses({}); // retried by hand only
@@ -168,7 +168,7 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
 // status line says so at once, and the first action that fails still shows
 // the message (once).
 TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
-    Desk desk(server_->uri());
+    ReconnectDesk desk(server_->uri());
     ASSERT_NE(desk.dm->changeFeed(), nullptr);
     desk.dm->setReconnectPauses({}); // retried by hand only
     ASSERT_TRUE(server_->run(u"stop-keep"_s));

@@ -18,6 +18,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::testPassword;
+
 using test::ProgramFolder;
 
 const QString NotFoundStatus = u"БАЗА ДАННЫХ НЕ НАЙДЕНА !"_s;
@@ -48,10 +50,6 @@ struct ScriptedUi {
         return result;
     }
 };
-
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
 
 class DataModule : public ::testing::Test {
 protected:

@@ -31,7 +31,7 @@ namespace {
 using test::Engine;
 using Answer = DialogService::Answer;
 
-struct Goods {
+struct RegisterGoods {
     QString name;
     QString maker;
     QString make;
@@ -64,8 +64,8 @@ protected:
         dm().ADOTSprPodrazd.refresh();
         return row.rows.at(0).at(static_cast<std::size_t>(row.columnIndex(u"IDPodrazd"_s))).toInt();
     }
-    void add(std::int64_t department, const std::vector<Goods> &rows) {
-        for (const Goods &g : rows)
+    void add(std::int64_t department, const std::vector<RegisterGoods> &rows) {
+        for (const RegisterGoods &g : rows)
             db().insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(department)},
                                       {u"Name"_s, Value(g.name)},
                                       {u"Proizved"_s, Value(g.maker)},

@@ -1,5 +1,6 @@
 #include "goods/CurrencyRules.h"
 #include "support/OpenDataModule.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +9,26 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::money;
+
 using test::Engine;
 
-Money m(const char *text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
-
 TEST(CurrencyRules, RateTextIsPlainWithTheGivenSeparator) {
-    EXPECT_EQ(rateText(m("30"), u','), u"30"_s);
-    EXPECT_EQ(rateText(m("27.4567"), u','), u"27,4567"_s);
-    EXPECT_EQ(rateText(m("27.5"), u','), u"27,5"_s);
-    EXPECT_EQ(rateText(m("12345.1"), u'.'), u"12345.1"_s);
-    EXPECT_EQ(rateText(m("0"), u','), u"0"_s);
+    EXPECT_EQ(rateText(money("30"), u','), u"30"_s);
+    EXPECT_EQ(rateText(money("27.4567"), u','), u"27,4567"_s);
+    EXPECT_EQ(rateText(money("27.5"), u','), u"27,5"_s);
+    EXPECT_EQ(rateText(money("12345.1"), u'.'), u"12345.1"_s);
+    EXPECT_EQ(rateText(money("0"), u','), u"0"_s);
 }
 
 TEST(CurrencyRules, YenRatePerUnitIsRoundedToFourDecimals) {
-    EXPECT_EQ(yenRatePerUnit(m("27.4567")), m("0.2746"));
-    EXPECT_EQ(yenRatePerUnit(m("25")), m("0.25"));
-    EXPECT_EQ(yenRatePerUnit(m("0.005")), m("0")); // halves to even
+    EXPECT_EQ(yenRatePerUnit(money("27.4567")), money("0.2746"));
+    EXPECT_EQ(yenRatePerUnit(money("25")), money("0.25"));
+    EXPECT_EQ(yenRatePerUnit(money("0.005")), money("0")); // halves to even
 }
 
 TEST(CurrencyRules, QuestionNamesTheStoredRatesAndTheBaseCurrency) {
-    const CurrencyRates rates{m("30.5"), m("40"), m("27.4567")};
+    const CurrencyRates rates{money("30.5"), money("40"), money("27.4567")};
     EXPECT_EQ(recalculationQuestion(rates, ValutaDollar, u','),
               u"Вы хотите установить курсы валют для всех товаров на складах?\n\r\n\r"
               u"$=30,5\n\rEUR=40\n\rY(100)=27,4567\n\r\n\rБазовая валюта $"_s);
@@ -44,13 +43,13 @@ TEST(CurrencyRules, QuestionNamesTheStoredRatesAndTheBaseCurrency) {
 
 TEST(CurrencyRules, NewRateRowCopiesPositiveRatesAndOtherwiseTakesOne) {
     const CurrencyRates none = newRateRowRates(std::nullopt);
-    EXPECT_EQ(none.dollar, m("1"));
-    EXPECT_EQ(none.euro, m("1"));
-    EXPECT_EQ(none.yenPer100, m("1"));
-    const CurrencyRates copied = newRateRowRates(CurrencyRates{m("30.1234"), m("0"), m("-2")});
-    EXPECT_EQ(copied.dollar, m("30.1234"));
-    EXPECT_EQ(copied.euro, m("1"));
-    EXPECT_EQ(copied.yenPer100, m("1"));
+    EXPECT_EQ(none.dollar, money("1"));
+    EXPECT_EQ(none.euro, money("1"));
+    EXPECT_EQ(none.yenPer100, money("1"));
+    const CurrencyRates copied = newRateRowRates(CurrencyRates{money("30.1234"), money("0"), money("-2")});
+    EXPECT_EQ(copied.dollar, money("30.1234"));
+    EXPECT_EQ(copied.euro, money("1"));
+    EXPECT_EQ(copied.yenPer100, money("1"));
 }
 
 TEST(CurrencyRules, RecalculationIsRefusedForAnUnknownBaseOrARateNotAboveZero) {
@@ -60,12 +59,12 @@ TEST(CurrencyRules, RecalculationIsRefusedForAnUnknownBaseOrARateNotAboveZero) {
         const char16_t *named;
     };
     const Case cases[] = {
-        {4, {m("30"), m("40"), m("25")}, u"(код 4)"},
-        {-1, {m("30"), m("40"), m("25")}, u"(код -1)"},
-        {0, {m("0"), m("40"), m("25")}, u"Курс «$»"},
-        {1, {m("30"), m("-1"), m("25")}, u"Курс «EUR»"},
-        {2, {m("30"), m("40"), m("0")}, u"Курс «Y 100»"},
-        {3, {m("30"), m("40"), m("0.004")}, u"Курс «Y 100»"}, // one yen would cost 0.0000
+        {4, {money("30"), money("40"), money("25")}, u"(код 4)"},
+        {-1, {money("30"), money("40"), money("25")}, u"(код -1)"},
+        {0, {money("0"), money("40"), money("25")}, u"Курс «$»"},
+        {1, {money("30"), money("-1"), money("25")}, u"Курс «EUR»"},
+        {2, {money("30"), money("40"), money("0")}, u"Курс «Y 100»"},
+        {3, {money("30"), money("40"), money("0.004")}, u"Курс «Y 100»"}, // one yen would cost 0.0000
     };
     for (const Case &c : cases) {
         PriceRecalculation r;
@@ -83,66 +82,66 @@ TEST(CurrencyRules, RecalculationIsRefusedForAnUnknownBaseOrARateNotAboveZero) {
 
 // The goods dialog's boxes: the cases of a user typing in them.
 TEST(CurrencyRules, PricesFollowTheBoxBeingTyped) {
-    const CurrencyRates rates{m("30"), m("40"), m("25")};
+    const CurrencyRates rates{money("30"), money("40"), money("25")};
     PriceBoxes b;
-    b.quantity = m("2");
+    b.quantity = money("2");
 
-    b.rouble = m("1000");
+    b.rouble = money("1000");
     b = synchronisePrices(b, PriceBox::Rouble, PriceBox::Rouble, rates);
-    EXPECT_EQ(b.dollar, m("33.33"));
-    EXPECT_EQ(b.euro, m("25"));
-    EXPECT_EQ(b.yen, m("4000")); // 25 roubles per 100 yen
-    EXPECT_EQ(b.sums[0], m("2000"));
-    EXPECT_EQ(b.sums[1], m("66.66"));
+    EXPECT_EQ(b.dollar, money("33.33"));
+    EXPECT_EQ(b.euro, money("25"));
+    EXPECT_EQ(b.yen, money("4000")); // 25 roubles per 100 yen
+    EXPECT_EQ(b.sums[0], money("2000"));
+    EXPECT_EQ(b.sums[1], money("66.66"));
 
     // The dollar price typed back gives the rouble price of what it shows.
     b = synchronisePrices(b, PriceBox::Dollar, PriceBox::Dollar, rates);
-    EXPECT_EQ(b.rouble, m("999.9"));
-    EXPECT_EQ(b.euro, m("25"));    // 999.9 / 40 = 24.9975
-    EXPECT_EQ(b.yen, m("3999.6")); // from the rounded rouble price
-    EXPECT_EQ(b.sums[0], m("1999.8"));
+    EXPECT_EQ(b.rouble, money("999.9"));
+    EXPECT_EQ(b.euro, money("25"));    // 999.9 / 40 = 24.9975
+    EXPECT_EQ(b.yen, money("3999.6")); // from the rounded rouble price
+    EXPECT_EQ(b.sums[0], money("1999.8"));
 
-    b.euro = m("10.005");
+    b.euro = money("10.005");
     b = synchronisePrices(b, PriceBox::Euro, PriceBox::Euro, rates);
-    EXPECT_EQ(b.euro, m("10"));
-    EXPECT_EQ(b.rouble, m("400"));
-    EXPECT_EQ(b.dollar, m("13.33"));
+    EXPECT_EQ(b.euro, money("10"));
+    EXPECT_EQ(b.rouble, money("400"));
+    EXPECT_EQ(b.dollar, money("13.33"));
 
-    b.yen = m("1000");
+    b.yen = money("1000");
     b = synchronisePrices(b, PriceBox::Yen, PriceBox::Yen, rates);
-    EXPECT_EQ(b.rouble, m("250"));
-    EXPECT_EQ(b.dollar, m("8.33"));
-    EXPECT_EQ(b.euro, m("6.25"));
-    EXPECT_EQ(b.sums[3], m("2000"));
+    EXPECT_EQ(b.rouble, money("250"));
+    EXPECT_EQ(b.dollar, money("8.33"));
+    EXPECT_EQ(b.euro, money("6.25"));
+    EXPECT_EQ(b.sums[3], money("2000"));
 }
 
 TEST(CurrencyRules, OnlyTheFocusedBoxSetsOffItsRule) {
-    const CurrencyRates rates{m("30"), m("40"), m("25")};
+    const CurrencyRates rates{money("30"), money("40"), money("25")};
     PriceBoxes b;
-    b.quantity = m("1");
-    b.rouble = m("1000");
+    b.quantity = money("1");
+    b.rouble = money("1000");
     b = synchronisePrices(b, PriceBox::Rouble, PriceBox::Rouble, rates);
 
     // Quantity alone: the sums keep the old quantity.
-    b.quantity = m("3");
+    b.quantity = money("3");
     const PriceBoxes after = synchronisePrices(b, PriceBox::Quantity, PriceBox::Quantity, rates);
-    EXPECT_EQ(after.sums[0], m("1000"));
-    EXPECT_EQ(after.sums[1], m("33.33"));
+    EXPECT_EQ(after.sums[0], money("1000"));
+    EXPECT_EQ(after.sums[1], money("33.33"));
     // A value set by the rule in another box sets off nothing.
-    EXPECT_EQ(synchronisePrices(b, PriceBox::Dollar, PriceBox::Rouble, rates).rouble, m("1000"));
+    EXPECT_EQ(synchronisePrices(b, PriceBox::Dollar, PriceBox::Rouble, rates).rouble, money("1000"));
     // With the rouble box focused the quantity does count.
-    EXPECT_EQ(synchronisePrices(b, PriceBox::Quantity, PriceBox::Rouble, rates).sums[0], m("3000"));
+    EXPECT_EQ(synchronisePrices(b, PriceBox::Quantity, PriceBox::Rouble, rates).sums[0], money("3000"));
 }
 
 TEST(CurrencyRules, ZeroRatesLeaveDerivedPricesAtZero) {
     PriceBoxes b;
-    b.quantity = m("1");
-    b.rouble = m("1000");
+    b.quantity = money("1");
+    b.rouble = money("1000");
     b = synchronisePrices(b, PriceBox::Rouble, PriceBox::Rouble, CurrencyRates{});
     EXPECT_EQ(b.dollar, Money{});
     EXPECT_EQ(b.euro, Money{});
     EXPECT_EQ(b.yen, Money{});
-    EXPECT_EQ(b.sums[0], m("1000"));
+    EXPECT_EQ(b.sums[0], money("1000"));
 }
 
 // Recalculation on a real database of each engine.
@@ -160,9 +159,9 @@ protected:
 
     std::int64_t addRate(QDate date, const char *dollar, const char *euro, const char *yen, bool current) {
         const ResultSet row = db().insertRow(u"SprUE"_s, {{u"UEDate"_s, Value(date)},
-                                                          {u"Dollar"_s, Value(m(dollar))},
-                                                          {u"EURO"_s, Value(m(euro))},
-                                                          {u"Yena"_s, Value(m(yen))},
+                                                          {u"Dollar"_s, Value(money(dollar))},
+                                                          {u"EURO"_s, Value(money(euro))},
+                                                          {u"Yena"_s, Value(money(yen))},
                                                           {u"Tec"_s, Value(current)}});
         return row.rows.at(0).at(static_cast<std::size_t>(row.columnIndex(u"IDUE"_s))).toInt();
     }
@@ -170,11 +169,11 @@ protected:
                           const char *yen) {
         const ResultSet row = db().insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(department)},
                                                         {u"Name"_s, Value(u"Фара"_s)},
-                                                        {u"KolVo"_s, Value(m("1"))},
-                                                        {u"Price"_s, Value(m(rouble))},
-                                                        {u"PriceDol"_s, Value(m(dollar))},
-                                                        {u"PriceEURO"_s, Value(m(euro))},
-                                                        {u"PriceYena"_s, Value(m(yen))}});
+                                                        {u"KolVo"_s, Value(money("1"))},
+                                                        {u"Price"_s, Value(money(rouble))},
+                                                        {u"PriceDol"_s, Value(money(dollar))},
+                                                        {u"PriceEURO"_s, Value(money(euro))},
+                                                        {u"PriceYena"_s, Value(money(yen))}});
         return row.rows.at(0).at(static_cast<std::size_t>(row.columnIndex(u"ID"_s))).toInt();
     }
     // Price, PriceDol, PriceEURO, PriceYena of a goods row.
@@ -192,7 +191,7 @@ protected:
                           const char *yen) {
         PriceRecalculation r;
         r.rateRowId = rateRow;
-        r.rates = {m(dollar), m(euro), m(yen)};
+        r.rates = {money(dollar), money(euro), money(yen)};
         r.valuta = valuta;
         r.salesDepartment = Sales;
         return r;
@@ -227,10 +226,10 @@ TEST_P(PriceRecalculationOnEngine, EachBaseCurrencyKeepsItsPriceAndDerivesTheOth
         recalculatePrices(db(), at(latest_, c.valuta, "30", "40", c.yen));
         const std::array<Money, 4> got = prices(goods);
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(got[i], m(c.after[i])) << "price " << i;
+            EXPECT_EQ(got[i], money(c.after[i])) << "price " << i;
         const std::array<Money, 4> untouched = prices(sold);
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(untouched[i], m(c.before[i])) << "sales department, price " << i;
+            EXPECT_EQ(untouched[i], money(c.before[i])) << "sales department, price " << i;
         EXPECT_EQ(currentRow(), latest_);
         db().execute(u"DELETE FROM Mat"_s);
     }
@@ -246,7 +245,7 @@ TEST_P(PriceRecalculationOnEngine, ARefusedRecalculationChangesNothing) {
     EXPECT_THROW(recalculatePrices(db(), at(latest_, 7, "30", "40", "25")), Error);
     EXPECT_THROW(recalculatePrices(db(), at(latest_, ValutaRouble, "30", "0", "25")), Error);
     EXPECT_EQ(currentRow(), older_);
-    EXPECT_EQ(prices(goods)[1], m("1"));
+    EXPECT_EQ(prices(goods)[1], money("1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceRecalculationOnEngine,

@@ -1,4 +1,5 @@
 #include "goods/InsertMat.h"
+#include "support/TestValues.h"
 
 #include "database/DMAuto.h"
 #include "platform/data/DataSet.h"
@@ -21,11 +22,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-using test::Engine;
+using test::money;
 
-Money m(const char *text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using test::Engine;
 
 class GoodsDialog : public ::testing::TestWithParam<Engine> {
 protected:
@@ -54,9 +53,9 @@ protected:
     TFInsertMat &dialog() { return *dialog_; }
     void addRate(const char *dollar, const char *euro, const char *yen) {
         db().insertRow(u"SprUE"_s, {{u"UEDate"_s, Value(QDate(2025, 1, 1))},
-                                    {u"Dollar"_s, Value(m(dollar))},
-                                    {u"EURO"_s, Value(m(euro))},
-                                    {u"Yena"_s, Value(m(yen))},
+                                    {u"Dollar"_s, Value(money(dollar))},
+                                    {u"EURO"_s, Value(money(euro))},
+                                    {u"Yena"_s, Value(money(yen))},
                                     {u"Tec"_s, Value(true)}});
     }
     std::int64_t count() { return db().query(u"SELECT COUNT(*) FROM Mat"_s).rows.at(0).at(0).toInt(); }
@@ -88,9 +87,9 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     dialog().DBLookupComboBox3->setCurrentIndex(dialog().DBLookupComboBox3->findText(u"Кузов"_s));
     dialog().ComboBox1->setText(u"Дверь"_s);
     dialog().EditVIN->setText(u"JT123"_s);
-    dialog().EditKolVo->setValue(m("3"));
+    dialog().EditKolVo->setValue(money("3"));
     dialog().DateEdit1->setDate(QDate(2025, 3, 4));
-    dialog().PriceBoxes[0]->setValue(m("1000"));
+    dialog().PriceBoxes[0]->setValue(money("1000"));
     dialog().BitBtn1Click();
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
     ASSERT_EQ(count(), 1);
@@ -103,9 +102,9 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     EXPECT_EQ(r[2].toString(), u"Тойота"_s);
     EXPECT_EQ(r[3].toString(), u"Дверь"_s);
     EXPECT_EQ(r[4].toString(), u"JT123"_s);
-    EXPECT_EQ(r[5].toMoney(), m("3"));
+    EXPECT_EQ(r[5].toMoney(), money("3"));
     EXPECT_EQ(r[6].toDate(), QDate(2025, 3, 4));
-    EXPECT_EQ(r[7].toMoney(), m("1000"));
+    EXPECT_EQ(r[7].toMoney(), money("1000"));
     EXPECT_EQ(r[8].toString(), u"шт"_s);
     EXPECT_TRUE(r[9].isNull() || r[9].toInt() == 0);
 
@@ -114,7 +113,7 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     dialog().prepare(TFInsertMat::Mode::Receipt);
     EXPECT_EQ(dialog().DBLookupComboBox1->currentText(), u"Тойота"_s);
     EXPECT_EQ(dialog().DBLookupComboBox3->currentText(), u"Кузов"_s);
-    EXPECT_EQ(dialog().EditKolVo->value(), m("3"));
+    EXPECT_EQ(dialog().EditKolVo->value(), money("3"));
     EXPECT_EQ(dialog().DateEdit1->date(), QDate(2025, 3, 4));
     EXPECT_TRUE(dialog().EditVIN->text().isEmpty());
     EXPECT_TRUE(dialog().ComboBox1->text().isEmpty());
@@ -124,22 +123,22 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
 TEST_P(GoodsDialog, CardChangesTheCurrentRowButNotItsDepartment) {
     db().insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(department_)},
                               {u"Name"_s, Value(u"Фара"_s)},
-                              {u"KolVo"_s, Value(m("2"))},
-                              {u"Price"_s, Value(m("150"))},
-                              {u"PriceDol"_s, Value(m("5"))}});
+                              {u"KolVo"_s, Value(money("2"))},
+                              {u"Price"_s, Value(money("150"))},
+                              {u"PriceDol"_s, Value(money("5"))}});
     dm().ADOTMat.refresh();
     dm().ADOTMat.first();
     dialog().prepare(TFInsertMat::Mode::Card);
     EXPECT_EQ(dialog().windowTitle(), u"Изменение данных о товаре"_s);
     EXPECT_EQ(dialog().ComboBox1->text(), u"Фара"_s);
-    EXPECT_EQ(dialog().SumBoxes[0]->value(), m("300"));
-    EXPECT_EQ(dialog().SumBoxes[1]->value(), m("10"));
+    EXPECT_EQ(dialog().SumBoxes[0]->value(), money("300"));
+    EXPECT_EQ(dialog().SumBoxes[1]->value(), money("10"));
     dialog().ComboBox1->setText(u"Фара левая"_s);
     dialog().BitBtn1Click();
     const ResultSet row = db().query(u"SELECT Name, IDPodrazd, Price FROM Mat"_s);
     EXPECT_EQ(row.rows.at(0)[0].toString(), u"Фара левая"_s);
     EXPECT_EQ(row.rows.at(0)[1].toInt(), department_);
-    EXPECT_EQ(row.rows.at(0)[2].toMoney(), m("150"));
+    EXPECT_EQ(row.rows.at(0)[2].toMoney(), money("150"));
 }
 
 TEST_P(GoodsDialog, OverLongTextIsRefusedNamingTheColumnAndNothingIsStored) {
@@ -155,16 +154,16 @@ TEST_P(GoodsDialog, OverLongTextIsRefusedNamingTheColumnAndNothingIsStored) {
 
     dialogs_.clearCalls();
     dialog().ComboBox1->setText(u"Фара"_s);
-    dialog().EditKolVo->setValue(m("-2"));
+    dialog().EditKolVo->setValue(money("-2"));
     dialog().BitBtn1Click();
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Кол-во: количество не может быть отрицательным"_s});
     EXPECT_EQ(count(), 0);
 
     dialogs_.clearCalls();
-    dialog().EditKolVo->setValue(m("1.5"));
+    dialog().EditKolVo->setValue(money("1.5"));
     dialog().BitBtn1Click();
     EXPECT_TRUE(dialogs_.messages().isEmpty());
-    EXPECT_EQ(db().query(u"SELECT KolVo FROM Mat"_s).rows.at(0).at(0).toMoney(), m("1.5"));
+    EXPECT_EQ(db().query(u"SELECT KolVo FROM Mat"_s).rows.at(0).at(0).toMoney(), money("1.5"));
 }
 
 TEST_P(GoodsDialog, DeletedDepartmentTakesNoReceipt) {
@@ -184,18 +183,18 @@ class GoodsDialogTyping : public GoodsDialog {};
 TEST_P(GoodsDialogTyping, PricesFollowTheBoxBeingTyped) {
     addRate("30", "40", "25");
     dialog().prepare(TFInsertMat::Mode::Receipt);
-    dialog().EditKolVo->setValue(m("2"));
+    dialog().EditKolVo->setValue(money("2"));
     typeInto(dialog().PriceBoxes[0], u"1000"_s);
-    EXPECT_EQ(dialog().PriceBoxes[1]->value(), m("33.33"));
-    EXPECT_EQ(dialog().PriceBoxes[2]->value(), m("25"));
-    EXPECT_EQ(dialog().PriceBoxes[3]->value(), m("4000"));
-    EXPECT_EQ(dialog().SumBoxes[0]->value(), m("2000"));
+    EXPECT_EQ(dialog().PriceBoxes[1]->value(), money("33.33"));
+    EXPECT_EQ(dialog().PriceBoxes[2]->value(), money("25"));
+    EXPECT_EQ(dialog().PriceBoxes[3]->value(), money("4000"));
+    EXPECT_EQ(dialog().SumBoxes[0]->value(), money("2000"));
     typeInto(dialog().PriceBoxes[1], u"33,33"_s);
-    EXPECT_EQ(dialog().PriceBoxes[0]->value(), m("999.9"));
-    EXPECT_EQ(dialog().SumBoxes[1]->value(), m("66.66"));
+    EXPECT_EQ(dialog().PriceBoxes[0]->value(), money("999.9"));
+    EXPECT_EQ(dialog().SumBoxes[1]->value(), money("66.66"));
     // Letters do not get into a number box.
     typeInto(dialog().EditKolVo, u"abc"_s);
-    EXPECT_EQ(dialog().EditKolVo->value(), m("2"));
+    EXPECT_EQ(dialog().EditKolVo->value(), money("2"));
     EXPECT_FALSE(dialog().LabelRates->isVisible());
     dialog().hide();
 }
@@ -204,7 +203,7 @@ TEST_P(GoodsDialogTyping, AZeroRateLeavesItsPriceEmptyAndSaysWhy) {
     addRate("30", "0", "25");
     dialog().prepare(TFInsertMat::Mode::Receipt);
     typeInto(dialog().PriceBoxes[0], u"600"_s);
-    EXPECT_EQ(dialog().PriceBoxes[1]->value(), m("20"));
+    EXPECT_EQ(dialog().PriceBoxes[1]->value(), money("20"));
     EXPECT_TRUE(dialog().PriceBoxes[2]->text().isEmpty());
     EXPECT_TRUE(dialog().LabelRates->isVisible());
     EXPECT_TRUE(dialog().LabelRates->text().contains(u"EUR"_s));

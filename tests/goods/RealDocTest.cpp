@@ -6,6 +6,7 @@
 #include "platform/ui/DateBox.h"
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TestValues.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,14 +24,12 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::money;
+
 using test::Engine;
 using Answer = DialogService::Answer;
 using Kind = DialogService::Kind;
 using Buttons = DialogService::Buttons;
-
-Money money(const char *text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 TEST(RealDocRules, WholeQuantityRoundsHalvesToEven) {
     const struct {
@@ -73,7 +72,7 @@ TEST(RealDocRules, ModesTitlesAndTheRefusalsFromTheSalesDepartment) {
 }
 
 // A goods row of the fixture.
-struct Goods {
+struct StockGoods {
     QString name;
     const char *quantity = "1";
     const char *price = "100";
@@ -112,7 +111,7 @@ protected:
         dm().ADOTSprPodrazd2.refresh();
         return row.rows.at(0).at(static_cast<std::size_t>(row.columnIndex(u"IDPodrazd"_s))).toInt();
     }
-    std::int64_t add(std::int64_t department, const Goods &g) {
+    std::int64_t add(std::int64_t department, const StockGoods &g) {
         const ResultSet row = db().insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(department)},
                                                         {u"Name"_s, Value(g.name)},
                                                         {u"EdIzm"_s, Value(u"шт"_s)},

@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TestValues.h"
 
 #include <QAction>
 #include <QDate>
@@ -17,12 +18,10 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::money;
+
 using test::Engine;
 using Answer = DialogService::Answer;
-
-Money m(const char *text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 const QString QuestionStart = u"Вы хотите установить курсы валют для всех товаров на складах?\n\r\n\r"_s;
 
@@ -48,17 +47,17 @@ protected:
     }
     std::int64_t addRate(QDate date, const char *dollar, const char *euro, const char *yen, bool current) {
         const ResultSet row = db().insertRow(u"SprUE"_s, {{u"UEDate"_s, Value(date)},
-                                                          {u"Dollar"_s, Value(m(dollar))},
-                                                          {u"EURO"_s, Value(m(euro))},
-                                                          {u"Yena"_s, Value(m(yen))},
+                                                          {u"Dollar"_s, Value(money(dollar))},
+                                                          {u"EURO"_s, Value(money(euro))},
+                                                          {u"Yena"_s, Value(money(yen))},
                                                           {u"Tec"_s, Value(current)}});
         return row.rows.at(0).at(static_cast<std::size_t>(row.columnIndex(u"IDUE"_s))).toInt();
     }
     void addGoods(std::int64_t department, const char *rouble) {
         db().insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(department)},
                                   {u"Name"_s, Value(u"Бампер"_s)},
-                                  {u"KolVo"_s, Value(m("2"))},
-                                  {u"Price"_s, Value(m(rouble))},
+                                  {u"KolVo"_s, Value(money("2"))},
+                                  {u"Price"_s, Value(money(rouble))},
                                   {u"PriceDol"_s, Value(Money{})},
                                   {u"PriceEURO"_s, Value(Money{})},
                                   {u"PriceYena"_s, Value(Money{})}});
@@ -117,8 +116,8 @@ TEST_P(CurrencyDirectory, AddingCopiesTheLastRatesOrStartsAtOne) {
     DataSet &ds = dm().ADOTSprUE;
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.value(u"UEDate"_s).toDateTime().date(), QDate::currentDate());
-    EXPECT_EQ(ds.value(u"Dollar"_s).toMoney(), m("1"));
-    EXPECT_EQ(ds.value(u"Yena"_s).toMoney(), m("1"));
+    EXPECT_EQ(ds.value(u"Dollar"_s).toMoney(), money("1"));
+    EXPECT_EQ(ds.value(u"Yena"_s).toMoney(), money("1"));
 
     // The last row in date order is copied, not the one under the cursor;
     // a zero rate becomes 1. The current row stays where it was.
@@ -133,9 +132,9 @@ TEST_P(CurrencyDirectory, AddingCopiesTheLastRatesOrStartsAtOne) {
     const ResultSet added = db().query(u"SELECT Dollar, EURO, Yena, Tec FROM SprUE WHERE UEDate=:T"_s,
                                        {{u"T"_s, Value(QDate::currentDate())}});
     ASSERT_EQ(added.rows.size(), 1u);
-    EXPECT_EQ(added.rows[0][0].toMoney(), m("30.5"));
-    EXPECT_EQ(added.rows[0][1].toMoney(), m("1"));
-    EXPECT_EQ(added.rows[0][2].toMoney(), m("27.4567"));
+    EXPECT_EQ(added.rows[0][0].toMoney(), money("30.5"));
+    EXPECT_EQ(added.rows[0][1].toMoney(), money("1"));
+    EXPECT_EQ(added.rows[0][2].toMoney(), money("27.4567"));
     EXPECT_FALSE(added.rows[0][3].toBool());
     EXPECT_EQ(currentRow(), current);
 }
@@ -152,7 +151,7 @@ TEST_P(CurrencyDirectory, RecalculationAsksThenStoresPricesAndMovesTheCurrentRow
 
     // No: nothing but the pending edit is stored.
     ds.edit();
-    ds.setValue(u"Dollar"_s, Value(m("30")));
+    ds.setValue(u"Dollar"_s, Value(money("30")));
     dialogs_.queueAnswer(Answer::No,
                          QuestionStart + u"$=30\n\rEUR=40\n\rY(100)=27,4567\n\r\n\rБазовая валюта Руб."_s);
     EXPECT_FALSE(window_->RecalculateClick());
@@ -160,20 +159,20 @@ TEST_P(CurrencyDirectory, RecalculationAsksThenStoresPricesAndMovesTheCurrentRow
     EXPECT_EQ(db().query(u"SELECT Dollar FROM SprUE WHERE IDUE=:ID"_s, {{u"ID"_s, Value(older)}})
                   .rows[0][0]
                   .toMoney(),
-              m("30"));
+              money("30"));
     EXPECT_EQ(priceOf(u"PriceDol"_s, 1), Money{});
     EXPECT_EQ(currentRow(), latest);
 
     dialogs_.queueAnswer(Answer::Yes);
     EXPECT_TRUE(window_->RecalculateClick());
-    EXPECT_EQ(priceOf(u"PriceDol"_s, 1), m("33.3333"));
-    EXPECT_EQ(priceOf(u"PriceEURO"_s, 1), m("25"));
-    EXPECT_EQ(priceOf(u"PriceYena"_s, 1), m("3641.6606")); // 1000 / 0.2746
+    EXPECT_EQ(priceOf(u"PriceDol"_s, 1), money("33.3333"));
+    EXPECT_EQ(priceOf(u"PriceEURO"_s, 1), money("25"));
+    EXPECT_EQ(priceOf(u"PriceYena"_s, 1), money("3641.6606")); // 1000 / 0.2746
     EXPECT_EQ(priceOf(u"PriceDol"_s, Sales), Money{});
     EXPECT_EQ(currentRow(), older);
     // The goods table shows the new prices and their sums.
     ASSERT_TRUE(dm().ADOTMat.locate(u"IDPodrazd"_s, {Value(std::int64_t{1})}));
-    EXPECT_EQ(dm().ADOTMat.value(u"SummaDol"_s).toMoney(), m("66.6666"));
+    EXPECT_EQ(dm().ADOTMat.value(u"SummaDol"_s).toMoney(), money("66.6666"));
 
     // Closing re-reads the current rate row.
     window_->reject();
@@ -199,7 +198,7 @@ TEST_P(CurrencyDirectory, RecalculationIsRefusedBeforeTheQuestion) {
     for (const Case &c : cases) {
         setConfig(c.valuta, c.sales);
         db().execute(u"UPDATE SprUE SET Dollar=:D WHERE IDUE=:ID"_s,
-                     {{u"D"_s, Value(m(c.dollar))}, {u"ID"_s, Value(other)}});
+                     {{u"D"_s, Value(money(c.dollar))}, {u"ID"_s, Value(other)}});
         reread();
         ASSERT_TRUE(dm().ADOTSprUE.locate(u"IDUE"_s, {Value(other)}));
         dialogs_.clearCalls();

@@ -5,6 +5,7 @@
 
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TestValues.h"
 
 #include "goods/SPOSklad.h"
 #include "platform/report/ReportEngine.h"
@@ -30,11 +31,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-using test::Engine;
+using test::money;
 
-Money m(const char *text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using test::Engine;
 
 constexpr int Sales = 3;
 constexpr int Store = 1;
@@ -99,8 +98,8 @@ protected:
                                       {u"IDGroup"_s, Value(group)},
                                       {u"Name"_s, Value(name)},
                                       {u"EdIzm"_s, Value(u"шт"_s)},
-                                      {u"KolVo"_s, Value(m(kolvo))},
-                                      {u"Price"_s, Value(m(price))},
+                                      {u"KolVo"_s, Value(money(kolvo))},
+                                      {u"Price"_s, Value(money(price))},
                                       {u"DateDoc"_s, Value(DateTime(date.date(), date.time()))},
                                       {u"Proizved"_s, Value(u"Гродно"_s)},
                                       {u"MarkaAuto"_s, Value(u"МАЗ"_s)},
@@ -121,8 +120,8 @@ protected:
         lines.setValue(u"Name"_s, Value(name));
         lines.setValue(u"EdIzm"_s, Value(u"шт"_s));
         lines.setValue(u"Proizved"_s, Value(u"Гродно"_s));
-        lines.setValue(u"KolVo"_s, Value(m(kolvo)));
-        lines.setValue(u"Price"_s, Value(m(price)));
+        lines.setValue(u"KolVo"_s, Value(money(kolvo)));
+        lines.setValue(u"Price"_s, Value(money(price)));
         lines.post();
     }
 

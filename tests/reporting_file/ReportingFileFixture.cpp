@@ -62,4 +62,9 @@ QByteArray expectedFile(const QString &name) {
     return file.readAll();
 }
 
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 } // namespace mv::test

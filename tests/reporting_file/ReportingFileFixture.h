@@ -15,5 +15,7 @@ void insertReportingFixture(Database &db);
 // A file of the expected results, written by hand (Windows-1251, CR LF).
 QByteArray expectedFile(const QString &name);
 QString expectedFolder();
+// A written file's bytes; "(unreadable)" when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 } // namespace mv::test

@@ -22,12 +22,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-using test::Engine;
+using test::fileBytes;
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
+using test::Engine;
 
 TEST(ReportingFieldText, WritesEachKindInItsTextForm) {
     const struct {
@@ -69,7 +66,7 @@ TEST(ExportLayout, FileIsCodeEqualsValueLinesInWindows1251WithCrLfAndReadsBack) 
     layout.save(dir.path());
     // "*Не изменять*" byte by byte.
     EXPECT_EQ(
-        readAll(dir.filePath(u"expfile.cgf"_s)),
+        fileBytes(dir.filePath(u"expfile.cgf"_s)),
         QByteArray("/01=KodShop\r\n/02=*\xCD\xE5 \xE8\xE7\xEC\xE5\xED\xFF\xF2\xFC*\r\n-=TranzitNo\r\n"));
     ExportLayout read{std::vector<ExportLayoutRow>{}};
     ASSERT_TRUE(read.load(dir.path()));
@@ -274,7 +271,7 @@ TEST(ReportingFileCommand, WritesTheSameFileUnderItsNameWithTheLayoutOfTheDataFo
     test::ToolRun run = test::runTool(QStringList{u"reporting-file"_s, db} + period +
                                       QStringList{u"--number"_s, u"7"_s, u"--out"_s, out});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(readAll(QDir(out).filePath(u"S0250007.OOO"_s)), test::expectedFile(u"S0250007.OOO"_s));
+    EXPECT_EQ(fileBytes(QDir(out).filePath(u"S0250007.OOO"_s)), test::expectedFile(u"S0250007.OOO"_s));
 
     // The layout saved beside the database applies.
     ASSERT_TRUE(
@@ -282,7 +279,7 @@ TEST(ReportingFileCommand, WritesTheSameFileUnderItsNameWithTheLayoutOfTheDataFo
     run = test::runTool(QStringList{u"reporting-file"_s, db} + period +
                         QStringList{u"--number"_s, u"3"_s, u"--out"_s, out});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(readAll(QDir(out).filePath(u"S0250003.OOO"_s)), test::expectedFile(u"S0250003.OOO"_s));
+    EXPECT_EQ(fileBytes(QDir(out).filePath(u"S0250003.OOO"_s)), test::expectedFile(u"S0250003.OOO"_s));
 
     EXPECT_EQ(
         test::runTool(QStringList{u"reporting-file"_s, db} + period + QStringList{u"--out"_s, out}).code, 2);

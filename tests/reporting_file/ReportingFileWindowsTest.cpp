@@ -37,10 +37,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
+using test::fileBytes;
 
 class ReportingFileWindows : public ::testing::Test {
 protected:
@@ -127,8 +124,8 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
 
     QByteArray expected = test::expectedFile(u"S0250007.OOO"_s);
     expected.insert(expected.size() - 2, "\xC6"); // "Ж" typed at the end
-    EXPECT_EQ(readAll(chosen), expected);
-    EXPECT_EQ(readAll(QDir(copyFolder()).filePath(u"S0250007.OOO"_s)), expected);
+    EXPECT_EQ(fileBytes(chosen), expected);
+    EXPECT_EQ(fileBytes(QDir(copyFolder()).filePath(u"S0250007.OOO"_s)), expected);
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[0].type, ScriptedDialogService::CallType::SaveFile);
     EXPECT_EQ(dialogs_.calls()[0].path, chosen);

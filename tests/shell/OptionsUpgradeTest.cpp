@@ -25,7 +25,7 @@ namespace mv {
 namespace {
 
 const QString UpgradeQuestion = u"Обновить базу данных ?"_s;
-const QString RestartMessage = u"Необходимо перезагрузить программу !"_s;
+const QString UpgradeRestartMessage = u"Необходимо перезагрузить программу !"_s;
 
 // The program as started on a current database, with the settings dialog
 // shown on its database page.
@@ -96,7 +96,7 @@ TEST_F(UpgradeList, AnItemRunsWarnsAndEndsTheProgram) {
                                       u"String(150), RukUstavKlient String(150)"_s));
     EXPECT_TRUE(shown[2].startsWith(u"Пункт обновления-Alter Table Firm Add "_s));
     EXPECT_TRUE(shown[3].startsWith(u"Пункт обновления-Alter Table Config Add "_s));
-    EXPECT_EQ(shown[4], RestartMessage);
+    EXPECT_EQ(shown[4], UpgradeRestartMessage);
     for (const ScriptedDialogService::Call &call : dialogs_.calls())
         EXPECT_EQ(call.buttons, DialogService::Buttons::Yes);
     EXPECT_EQ(dialogs_.calls()[1].kind, DialogService::Kind::Warning);
@@ -112,10 +112,10 @@ TEST_F(UpgradeList, WithoutASelectionOnlyTheRestartMessage) {
     list().clearSelection();
     list().setCurrentItem(nullptr);
     dialogs_.queueAnswer(DialogService::Answer::Yes, UpgradeQuestion);
-    dialogs_.queueAnswer(DialogService::Answer::Yes, RestartMessage);
+    dialogs_.queueAnswer(DialogService::Answer::Yes, UpgradeRestartMessage);
     // Below the last item: a double click on no item.
     doubleClick(QPoint(10, list().viewport()->height() - 5));
-    EXPECT_EQ(dialogs_.messages(), (QStringList{UpgradeQuestion, RestartMessage}));
+    EXPECT_EQ(dialogs_.messages(), (QStringList{UpgradeQuestion, UpgradeRestartMessage}));
     EXPECT_EQ(ended.count(), 1);
     dialogs_.expectAllConsumed();
 }

@@ -184,8 +184,8 @@ TEST_F(SharedCare, NothingStaysLockedAfterAFailure) {
 }
 
 // One program on its own program folder, started on `target`.
-struct Desk {
-    explicit Desk(const QString &target) {
+struct CareDesk {
+    explicit CareDesk(const QString &target) {
         IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, target);
         Startup::Settings settings;
         settings.programDir = folder.path();
@@ -213,8 +213,8 @@ struct Desk {
 TEST(SharedCareDesks, AnUpgradeFromTheSettingsWaitsForTheOtherDesk) {
     test::ScratchDatabase server(Engine::PostgreSQL);
     createCurrentSchema(*server.open());
-    Desk first(server.target());
-    Desk second(server.target());
+    CareDesk first(server.target());
+    CareDesk second(server.target());
     ASSERT_TRUE(first.created && second.created);
 
     TFOptions &options = second.startup->options();

@@ -31,7 +31,7 @@ namespace {
 
 using test::ProgramFolder;
 
-const QString NotFoundQuestion = u"База данных не найдена.\n\r\n\rХотите найти ее самостоятельно?"_s;
+const QString DatabaseNotFoundQuestion = u"База данных не найдена.\n\r\n\rХотите найти ее самостоятельно?"_s;
 
 class StartupFlow : public ::testing::Test {
 protected:
@@ -121,7 +121,7 @@ TEST_F(StartupFlow, TheSavedReportingFileLayoutAppliesFromTheStart) {
 
 TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {
     ProgramFolder folder(ProgramFolder::Content::Empty);
-    dialogs_.queueAnswer(DialogService::Answer::No, NotFoundQuestion);
+    dialogs_.queueAnswer(DialogService::Answer::No, DatabaseNotFoundQuestion);
     auto startup = makeStartup(folder);
     ASSERT_TRUE(startup->create());
 
@@ -147,7 +147,7 @@ TEST_F(StartupFlow, MissingDatabaseFoundThroughTheSettingsDialog) {
     ProgramFolder folder(ProgramFolder::Content::Empty);
     ProgramFolder elsewhere;
     const QString stored = elsewhere.databasePath();
-    dialogs_.queueAnswer(DialogService::Answer::Yes, NotFoundQuestion);
+    dialogs_.queueAnswer(DialogService::Answer::Yes, DatabaseNotFoundQuestion);
 
     bool sawDialog = false;
     QTimer driver;

@@ -20,6 +20,9 @@ inline void PrintTo(Engine engine, std::ostream *os) {
 }
 
 inline constexpr auto TestPassword = u"test-password";
+inline QString testPassword() {
+    return QString::fromUtf16(TestPassword);
+}
 
 // A fresh, empty database for one test: an encrypted file in a temporary
 // folder, or a schema of its own on the test PostgreSQL server (dropped

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 namespace mv::test {
@@ -15,6 +16,16 @@ inline void typeKeys(QWidget *widget, const QString &text) {
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Types text key by key with a key code beside each character's text, the
+// way a keyboard layout delivers it (QTest::keyClicks knows only ASCII).
+inline void typeKeyCodes(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
     }
 }
 

@@ -21,13 +21,11 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
+using test::testPassword;
+
 using test::Engine;
 using test::runTool;
 using test::ToolRun;
-
-QString testPassword() {
-    return QString::fromUtf16(test::TestPassword);
-}
 
 // The tool reads the same password as the tests' own connections.
 class DatabaseCommands : public ::testing::TestWithParam<Engine> {
@@ -143,7 +141,7 @@ TEST(DatabaseCommandsUsage, RefusesWhatItCannotDo) {
 
 // Every row of every table, as text, sorted; the same for equal databases
 // whatever engine holds them.
-std::map<QString, std::vector<QString>> content(const QString &target) {
+std::map<QString, std::vector<QString>> tableContents(const QString &target) {
     std::unique_ptr<Database> db = openDatabase(target, testPassword(), OpenMode::OpenExisting);
     db->setNames(schemaNames());
     std::map<QString, std::vector<QString>> tables;
@@ -195,17 +193,17 @@ TEST(DatabaseCopy, FileToServerAndBackKeepsEveryRow) {
                                    {u"Dollar"_s, Value(Money::fromRaw(245678))},
                                    {u"Tec"_s, Value(true)}});
     }
-    const auto original = content(source);
+    const auto original = tableContents(source);
 
     test::ScratchDatabase server(Engine::PostgreSQL);
     ToolRun run = runTool({u"copy"_s, source, server.target()});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(content(server.target()), original);
+    EXPECT_EQ(tableContents(server.target()), original);
 
     const QString back = dir.filePath(u"back.mde"_s);
     run = runTool({u"copy"_s, server.target(), back});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(content(back), original);
+    EXPECT_EQ(tableContents(back), original);
     EXPECT_EQ(QFileInfo(back).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 
@@ -225,13 +223,13 @@ TEST(DatabaseCopy, FileToServerAndBackKeepsEveryRow) {
     run = runTool({u"copy"_s, source, server.target()});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(u"уже есть таблица"_s)) << run.err.toStdString();
-    EXPECT_EQ(content(server.target()), original);
+    EXPECT_EQ(tableContents(server.target()), original);
 
     // Compaction on the server is the server's own, and changes no row.
     run = runTool({u"compact"_s, server.target()});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(u"VACUUM ANALYZE"_s)) << run.out.toStdString();
-    EXPECT_EQ(content(server.target()), original);
+    EXPECT_EQ(tableContents(server.target()), original);
     qunsetenv("MORVALIS_PASSWORD_FILE");
 }
 

@@ -1,7 +1,7 @@
 // `morvalis-tool report`: the periodic documents for a period written as
 // the preview's exports, and the refusals of an incomplete command.
 
-#include "tool/ToolCommands.h"
+#include "support/ToolRun.h"
 
 #include "database/Schema.h"
 #include "password/DatabasePassword.h"
@@ -18,18 +18,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun runTool(const QStringList &args) {
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommand(args, out, err);
-    return run;
-}
+using test::runTool;
+using test::ToolRun;
 
 TEST(ReportCommand, WritesTheDocumentInTheFormatOfTheFileAndRefusesAnIncompleteCommand) {
     QTemporaryDir dir;

@@ -89,7 +89,7 @@ void ChangeFeed::resume() {
         f->keys.clear();
         f->known.clear();
         // One still being edited was passed over; it is read once it browses.
-        f->full = f->dataSet->state() == DataSetState::Edit || f->dataSet->state() == DataSetState::Insert;
+        f->full = f->dataSet->isEditing();
     }
     start();
 }

@@ -369,7 +369,7 @@ Value DataSet::value(int field) const {
     requireActive();
     if (field < 0 || field >= fieldCount())
         throw DataSetError(u"Поле с номером %1 не существует"_s.arg(field));
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (isEditing())
         return fieldValue(RecordRef(*this, buffer_), field);
     if (cur_ < 0)
         return Value();
@@ -854,7 +854,7 @@ void DataSet::checkBrowseMode() {
 
 void DataSet::edit() {
     requireActive();
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (isEditing())
         return;
     if (view_.empty()) {
         append();

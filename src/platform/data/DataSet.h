@@ -207,6 +207,8 @@ public:
 
     // --- Editing ---
     State state() const { return state_; }
+    // In edit or insert state: the current row holds values not yet posted.
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
     void edit();   // on an empty data set this appends, as a grid expects
     void insert(); // a new row at the current position
     void append(); // a new row at the end

@@ -63,9 +63,10 @@ void writeItem(QDataStream &out, const PreparedItem &item) {
 
 // ---- reading --------------------------------------------------------------
 
-class Reader {
+class PreparedPagesReader {
 public:
-    Reader(const QByteArray &bytes, const QString &fileName) : bytes_(bytes), fileName_(fileName) {
+    PreparedPagesReader(const QByteArray &bytes, const QString &fileName)
+        : bytes_(bytes), fileName_(fileName) {
         buffer_.setBuffer(&bytes_);
         buffer_.open(QIODevice::ReadOnly);
         in_.setDevice(&buffer_);
@@ -233,7 +234,7 @@ QByteArray writePreparedReport(const PreparedReport &report) {
 }
 
 PreparedReport readPreparedReport(const QByteArray &bytes, const QString &fileNameForMessages) {
-    return Reader(bytes, fileNameForMessages).read();
+    return PreparedPagesReader(bytes, fileNameForMessages).read();
 }
 
 void savePreparedReport(const PreparedReport &report, const QString &path) {

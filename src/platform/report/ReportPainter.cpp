@@ -18,7 +18,6 @@ namespace mv::report {
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr double MmPerPoint = MmPerInch / 72.0;
 constexpr int PdfDpi = 1200;
 

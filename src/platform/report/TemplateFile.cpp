@@ -227,9 +227,9 @@ private:
 
 // ---------------------------------------------------------------- reading
 
-class Reader {
+class TemplateReader {
 public:
-    Reader(const QByteArray &bytes, const QString &fileName) : xml_(bytes), file_(fileName) {}
+    TemplateReader(const QByteArray &bytes, const QString &fileName) : xml_(bytes), file_(fileName) {}
 
     ReportTemplate read() {
         ReportTemplate t;
@@ -488,7 +488,7 @@ void checkTemplateSize(qint64 size, const QString &fileName) {
 
 ReportTemplate readTemplate(const QByteArray &bytes, const QString &fileNameForMessages) {
     checkTemplateSize(bytes.size(), fileNameForMessages);
-    return Reader(bytes, fileNameForMessages).read();
+    return TemplateReader(bytes, fileNameForMessages).read();
 }
 
 ReportTemplate readTemplateFile(const QString &path) {

@@ -13,7 +13,6 @@ namespace mv::report {
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr double LayoutPxPerMm = kLayoutDpi / MmPerInch;
 
 // A paint device that only tells QTextLayout the layout resolution.

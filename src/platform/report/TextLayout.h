@@ -17,6 +17,8 @@ namespace mv::report {
 
 // Resolution of the layout, dots per inch.
 inline constexpr double kLayoutDpi = 1200.0;
+// Report geometry is in millimetres.
+inline constexpr double MmPerInch = 25.4;
 
 // Maps the usual office font names to their metric-compatible free fonts
 // (Arial → Liberation Sans and so on). Safe to call more than once.

@@ -212,13 +212,6 @@ std::vector<Token> significant(const std::vector<Token> &tokens) {
     return out;
 }
 
-const Value *findParam(const Params &params, const QString &name) {
-    for (const auto &[key, value] : params)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return &value;
-    return nullptr;
-}
-
 // Translates a query or data-manipulation statement token by token: each
 // kind of token has its step, and the statement's structure is followed only
 // as far as those steps need it (SET assignments, comparisons).
@@ -658,6 +651,13 @@ ColumnDef parseJetColumnDef(const QString &definition) {
         fail();
     def.size = 0;
     return def;
+}
+
+const Value *findParam(const Params &params, const QString &name) {
+    for (const auto &[key, value] : params)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
 }
 
 } // namespace mv

@@ -36,6 +36,10 @@ using TranslatedStatement = std::variant<EngineSql, DdlStatement>;
 // Whether a column of a table holds money.
 using MoneyColumnTest = std::function<bool(const QString &table, const QString &column)>;
 
+// The value bound to the named parameter `name` (without its colon), matched
+// without regard to case as the statements name them; null when unbound.
+const Value *findParam(const Params &params, const QString &name);
+
 // Translates one Jet SQL statement. `params` are the values that will be
 // bound (their types decide where text comparison ignores case). For
 // PostgreSQL, ROUND and what UPDATE ... SET assigns to a money column (as

@@ -68,14 +68,6 @@ std::vector<QString> aliasesOf(const QString &sql) {
 
 namespace {
 
-const Value *findParam(const Params &params, const QString &name) {
-    for (const auto &[key, value] : params) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return &value;
-    }
-    return nullptr;
-}
-
 QString moneyLimitText(bool lowest) {
     return QString::fromLatin1(moneyText(Money::fromRaw(lowest ? -MaxStoredMoneyRaw : MaxStoredMoneyRaw)));
 }

@@ -169,26 +169,26 @@ void rowDigestFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int64(context, static_cast<sqlite3_int64>(h));
 }
 
-enum class Reader : std::uint8_t { Integer, Bool, Money, Date, Text, Double, Generic };
+enum class CellReader : std::uint8_t { Integer, Bool, Money, Date, Text, Double, Generic };
 
-Reader readerFor(FieldType type) {
+CellReader readerFor(FieldType type) {
     switch (type) {
     case FieldType::AutoNumber:
     case FieldType::Long:
     case FieldType::Byte:
-        return Reader::Integer;
+        return CellReader::Integer;
     case FieldType::Bool:
-        return Reader::Bool;
+        return CellReader::Bool;
     case FieldType::Money:
-        return Reader::Money;
+        return CellReader::Money;
     case FieldType::DateTime:
-        return Reader::Date;
+        return CellReader::Date;
     case FieldType::Text:
-        return Reader::Text;
+        return CellReader::Text;
     case FieldType::Double:
-        return Reader::Double;
+        return CellReader::Double;
     }
-    return Reader::Generic;
+    return CellReader::Generic;
 }
 
 // The text cells of one result column. A cell equal to the one just read
@@ -233,21 +233,21 @@ Value genericCell(sqlite3_value *cell, int storage, TextColumn &texts) {
 // The statement's connection is used by one thread at a time, which is what
 // sqlite3_value_* on a column's value requires; one column call per cell
 // instead of one per accessor.
-inline Value readCell(sqlite3_stmt *st, int c, Reader reader, TextColumn &texts) {
+inline Value readCell(sqlite3_stmt *st, int c, CellReader reader, TextColumn &texts) {
     sqlite3_value *cell = sqlite3_column_value(st, c);
     const int storage = sqlite3_value_type(cell);
     if (storage == SQLITE_NULL)
         return Value();
     switch (reader) {
-    case Reader::Integer:
+    case CellReader::Integer:
         if (storage == SQLITE_INTEGER)
             return Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
         break;
-    case Reader::Text:
+    case CellReader::Text:
         if (storage == SQLITE_TEXT)
             return Value(texts.read(cell));
         break;
-    case Reader::Money:
+    case CellReader::Money:
         // Reading never fails: a number no amount can hold (written by some
         // other tool) comes back as the number it is.
         if (storage == SQLITE_INTEGER) {
@@ -261,31 +261,31 @@ inline Value readCell(sqlite3_stmt *st, int c, Reader reader, TextColumn &texts)
             }
         }
         break;
-    case Reader::Date:
+    case CellReader::Date:
         if (storage == SQLITE_TEXT) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
             if (auto d = DateTime::fromIso(text, sqlite3_value_bytes(cell)))
                 return Value(*d);
         }
         break;
-    case Reader::Bool:
+    case CellReader::Bool:
         if (storage == SQLITE_INTEGER)
             return Value(sqlite3_value_int64(cell) != 0);
         break;
-    case Reader::Double:
+    case CellReader::Double:
         if (storage == SQLITE_FLOAT)
             return Value(sqlite3_value_double(cell));
         if (storage == SQLITE_INTEGER)
             return Value(static_cast<double>(sqlite3_value_int64(cell)));
         break;
-    case Reader::Generic:
+    case CellReader::Generic:
         break;
     }
     return genericCell(cell, storage, texts);
 }
 
 // The cell written straight into a packed row, by the same rules as readCell.
-void writeCell(sqlite3_stmt *st, int c, Reader reader, ValueRowBuilder &out) {
+void writeCell(sqlite3_stmt *st, int c, CellReader reader, ValueRowBuilder &out) {
     sqlite3_value *cell = sqlite3_column_value(st, c);
     const int storage = sqlite3_value_type(cell);
     if (storage == SQLITE_NULL) {
@@ -293,13 +293,13 @@ void writeCell(sqlite3_stmt *st, int c, Reader reader, ValueRowBuilder &out) {
         return;
     }
     switch (reader) {
-    case Reader::Integer:
+    case CellReader::Integer:
         if (storage == SQLITE_INTEGER)
             return out.addInt(sqlite3_value_int64(cell));
         break;
-    case Reader::Text:
+    case CellReader::Text:
         break; // as stored: text stays UTF-8
-    case Reader::Money:
+    case CellReader::Money:
         if (storage == SQLITE_INTEGER) {
             const std::int64_t units = sqlite3_value_int64(cell);
             if (units <= INT64_MAX / Money::Scale && units >= INT64_MIN / Money::Scale)
@@ -312,24 +312,24 @@ void writeCell(sqlite3_stmt *st, int c, Reader reader, ValueRowBuilder &out) {
             }
         }
         break;
-    case Reader::Date:
+    case CellReader::Date:
         if (storage == SQLITE_TEXT) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
             if (auto d = DateTime::fromIso(text, sqlite3_value_bytes(cell)))
                 return out.addDateTime(*d);
         }
         break;
-    case Reader::Bool:
+    case CellReader::Bool:
         if (storage == SQLITE_INTEGER)
             return out.addBool(sqlite3_value_int64(cell) != 0);
         break;
-    case Reader::Double:
+    case CellReader::Double:
         if (storage == SQLITE_FLOAT)
             return out.addDouble(sqlite3_value_double(cell));
         if (storage == SQLITE_INTEGER)
             return out.addDouble(static_cast<double>(sqlite3_value_int64(cell)));
         break;
-    case Reader::Generic:
+    case CellReader::Generic:
         break;
     }
     switch (storage) {
@@ -588,7 +588,7 @@ namespace {
 // The result's columns, by the table's definition where there is one, and
 // the reader of each.
 void describeColumns(sqlite3_stmt *s, int first, const TableDef *table, const NameRegistry &names_,
-                     std::vector<ColumnDef> &columns, std::vector<Reader> &readers) {
+                     std::vector<ColumnDef> &columns, std::vector<CellReader> &readers) {
     const int total = sqlite3_column_count(s);
     columns.reserve(static_cast<std::size_t>(total - first));
     readers.reserve(static_cast<std::size_t>(total - first));
@@ -607,7 +607,7 @@ void describeColumns(sqlite3_stmt *s, int first, const TableDef *table, const Na
             def.size = d.size;
             readers.push_back(readerFor(def.type));
         } else {
-            readers.push_back(Reader::Generic);
+            readers.push_back(CellReader::Generic);
         }
         columns.push_back(std::move(def));
     }
@@ -621,12 +621,12 @@ void SqlCipherDatabase::readRowsInto(Statement &st, bool withLocator, const Tabl
     const int total = sqlite3_column_count(s);
     const int width = total - first;
     std::vector<ColumnDef> columns;
-    std::vector<Reader> readers;
+    std::vector<CellReader> readers;
     describeColumns(s, first, table, names_, columns, readers);
     sink.columns(columns);
     std::vector<char> untyped(static_cast<std::size_t>(width));
     for (int c = 0; c < width; ++c)
-        untyped[static_cast<std::size_t>(c)] = readers[static_cast<std::size_t>(c)] == Reader::Generic;
+        untyped[static_cast<std::size_t>(c)] = readers[static_cast<std::size_t>(c)] == CellReader::Generic;
     while (st.step()) {
         ValueRowBuilder &row = sink.startRow();
         for (int c = 0; c < width; ++c) {
@@ -660,7 +660,7 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
     const int total = sqlite3_column_count(s);
     const int width = total - first;
     ResultSet rs;
-    std::vector<Reader> readers;
+    std::vector<CellReader> readers;
     describeColumns(s, first, table, names_, rs.columns, readers);
     std::vector<TextColumn> texts(width);
     while (st.step()) {
@@ -678,7 +678,7 @@ ResultSet SqlCipherDatabase::readRows(Statement &st, bool withLocator, const Tab
     }
     // Expressions have no declared type: the first value tells.
     for (int c = 0; c < width; ++c) {
-        if (readers[c] != Reader::Generic)
+        if (readers[c] != CellReader::Generic)
             continue;
         for (const auto &row : rs.rows) {
             if (!row[c].isNull()) {

@@ -403,7 +403,7 @@ bool DataGrid::handleKey(QKeyEvent *event) {
     }
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
         resetSearch();
-        if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) {
+        if (ds->isEditing()) {
             runGuarded([ds] { ds->cancel(); });
             event->accept();
             return true;

@@ -169,9 +169,8 @@ QString DataSetModel::displayText(int row, int column) const {
     const DataSet *ds = dataSet();
     if (!ds->isActive())
         return QString();
-    const DataSetState st = ds->state();
     const FieldDef &def = ds->field(field);
-    if ((st == DataSetState::Edit || st == DataSetState::Insert) && row == ds->currentRow())
+    if (ds->isEditing() && row == ds->currentRow())
         return cellText(ds->value(field), def);
     const int r = dataSetRow(row);
     return r < 0 ? QString() : cellText(ds->valueAt(r, field), def);
@@ -180,9 +179,8 @@ QString DataSetModel::displayText(int row, int column) const {
 QVariant DataSetModel::editValue(int row, int field) const {
     const DataSet *ds = dataSet();
     const FieldDef &def = ds->field(field);
-    const DataSetState st = ds->state();
     Value v;
-    if ((st == DataSetState::Edit || st == DataSetState::Insert) && row == ds->currentRow()) {
+    if (ds->isEditing() && row == ds->currentRow()) {
         v = ds->value(field);
     } else {
         const int r = dataSetRow(row);
@@ -222,7 +220,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     return guarded(dialogs_, nullptr, [&] {
         const Value v = toValue(value);
-        const bool editing = ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+        const bool editing = ds->isEditing();
         // An editor closed without a change must not post anything.
         if (!editing && ds->value(field) == v)
             return;
@@ -271,7 +269,7 @@ bool DataSetModel::setCurrentRow(int row) {
         return true;
     const bool moved = guarded(dialogs_, nullptr, [&] {
         int target = row;
-        if (ds->state() == DataSetState::Insert || ds->state() == DataSetState::Edit) {
+        if (ds->isEditing()) {
             const bool inserting = ds->state() == DataSetState::Insert;
             const int before = computeRowCount();
             ds->checkBrowseMode();

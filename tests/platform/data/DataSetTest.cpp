@@ -510,14 +510,14 @@ TEST(DataSet, SourcesSurviveEitherSideGoingFirst) {
 
 // ---------------------------------------------------------------- display
 
-struct FormatCase {
+struct DisplayFormatCase {
     Value value;
     FieldType type;
     const char16_t *format;
     const char16_t *text;
 };
 
-class FieldFormat : public ::testing::TestWithParam<FormatCase> {};
+class FieldFormat : public ::testing::TestWithParam<DisplayFormatCase> {};
 
 TEST_P(FieldFormat, ShowsValuesAsTheFieldSays) {
     const auto &c = GetParam();
@@ -526,25 +526,25 @@ TEST_P(FieldFormat, ShowsValuesAsTheFieldSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldFormat,
-    ::testing::Values(FormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"", u"1234,57"},
-                      FormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"0.0000", u"1234,5678"},
-                      FormatCase{Value(Money::fromRaw(25000)), FieldType::Money, u"0", u"2"},
-                      // Optional places: a fraction stays readable, a whole number stays short.
-                      FormatCase{Value(Money::fromRaw(25000)), FieldType::Money, u"0.####", u"2,5"},
-                      FormatCase{Value(Money::fromRaw(20000)), FieldType::Money, u"0.####", u"2"},
-                      FormatCase{Value(Money::fromRaw(12345)), FieldType::Money, u"0.##", u"1,23"},
-                      FormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.0#",
-                                 u"-1\u00A0234\u00A0567,89"},
-                      FormatCase{Value(Money::fromRaw(10000000)), FieldType::Money, u"#,##0.0#",
-                                 u"1\u00A0000,0"},
-                      FormatCase{Value(0.125), FieldType::Double, u"0.###", u"0,125"},
-                      FormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.00",
-                                 u"-1\u00A0234\u00A0567,89"},
-                      FormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"", u"05.03.2024"},
-                      FormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"dd.MM.yy", u"05.03.24"},
-                      FormatCase{Value(), FieldType::Money, u"0.00", u""},
-                      FormatCase{Value(std::int64_t{42}), FieldType::Long, u"", u"42"},
-                      FormatCase{Value(u"текст"_s), FieldType::Text, u"", u"текст"}));
+    ::testing::Values(
+        DisplayFormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"", u"1234,57"},
+        DisplayFormatCase{Value(Money::fromRaw(12345678)), FieldType::Money, u"0.0000", u"1234,5678"},
+        DisplayFormatCase{Value(Money::fromRaw(25000)), FieldType::Money, u"0", u"2"},
+        // Optional places: a fraction stays readable, a whole number stays short.
+        DisplayFormatCase{Value(Money::fromRaw(25000)), FieldType::Money, u"0.####", u"2,5"},
+        DisplayFormatCase{Value(Money::fromRaw(20000)), FieldType::Money, u"0.####", u"2"},
+        DisplayFormatCase{Value(Money::fromRaw(12345)), FieldType::Money, u"0.##", u"1,23"},
+        DisplayFormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.0#",
+                          u"-1\u00A0234\u00A0567,89"},
+        DisplayFormatCase{Value(Money::fromRaw(10000000)), FieldType::Money, u"#,##0.0#", u"1\u00A0000,0"},
+        DisplayFormatCase{Value(0.125), FieldType::Double, u"0.###", u"0,125"},
+        DisplayFormatCase{Value(Money::fromRaw(-12345678901)), FieldType::Money, u"#,##0.00",
+                          u"-1\u00A0234\u00A0567,89"},
+        DisplayFormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"", u"05.03.2024"},
+        DisplayFormatCase{Value(QDate(2024, 3, 5)), FieldType::DateTime, u"dd.MM.yy", u"05.03.24"},
+        DisplayFormatCase{Value(), FieldType::Money, u"0.00", u""},
+        DisplayFormatCase{Value(std::int64_t{42}), FieldType::Long, u"", u"42"},
+        DisplayFormatCase{Value(u"текст"_s), FieldType::Text, u"", u"текст"}));
 
 // ---------------------------------------------------------------- database
 

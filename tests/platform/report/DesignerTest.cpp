@@ -33,7 +33,7 @@ namespace {
 
 using Answer = DialogService::Answer;
 
-ReportObject text(const QString &name, const QString &content, QRectF rect) {
+ReportObject namedText(const QString &name, const QString &content, QRectF rect) {
     ReportObject o;
     o.name = name;
     o.text = content;
@@ -48,16 +48,16 @@ ReportTemplate blankForm() {
     ReportPage page;
     page.paperSize = {148, 210};
     page.objects = {
-        text(u"FirmName"_s, u"[FirmName]"_s, {78.4, 40.2, 59.1, 4.8}),
-        text(u"FirmAdress"_s, u"[FirmAdress]"_s, {78.4, 45.2, 59.1, 4.8}),
-        text(u"FirmTel"_s, u"[FirmTel]"_s, {78.4, 49.2, 59.1, 4.8}),
-        text(u"DateDoc"_s, u"[DateDoc]"_s, {80.4, 57.2, 50.0, 4.8}),
-        text(u"Pokup"_s, QString(20, u' ') + u"[Pokup]"_s, {21.4, 65.2, 114.0, 10.9}),
-        text(u"Adress"_s, u"[Adress]"_s, {43.4, 82.5, 91.7, 7.8}),
-        text(u"PassportSer"_s, u"[PassportSer]"_s, {55.4, 90.5, 24.9, 4.8}),
-        text(u"PassportNo"_s, u"[PassportNo]"_s, {81.4, 90.5, 54.0, 4.8}),
-        text(u"PassportVid"_s, u"[PassportVid]"_s, {51.4, 99.3, 83.3, 7.6}),
-        text(u"Model"_s, u"[Model]"_s, {41.4, 112.0, 93.7, 4.8}),
+        namedText(u"FirmName"_s, u"[FirmName]"_s, {78.4, 40.2, 59.1, 4.8}),
+        namedText(u"FirmAdress"_s, u"[FirmAdress]"_s, {78.4, 45.2, 59.1, 4.8}),
+        namedText(u"FirmTel"_s, u"[FirmTel]"_s, {78.4, 49.2, 59.1, 4.8}),
+        namedText(u"DateDoc"_s, u"[DateDoc]"_s, {80.4, 57.2, 50.0, 4.8}),
+        namedText(u"Pokup"_s, QString(20, u' ') + u"[Pokup]"_s, {21.4, 65.2, 114.0, 10.9}),
+        namedText(u"Adress"_s, u"[Adress]"_s, {43.4, 82.5, 91.7, 7.8}),
+        namedText(u"PassportSer"_s, u"[PassportSer]"_s, {55.4, 90.5, 24.9, 4.8}),
+        namedText(u"PassportNo"_s, u"[PassportNo]"_s, {81.4, 90.5, 54.0, 4.8}),
+        namedText(u"PassportVid"_s, u"[PassportVid]"_s, {51.4, 99.3, 83.3, 7.6}),
+        namedText(u"Model"_s, u"[Model]"_s, {41.4, 112.0, 93.7, 4.8}),
     };
     page.objects[3].format = ValueFormat{ValueFormat::Kind::Date, u"dd mmmm yyyy"_s, 2, false};
     ReportTemplate t;
@@ -73,16 +73,16 @@ ReportTemplate bandedList() {
     title.kind = BandKind::ReportTitle;
     title.name = u"Title"_s;
     title.height = 20;
-    title.objects.push_back(text(u"Heading"_s, u"Список"_s, {0, 5, 80, 8}));
+    title.objects.push_back(namedText(u"Heading"_s, u"Список"_s, {0, 5, 80, 8}));
     Band data;
     data.kind = BandKind::Data;
     data.name = u"Rows"_s;
     data.dataSet = u"Goods"_s;
     data.height = 8;
-    data.objects.push_back(text(u"GoodsName"_s, u"[Name]"_s, {2, 1, 60, 5}));
+    data.objects.push_back(namedText(u"GoodsName"_s, u"[Name]"_s, {2, 1, 60, 5}));
     page.bands = {title, data};
     page.groups.push_back({u"Block1"_s, u"Vis = 1"_s});
-    page.objects.push_back(text(u"Note"_s, u"x"_s, {150, 250, 30, 5}));
+    page.objects.push_back(namedText(u"Note"_s, u"x"_s, {150, 250, 30, 5}));
     page.objects.back().group = u"Block1"_s;
     ReportTemplate t;
     t.pages.push_back(page);

@@ -4,6 +4,7 @@
 #include "platform/report/Expression.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ValueFormatting.h"
+#include "support/FuzzRandom.h"
 
 #include <QDate>
 
@@ -19,16 +20,7 @@ using namespace Qt::StringLiterals;
 namespace mv::report {
 namespace {
 
-class Random {
-public:
-    explicit Random(unsigned seed) : engine_(seed) {}
-    int below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
-
-private:
-    std::mt19937 engine_;
-};
+using Random = test::FuzzRandom;
 
 // Values of every kind, edge values included.
 Value randomValue(Random &r) {
@@ -121,7 +113,7 @@ QString wellFormed(Random &r, int depth) {
 }
 
 // Pieces of expressions and of what is not one.
-QString soup(Random &r) {
+QString expressionSoup(Random &r) {
     const QString pieces[] = {
         u"("_s,       u")"_s,   u"["_s,     u"]"_s,   u"+"_s,      u"-"_s,   u"*"_s,
         u"/"_s,       u"="_s,   u"<>"_s,    u"<"_s,   u">="_s,     u"not"_s, u"AND"_s,
@@ -156,7 +148,7 @@ TEST(ExpressionFuzz, RandomTextsGiveAValueOrAReportError) {
     Random r(20260115);
     for (int i = 0; i < 4000; ++i) {
         const RandomContext ctx(static_cast<unsigned>(i));
-        const QString s = soup(r);
+        const QString s = expressionSoup(r);
         SCOPED_TRACE(s.toStdString());
         exercise(u'[' + s + u']', ctx);
         exercise(s, ctx);

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace mv::report {
 namespace {
 
-ReportObject text(QRectF rect, QString content) {
+ReportObject growingText(QRectF rect, QString content) {
     ReportObject o;
     o.rect = rect;
     o.text = std::move(content);
@@ -70,9 +70,10 @@ const PreparedItem *itemWith(const PreparedPage &page, const QString &start) {
 TEST(GrowingBands, AGrowingObjectPushesTheObjectsBelowItAndItsBandGrows) {
     ReportPage page;
     const QString paragraph = longParagraph(120);
-    page.bands.push_back(growing(12, {text({0, 0, 100, 5}, paragraph), text({0, 7, 100, 5}, u"подпись"_s),
-                                      text({110, 0, 50, 5}, u"сбоку"_s)}));
-    page.bands.push_back(growing(5, {text({0, 0, 100, 5}, u"дальше"_s)}));
+    page.bands.push_back(
+        growing(12, {growingText({0, 0, 100, 5}, paragraph), growingText({0, 7, 100, 5}, u"подпись"_s),
+                     growingText({110, 0, 50, 5}, u"сбоку"_s)}));
+    page.bands.push_back(growing(5, {growingText({0, 0, 100, 5}, u"дальше"_s)}));
     const PreparedReport report = prepare(page);
     ASSERT_EQ(report.pages.size(), 1u);
     const PreparedPage &sheet = report.pages[0];
@@ -97,11 +98,11 @@ TEST(GrowingBands, ABreakingBandContinuesOnTheNextPagesWithoutLosingALine) {
     Band header;
     header.kind = BandKind::PageHeader;
     header.height = 8;
-    header.objects.push_back(text({0, 0, 100, 6}, u"шапка"_s));
+    header.objects.push_back(growingText({0, 0, 100, 6}, u"шапка"_s));
     page.bands.push_back(header);
     const QString paragraph = longParagraph(600);
-    page.bands.push_back(growing(5, {text({0, 0, 128, 5}, paragraph)}));
-    page.bands.push_back(growing(5, {text({0, 0, 128, 5}, u"конец"_s)}));
+    page.bands.push_back(growing(5, {growingText({0, 0, 128, 5}, paragraph)}));
+    page.bands.push_back(growing(5, {growingText({0, 0, 128, 5}, u"конец"_s)}));
     const PreparedReport report = prepare(page);
     EXPECT_GE(report.pages.size(), 2u);
     QStringList words = paintedWords(report);
@@ -128,11 +129,11 @@ TEST(GrowingBands, ABandThatDoesNotGrowKeepsItsHeight) {
     Band fixed;
     fixed.kind = BandKind::Data;
     fixed.height = 10;
-    ReportObject o = text({0, 0, 100, 5}, longParagraph(100));
+    ReportObject o = growingText({0, 0, 100, 5}, longParagraph(100));
     o.canGrow = true;
     fixed.objects.push_back(o);
     page.bands.push_back(fixed);
-    page.bands.push_back(growing(5, {text({0, 0, 100, 5}, u"дальше"_s)}));
+    page.bands.push_back(growing(5, {growingText({0, 0, 100, 5}, u"дальше"_s)}));
     const PreparedReport report = prepare(page);
     const PreparedItem *first = itemWith(report.pages[0], u"слово1 "_s);
     ASSERT_NE(first, nullptr);
@@ -142,10 +143,10 @@ TEST(GrowingBands, ABandThatDoesNotGrowKeepsItsHeight) {
 
 TEST(GrowingBands, HiddenParagraphsAndEmptyLinesTakeNoRoom) {
     ReportPage page;
-    ReportObject optional = text({0, 0, 100, 5}, u"в лице [Head]"_s);
+    ReportObject optional = growingText({0, 0, 100, 5}, u"в лице [Head]"_s);
     optional.visibleIf = u"Head <> ''"_s;
     page.bands.push_back(growing(6, {optional}));
-    ReportObject details = text({0, 0, 100, 5}, u"[Name]\nИНН [INN]\nР/с [RS] в [Bank]\nПодпись"_s);
+    ReportObject details = growingText({0, 0, 100, 5}, u"[Name]\nИНН [INN]\nР/с [RS] в [Bank]\nПодпись"_s);
     details.hideEmptyLines = true;
     page.bands.push_back(growing(6, {details}));
     const PreparedReport report = prepare(
@@ -160,17 +161,19 @@ TEST(GrowingBands, HiddenParagraphsAndEmptyLinesTakeNoRoom) {
 TEST(GrowingBands, ShrinkingTextFitsItsBoxAndNothingLeavesTheSheet) {
     ReportPage page;
     page.paperSize = QSizeF(297, 210);
-    ReportObject box = text({90.5, 141.5, 45.0, 4.8}, u"77 УТ 123456 10702070/150626/0012345 15.06.2026"_s);
+    ReportObject box =
+        growingText({90.5, 141.5, 45.0, 4.8}, u"77 УТ 123456 10702070/150626/0012345 15.06.2026"_s);
     box.font.pointSize = 8.25;
     box.font.bold = true;
     box.shrinkToFit = true;
     page.objects.push_back(box);
-    ReportObject edge = text({150.6, 28.5, 160.9, 6.0},
-                             u"MERCEDES-BENZ GLE 350 D 4MATIC COUPE ЛЕГКОВОЙ УНИВЕРСАЛ ПОЛНОПРИВОДНЫЙ"_s);
+    ReportObject edge =
+        growingText({150.6, 28.5, 160.9, 6.0},
+                    u"MERCEDES-BENZ GLE 350 D 4MATIC COUPE ЛЕГКОВОЙ УНИВЕРСАЛ ПОЛНОПРИВОДНЫЙ"_s);
     edge.shrinkToFit = true;
     edge.font.pointSize = 11.25;
     page.objects.push_back(edge);
-    ReportObject fits = text({10, 10, 100, 6}, u"коротко"_s);
+    ReportObject fits = growingText({10, 10, 100, 6}, u"коротко"_s);
     fits.shrinkToFit = true;
     page.objects.push_back(fits);
     const PreparedReport report = prepare(page);
@@ -195,7 +198,7 @@ TEST(GrowingBands, ShrinkingTextFitsItsBoxAndNothingLeavesTheSheet) {
 
 TEST(GrowingBands, LeadingBlanksKeepTheirWidthWhenTheFontShrinks) {
     ReportPage page;
-    ReportObject o = text({20, 20, 60, 4.8}, QString(20, u' ') + longParagraph(6));
+    ReportObject o = growingText({20, 20, 60, 4.8}, QString(20, u' ') + longParagraph(6));
     o.shrinkToFit = true;
     page.objects.push_back(o);
     const PreparedReport report = prepare(page);
@@ -214,18 +217,18 @@ TEST(GrowingBands, ListHeadsRepeatOnEveryPageTheRowsContinueOn) {
     heads.kind = BandKind::GroupHeader;
     heads.height = 6;
     heads.repeatOnEveryPage = true;
-    heads.objects.push_back(text({0, 0, 100, 5}, u"Головка"_s));
+    heads.objects.push_back(growingText({0, 0, 100, 5}, u"Головка"_s));
     page.bands.push_back(heads);
     Band rows;
     rows.kind = BandKind::Data;
     rows.height = 5;
     rows.dataSet = u"Rows"_s;
-    rows.objects.push_back(text({0, 0, 100, 5}, u"[N]"_s));
+    rows.objects.push_back(growingText({0, 0, 100, 5}, u"[N]"_s));
     page.bands.push_back(rows);
     Band summary;
     summary.kind = BandKind::Summary;
     summary.height = 5;
-    summary.objects.push_back(text({0, 0, 100, 5}, u"Итого"_s));
+    summary.objects.push_back(growingText({0, 0, 100, 5}, u"Итого"_s));
     page.bands.push_back(summary);
     ReportTemplate t;
     t.pages.push_back(page);
@@ -254,7 +257,7 @@ TEST(GrowingBands, ListHeadsRepeatOnEveryPageTheRowsContinueOn) {
 TEST(GrowingBands, NewPropertiesSurviveTheTemplateFileAndOldFilesReadWithout) {
     ReportTemplate t;
     ReportPage page;
-    Band b = growing(5, {text({0, 0, 10, 5}, u"x"_s)});
+    Band b = growing(5, {growingText({0, 0, 10, 5}, u"x"_s)});
     b.repeatOnEveryPage = true;
     b.objects[0].shrinkToFit = true;
     b.objects[0].hideEmptyLines = true;

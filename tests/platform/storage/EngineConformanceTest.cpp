@@ -18,7 +18,7 @@ namespace {
 using test::Engine;
 using test::ScratchDatabase;
 
-ColumnDef text(const QString &name, int size) {
+ColumnDef textColumn(const QString &name, int size) {
     return {name, FieldType::Text, size};
 }
 ColumnDef col(const QString &name, FieldType type) {
@@ -33,27 +33,28 @@ std::vector<TableDef> sampleSchema() {
          {col(u"UEDate"_s, F::DateTime), col(u"Dollar"_s, F::Money), col(u"IDUE"_s, F::AutoNumber),
           col(u"Tec"_s, F::Bool)}},
         {u"Baza"_s,
-         {col(u"IDBaza"_s, F::AutoNumber), col(u"DateDoc"_s, F::DateTime), text(u"NoSprav"_s, 50),
-          text(u"FIOProd"_s, 150), text(u"NoDvig"_s, 20), col(u"Price"_s, F::Money),
+         {col(u"IDBaza"_s, F::AutoNumber), col(u"DateDoc"_s, F::DateTime), textColumn(u"NoSprav"_s, 50),
+          textColumn(u"FIOProd"_s, 150), textColumn(u"NoDvig"_s, 20), col(u"Price"_s, F::Money),
           col(u"PrAnulir"_s, F::Bool), col(u"DateAnulir"_s, F::DateTime), col(u"KodModel"_s, F::Long)}},
         {u"InputSchet"_s,
-         {col(u"IDInput"_s, F::AutoNumber), col(u"Date"_s, F::DateTime), text(u"NoS"_s, 8),
+         {col(u"IDInput"_s, F::AutoNumber), col(u"Date"_s, F::DateTime), textColumn(u"NoS"_s, 8),
           col(u"KolVo"_s, F::Long)}},
-        {u"Ost"_s, {col(u"IDOst"_s, F::AutoNumber), col(u"Date"_s, F::DateTime), text(u"NoS"_s, 8)}},
+        {u"Ost"_s, {col(u"IDOst"_s, F::AutoNumber), col(u"Date"_s, F::DateTime), textColumn(u"NoS"_s, 8)}},
         {u"SprCreator"_s,
-         {col(u"IDCreator"_s, F::AutoNumber), col(u"KodCreator"_s, F::Long), text(u"NameCreator"_s, 80),
-          text(u"EngNameCreator"_s, 80)}},
-        {u"SprKlient"_s, {col(u"IDKlient"_s, F::AutoNumber), text(u"NameKlient"_s, 200)}},
+         {col(u"IDCreator"_s, F::AutoNumber), col(u"KodCreator"_s, F::Long), textColumn(u"NameCreator"_s, 80),
+          textColumn(u"EngNameCreator"_s, 80)}},
+        {u"SprKlient"_s, {col(u"IDKlient"_s, F::AutoNumber), textColumn(u"NameKlient"_s, 200)}},
         {u"Mat"_s,
-         {col(u"ID"_s, F::AutoNumber), col(u"IDPodrazd"_s, F::Long), text(u"Name"_s, 50),
+         {col(u"ID"_s, F::AutoNumber), col(u"IDPodrazd"_s, F::Long), textColumn(u"Name"_s, 50),
           col(u"DateDoc"_s, F::DateTime), col(u"Price"_s, F::Money), col(u"KolVo"_s, F::Money),
           col(u"PriceDol"_s, F::Money), col(u"PriceEURO"_s, F::Money), col(u"PriceYena"_s, F::Money)}},
         {u"SprModel"_s,
-         {col(u"IDModel"_s, F::AutoNumber), col(u"KodModel"_s, F::Long), text(u"NameModel"_s, 100)}},
-        {u"SprGroup"_s, {text(u"NameGroup"_s, 50), col(u"IDGroup"_s, F::Long)}},
+         {col(u"IDModel"_s, F::AutoNumber), col(u"KodModel"_s, F::Long), textColumn(u"NameModel"_s, 100)}},
+        {u"SprGroup"_s, {textColumn(u"NameGroup"_s, 50), col(u"IDGroup"_s, F::Long)}},
         {u"Checks"_s,
-         {col(u"IDCheck"_s, F::AutoNumber), text(u"Name"_s, 5), col(u"B"_s, F::Byte), col(u"L"_s, F::Long),
-          col(u"M"_s, F::Money), col(u"D"_s, F::DateTime), col(u"Y"_s, F::Bool), col(u"R"_s, F::Double)}},
+         {col(u"IDCheck"_s, F::AutoNumber), textColumn(u"Name"_s, 5), col(u"B"_s, F::Byte),
+          col(u"L"_s, F::Long), col(u"M"_s, F::Money), col(u"D"_s, F::DateTime), col(u"Y"_s, F::Bool),
+          col(u"R"_s, F::Double)}},
     };
 }
 
@@ -399,7 +400,7 @@ TEST_P(EngineTest, RowWritesComeBackAsStored) {
     EXPECT_EQ(first.rows[0][first.columnIndex(u"M"_s)], Value(Money::fromRaw(123457)));
     EXPECT_EQ(first.rows[0][first.columnIndex(u"D"_s)], day(2024, 2, 29));
     EXPECT_EQ(first.rows[0][first.columnIndex(u"Y"_s)], Value(true));
-    EXPECT_EQ(first.columns[first.columnIndex(u"Name"_s)], text(u"Name"_s, 5));
+    EXPECT_EQ(first.columns[first.columnIndex(u"Name"_s)], textColumn(u"Name"_s, 5));
 
     insert(u"Checks"_s, {{u"Name"_s, u"b"}});
     const ResultSet third = insert(u"Checks"_s, {{u"Name"_s, u"c"}});
@@ -574,7 +575,7 @@ TEST_P(EngineTest, ChangesTablesInPlace) {
     seed();
     db_->execute(u"Alter Table Mat Add Info String(150), Summa Currency, DateOut Date"_s);
     const TableDef mat = db_->tableDef(u"Mat"_s);
-    EXPECT_EQ(*mat.column(u"Info"_s), text(u"Info"_s, 150));
+    EXPECT_EQ(*mat.column(u"Info"_s), textColumn(u"Info"_s, 150));
     EXPECT_EQ(mat.column(u"Summa"_s)->type, FieldType::Money);
     EXPECT_EQ(mat.column(u"DateOut"_s)->type, FieldType::DateTime);
     EXPECT_EQ(mat.columns.size(), schema(u"Mat"_s).columns.size() + 3);

@@ -4,6 +4,7 @@
 // result or a DatabaseError.
 #include "platform/storage/JetSql.h"
 #include "platform/storage/SqlCipherDatabase.h"
+#include "support/FuzzRandom.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -17,16 +18,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-class Random {
-public:
-    explicit Random(unsigned seed) : engine_(seed) {}
-    int below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
-
-private:
-    std::mt19937 engine_;
-};
+using Random = test::FuzzRandom;
 
 Params randomParams(Random &r) {
     const Value values[] = {Value(),
@@ -46,7 +38,7 @@ Params randomParams(Random &r) {
 }
 
 // Pieces of statements and of what is not one.
-QString soup(Random &r) {
+QString statementSoup(Random &r) {
     const QString pieces[] = {u"SELECT"_s,      u"*"_s,
                               u"FROM"_s,        u"WHERE"_s,
                               u"UPDATE"_s,      u"SET"_s,
@@ -95,7 +87,7 @@ QString soup(Random &r) {
 TEST(JetSqlFuzz, RandomTextTranslatesOrFailsWithADatabaseError) {
     Random r(20240131);
     for (int i = 0; i < 5000; ++i) {
-        const QString sql = soup(r);
+        const QString sql = statementSoup(r);
         const Params params = randomParams(r);
         for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
             try {

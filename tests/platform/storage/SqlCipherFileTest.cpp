@@ -26,12 +26,12 @@ namespace {
 
 const QString password = u"пароль-1"_s;
 
-QByteArray readAll(const QString &path) {
+QByteArray fileBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes) {
+void writeFileBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(SqlCipherFile, CreatesAnEncryptedDatabaseThatOpensAgain) {
     createSample(path());
-    const QByteArray bytes = readAll(path());
+    const QByteArray bytes = fileBytes(path());
     ASSERT_GE(bytes.size(), 1024);
     EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
     EXPECT_FALSE(bytes.contains("Firm")); // no schema text in the clear
@@ -85,14 +85,14 @@ TEST_F(SqlCipherFile, CreatesAnEncryptedDatabaseThatOpensAgain) {
 
 TEST_F(SqlCipherFile, RefusesToOverwriteOrToOpenWhatIsMissing) {
     createSample(path());
-    const QByteArray before = readAll(path());
+    const QByteArray before = fileBytes(path());
     try {
         openSqlCipherDatabase(path(), password, OpenMode::CreateNew);
         ADD_FAILURE() << "overwrote";
     } catch (const DatabaseError &e) {
         EXPECT_EQ(e.kind(), DatabaseError::Kind::AlreadyExists);
     }
-    EXPECT_EQ(readAll(path()), before);
+    EXPECT_EQ(fileBytes(path()), before);
     try {
         openSqlCipherDatabase(path(u"Нет.mde"_s), password, OpenMode::OpenExisting);
         ADD_FAILURE() << "opened";
@@ -112,21 +112,21 @@ TEST_F(SqlCipherFile, RefusesForeignFilesAndLeavesThemUnchanged) {
         {"damaged",
          [&](const QString &f) {
              createSample(f);
-             QByteArray bytes = readAll(f);
+             QByteArray bytes = fileBytes(f);
              for (int i = 100; i < 400; ++i)
                  bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-             writeAll(f, bytes);
+             writeFileBytes(f, bytes);
          },
          password},
-        {"plain text", [](const QString &f) { writeAll(f, "Это не база данных\r\n"_ba.repeated(200)); },
+        {"plain text", [](const QString &f) { writeFileBytes(f, "Это не база данных\r\n"_ba.repeated(200)); },
          password},
-        {"empty", [](const QString &f) { writeAll(f, {}); }, password},
+        {"empty", [](const QString &f) { writeFileBytes(f, {}); }, password},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name) + u".mde"_s);
         c.make(file);
-        const QByteArray before = QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256);
+        const QByteArray before = QCryptographicHash::hash(fileBytes(file), QCryptographicHash::Sha256);
         try {
             openSqlCipherDatabase(file, c.password, OpenMode::OpenExisting);
             ADD_FAILURE() << "opened";
@@ -134,7 +134,7 @@ TEST_F(SqlCipherFile, RefusesForeignFilesAndLeavesThemUnchanged) {
             EXPECT_EQ(e.kind(), DatabaseError::Kind::NotADatabase);
             EXPECT_EQ(e.message(), u"Файл «%1» не является базой данных или пароль неверен"_s.arg(file));
         }
-        EXPECT_EQ(QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256), before);
+        EXPECT_EQ(QCryptographicHash::hash(fileBytes(file), QCryptographicHash::Sha256), before);
         EXPECT_FALSE(QFile::exists(file + u"-journal"_s));
     }
 }
@@ -318,7 +318,7 @@ TEST_F(SqlCipherFile, LockIsHeldUntilReleasedAndTakenOverFromDeadHolders) {
     program.unlock();
     EXPECT_FALSE(DatabaseLock::isInUse(db));
     ASSERT_TRUE(compactor.tryLock(0));
-    const QByteArray lockContent = readAll(DatabaseLock::lockFilePath(db));
+    const QByteArray lockContent = fileBytes(DatabaseLock::lockFilePath(db));
     compactor.unlock();
 
     // A lock file left by a process that has ended.
@@ -328,7 +328,7 @@ TEST_F(SqlCipherFile, LockIsHeldUntilReleasedAndTakenOverFromDeadHolders) {
     const qint64 deadPid = finished.processId() ? finished.processId() : 999999;
     QList<QByteArray> lines = lockContent.split('\n');
     lines[0] = QByteArray::number(deadPid);
-    writeAll(DatabaseLock::lockFilePath(db), lines.join('\n'));
+    writeFileBytes(DatabaseLock::lockFilePath(db), lines.join('\n'));
     EXPECT_FALSE(DatabaseLock::isInUse(db));
     DatabaseLock restarted(db);
     EXPECT_TRUE(restarted.tryLock(0));

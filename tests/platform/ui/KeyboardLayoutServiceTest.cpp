@@ -1,6 +1,7 @@
 #include "platform/ui/KeyboardLayoutService.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/LookupBox.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,16 +17,7 @@ namespace mv {
 namespace {
 
 using Layout = KeyboardLayoutService::Layout;
-
-// QTest::keyClicks knows only ASCII: other characters go in as key events
-// carrying their text, the way a keyboard layout delivers them.
-void typeText(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
-    }
-}
+using test::typeKeyCodes;
 
 TEST(KeyboardLayoutMapping, ByCharacter) {
     const struct {
@@ -191,23 +183,23 @@ TEST_F(KeyboardLayoutServiceTest, EnteringABoxActivatesItsLayout) {
 
 TEST_F(KeyboardLayoutServiceTest, TypedLettersFollowTheBoxLayout) {
     vin->setFocus();
-    typeText(vin, u"ЧЕФ123ЙЦ"_s);
+    typeKeyCodes(vin, u"ЧЕФ123ЙЦ"_s);
     EXPECT_EQ(vin->text(), u"XTA123QW"_s);
     name->setFocus();
     QTest::keyClicks(name, u"Bdfyjd Bdfy"_s);
     EXPECT_EQ(name->text(), u"Иванов Иван"_s);
     model->setFocus();
-    typeText(model, u"ащкв"_s);
+    typeKeyCodes(model, u"ащкв"_s);
     EXPECT_EQ(model->text(), u"ford"_s);
 }
 
 TEST_F(KeyboardLayoutServiceTest, FollowingBoxesTypeInTheActiveLayoutAndOthersAreLeftAlone) {
     vin->setFocus();
     engine->setFocus();
-    typeText(engine, u"ДВС-й"_s);
+    typeKeyCodes(engine, u"ДВС-й"_s);
     EXPECT_EQ(engine->text(), u"LDC-q"_s);
     plain->setFocus();
-    typeText(plain, u"ДВС"_s);
+    typeKeyCodes(plain, u"ДВС"_s);
     EXPECT_EQ(plain->text(), u"ДВС"_s);
 }
 

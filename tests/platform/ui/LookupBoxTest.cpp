@@ -1,5 +1,6 @@
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/TextChoiceBox.h"
+#include "support/TypeKeys.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -15,15 +16,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 namespace {
 
-// QTest::keyClicks knows only ASCII: other characters go in as key events
-// carrying their text, the way a keyboard layout delivers them.
-void typeText(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
-    }
-}
+using test::typeKeyCodes;
 
 class LookupBoxTest : public ::testing::Test {
 protected:
@@ -33,7 +26,7 @@ protected:
     void type(const QString &text) {
         box.lineEdit()->selectAll();
         QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-        typeText(box.lineEdit(), text);
+        typeKeyCodes(box.lineEdit(), text);
     }
     LookupBox box;
 };
@@ -141,7 +134,7 @@ TEST(TextChoiceBox, ChoicesNeverTouchTheText) {
 TEST(TextChoiceBox, EnterDoesNotAddTheTypedTextToTheChoices) {
     TextChoiceBox box;
     box.setChoices({u"МРЭО"_s});
-    typeText(&box, u"Новый"_s);
+    typeKeyCodes(&box, u"Новый"_s);
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_EQ(box.text(), u"Новый"_s);
     EXPECT_EQ(box.choices(), QStringList{u"МРЭО"_s});

@@ -45,28 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{u"1e3", std::nullopt}, ParseCase{u"922337203685477.5808", std::nullopt},
                       ParseCase{u"99999999999999999999999", std::nullopt}));
 
-struct FormatCase {
+struct MoneyFormatCase {
     std::int64_t raw;
     int decimals;
     const char16_t *text;
 };
 
-class MoneyFormat : public ::testing::TestWithParam<FormatCase> {};
+class MoneyFormat : public ::testing::TestWithParam<MoneyFormatCase> {};
 
 TEST_P(MoneyFormat, FormatsRoundedHalvesToEven) {
     const auto &c = GetParam();
     EXPECT_EQ(Money::fromRaw(c.raw).toString(c.decimals, QLatin1Char(',')), QString::fromUtf16(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MoneyFormat,
-                         ::testing::Values(FormatCase{0, 2, u"0,00"}, FormatCase{125000, 2, u"12,50"},
-                                           FormatCase{12345, 4, u"1,2345"}, FormatCase{12350, 2, u"1,24"},
-                                           FormatCase{12250, 2, u"1,22"}, FormatCase{12251, 2, u"1,23"},
-                                           FormatCase{-12250, 2, u"-1,22"}, FormatCase{-49, 2, u"0,00"},
-                                           FormatCase{-51, 2, u"-0,01"}, FormatCase{25000, 0, u"2"},
-                                           FormatCase{35000, 0, u"4"},
-                                           FormatCase{INT64_MIN, 4, u"-922337203685477,5808"},
-                                           FormatCase{INT64_MAX, 4, u"922337203685477,5807"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoneyFormat,
+    ::testing::Values(MoneyFormatCase{0, 2, u"0,00"}, MoneyFormatCase{125000, 2, u"12,50"},
+                      MoneyFormatCase{12345, 4, u"1,2345"}, MoneyFormatCase{12350, 2, u"1,24"},
+                      MoneyFormatCase{12250, 2, u"1,22"}, MoneyFormatCase{12251, 2, u"1,23"},
+                      MoneyFormatCase{-12250, 2, u"-1,22"}, MoneyFormatCase{-49, 2, u"0,00"},
+                      MoneyFormatCase{-51, 2, u"-0,01"}, MoneyFormatCase{25000, 0, u"2"},
+                      MoneyFormatCase{35000, 0, u"4"},
+                      MoneyFormatCase{INT64_MIN, 4, u"-922337203685477,5808"},
+                      MoneyFormatCase{INT64_MAX, 4, u"922337203685477,5807"}));
 
 TEST(Money, DefaultSeparatorIsPointWithFourDecimals) {
     EXPECT_EQ(Money::fromRaw(-5).toString(), u"-0.0005"_s);
