@@ -146,7 +146,7 @@ private:
     // InsertSchetWidgets.cpp
     void buildWidgets();
     QWidget *buildFirstTab();
-    QWidget *buildPartyGroup(Party party, const QString &title);
+    QWidget *buildPartyGroup(Party which, const QString &title);
     QWidget *buildVehicleGroup();
     QWidget *buildSecondTab();
     QWidget *buildThirdTab();

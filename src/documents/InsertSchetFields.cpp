@@ -16,6 +16,7 @@ namespace mv {
 namespace {
 
 template <typename... F> struct Overloaded : F... { using F::operator()...; };
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 
 QString objectNameOf(const FieldControl &control) {
     return std::visit(Overloaded{[](const QString *) { return QString(); },

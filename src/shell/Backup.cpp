@@ -280,7 +280,7 @@ void RestoreCandidate::install() {
 }
 
 void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDate &today) {
-    const QString databasePath = dm.DbPath();
+    const QString &databasePath = dm.DbPath();
     const bool onServer = isServerTarget(databasePath);
     if (databasePath.isEmpty() || (!onServer && !QFileInfo(databasePath).isFile()))
         throw Error(u"База данных не найдена. Сохранять нечего."_s);

@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -581,9 +582,9 @@ void TFOptions::showDatabasePageOnly() {
     databaseOnly_ = true;
     execAbove(*this, nullptr);
     databaseOnly_ = false;
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
-        const int at = it->widget == generalPage_ ? 0 : pages_->count();
-        pages_->insertTab(at, it->widget, it->title);
+    for (const auto &page : std::ranges::reverse_view(removed)) {
+        const int at = page.widget == generalPage_ ? 0 : pages_->count();
+        pages_->insertTab(at, page.widget, page.title);
     }
 }
 

@@ -12,7 +12,7 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = mv::runToolCommand(app.arguments().mid(1), out, err);
+    const int code = mv::runToolCommand(QCoreApplication::arguments().mid(1), out, err);
     out.flush();
     err.flush();
     return code;

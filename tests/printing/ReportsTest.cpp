@@ -249,7 +249,7 @@ TEST_F(ReportsFixture, DamagedTemplateIsReportedByNameAndNothingIsShown) {
     deep.pages.resize(1);
     deep.pages[0].objects.resize(1);
     deep.pages[0].objects[0].text = u"[1"_s + u" + 1"_s.repeated(report::kMaxExpressionDepth + 1) + u']';
-    const QByteArray contents[] = {"<?xml version=\"1.0\"?><report version=\"1\"><page",
+    const QByteArray contents[] = {R"(<?xml version="1.0"?><report version="1"><page)",
                                    report::writeTemplate(deep)};
     EditorContent doc = content();
     doc.changeMode = true;
