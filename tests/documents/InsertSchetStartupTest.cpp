@@ -53,7 +53,7 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         startup.dataModule().ADOCommand(u"INSERT INTO Firm (Name, KodShop) VALUES ('ООО', '7')"_s);
         startup.dataModule().ADOTFirm.requery();
 
-        startup.zastav().trigger(u"LMDButton1"_s);
+        startup.zastav().trigger(TZastav::Command::NewDocument);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 0);
         EXPECT_EQ(editor->windowTitle(), u"Ввод документов"_s);
@@ -72,7 +72,7 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         EXPECT_EQ(editor->widgets().LabeledEdit2->text(), u"000041"_s);
         editor->hide();
 
-        startup.zastav().trigger(u"BitBtn3"_s);
+        startup.zastav().trigger(TZastav::Command::Clients);
         auto *clients = topLevel<TFSprKlient>();
         ASSERT_NE(clients, nullptr);
         EXPECT_TRUE(clients->isVisible());
