@@ -57,19 +57,19 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 0);
         EXPECT_EQ(editor->windowTitle(), u"Ввод документов"_s);
-        editor->widgets().LabeledEdit2->setText(u"000041"_s);
+        editor->widgets().documentNumber->setText(u"000041"_s);
         editor->widgets().seller.surname->setText(u"Петров"_s);
         editor->SaveSprSchet();
         editor->hide();
 
         DataSet &baza = startup.dataModule().ADOTBaza;
         ASSERT_EQ(baza.recordCount(), 1);
-        register_->DBGridEh1DblClick();
+        register_->openCurrentDocument();
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 1);
         EXPECT_EQ(editor->windowTitle(), u"Изменение документов"_s);
         EXPECT_EQ(editor->widgets().seller.surname->text(), u"Петров"_s);
-        EXPECT_EQ(editor->widgets().LabeledEdit2->text(), u"000041"_s);
+        EXPECT_EQ(editor->widgets().documentNumber->text(), u"000041"_s);
         editor->hide();
 
         startup.zastav().trigger(TZastav::Command::Clients);

@@ -382,11 +382,11 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
             journal = b;
     ASSERT_NE(journal, nullptr);
     journal->openFromMain();
-    journal->DBGridEh1->setColumnVisible(1, false);
+    journal->grid->setColumnVisible(1, false);
     journal->close(); // saves its layout
     ASSERT_TRUE(QFile::exists(dataFile(u"BazaGrid.ini"_s)));
     journal->openFromMain();
-    ASSERT_FALSE(journal->DBGridEh1->isColumnVisible(1));
+    ASSERT_FALSE(journal->grid->isColumnVisible(1));
 
     options().show();
     options().setCurrency(2);
@@ -405,7 +405,7 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
         if (auto *b = qobject_cast<TFBaza *>(w))
             journal = b;
     journal->openFromMain();
-    EXPECT_TRUE(journal->DBGridEh1->isColumnVisible(1));
+    EXPECT_TRUE(journal->grid->isColumnVisible(1));
     journal->hide();
 }
 
