@@ -91,8 +91,8 @@ TEST_P(CurrencyDirectory, ShowsTheBaseCurrencyTheRateColumnsAndItsMenu) {
     for (int valuta = 0; valuta < 4; ++valuta) {
         setConfig(valuta, Value(Sales));
         window_->FormShow();
-        EXPECT_EQ(window_->Label1()->text(), headings[valuta]);
-        EXPECT_TRUE(window_->Label1()->font().bold());
+        EXPECT_EQ(window_->heading()->text(), headings[valuta]);
+        EXPECT_TRUE(window_->heading()->font().bold());
     }
     DataGrid *grid = window_->DBGrid1();
     ASSERT_EQ(grid->gridColumnCount(), 4);
@@ -100,7 +100,7 @@ TEST_P(CurrencyDirectory, ShowsTheBaseCurrencyTheRateColumnsAndItsMenu) {
     EXPECT_EQ(grid->columns()[1].title, u"КУРС|$"_s);
     EXPECT_EQ(grid->columns()[2].title, u"КУРС|EUR"_s);
     EXPECT_EQ(grid->columns()[3].title, u"КУРС|Y 100"_s);
-    EXPECT_EQ(window_->StatusBar1()->currentMessage(), u"Enter - изменить"_s);
+    EXPECT_EQ(window_->statusLine()->currentMessage(), u"Enter - изменить"_s);
     QStringList menu;
     for (QAction *a : window_->MainMenu1()->actions())
         menu << a->text();
