@@ -110,13 +110,13 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
          u"pts.RKT"_s, u"Pokup"_s, Value(buyer)},
         {"power of attorney",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, true, d); },
-         &TFReports::frxReport1, u"DoverUL.rkt"_s, u"Prod"_s, Value(seller)},
+         &TFReports::templateReport, u"DoverUL.rkt"_s, u"Prod"_s, Value(seller)},
         {"commission contract",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::CommissionContract, false, d); },
-         &TFReports::frxReport1, u"DogovPoruchFL.rkt"_s, u"Prod"_s, Value(seller)},
+         &TFReports::templateReport, u"DogovPoruchFL.rkt"_s, u"Prod"_s, Value(seller)},
         {"sale contract",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::SaleContract, true, d); },
-         &TFReports::frxReport1, u"dogovProdUL.rkt"_s, u"Pokup"_s, Value(buyer)},
+         &TFReports::templateReport, u"dogovProdUL.rkt"_s, u"Pokup"_s, Value(buyer)},
     };
     EditorContent doc = content();
     doc.changeMode = true; // a document from the register: no directory check
@@ -430,10 +430,10 @@ TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     dialogs_.clearCalls();
     ui().powerOfAttorneyNatural->trigger();
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].report, &reports_->frxReport1);
-    EXPECT_EQ(QFileInfo(reports_->frxReport1.fileName()).fileName(), u"doverFL.rkt"_s);
-    EXPECT_TRUE(reports_->frxReport1.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
-    EXPECT_EQ(reports_->frxReport1.variable(u"ProdINN"_s), Value(u"771234567890"_s));
+    EXPECT_EQ(shown_[0].report, &reports_->templateReport);
+    EXPECT_EQ(QFileInfo(reports_->templateReport.fileName()).fileName(), u"doverFL.rkt"_s);
+    EXPECT_TRUE(reports_->templateReport.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
+    EXPECT_EQ(reports_->templateReport.variable(u"ProdINN"_s), Value(u"771234567890"_s));
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u" | "_s).toStdString();
 }
 
@@ -492,7 +492,7 @@ protected:
             dialogs_.clearCalls();
             (ui().*p.item)->trigger();
             ASSERT_EQ(shown_.size(), 1u) << dialogs_.messages().join(u" | "_s).toStdString();
-            const report::Report &report = reports_->frxReport1;
+            const report::Report &report = reports_->templateReport;
             const QString pdfPath = QDir(dma_->DataDir()).filePath(u"paper%1.pdf"_s.arg(n++));
             report::exportPdf(shown_[0].prepared, pdfPath);
             const test::PdfText pdf = test::pdfText(pdfPath);

@@ -53,8 +53,8 @@ protected:
         spo_->setReportingFile(layout_, viewer_, *output_);
         spo_->show();
         spo_->selectItem(5);
-        spo_->LS1->setDate(QDate(2007, 12, 1));
-        spo_->LPO1->setDate(QDate(2007, 12, 31));
+        spo_->periodStart->setDate(QDate(2007, 12, 1));
+        spo_->periodEnd->setDate(QDate(2007, 12, 31));
         dialogs_.setAcknowledgeSingleButtonBoxes(true);
     }
     void TearDown() override {
@@ -123,7 +123,7 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
         QTest::mouseClick(output_->BitBtn1, Qt::LeftButton);
         dialog.reject();
     });
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
 
     QByteArray expected = test::expectedFile(u"S0250007.OOO"_s);
     expected.insert(expected.size() - 2, "\xC6"); // "Ж" typed at the end
@@ -134,7 +134,7 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
     EXPECT_EQ(dialogs_.calls()[0].path, chosen);
     EXPECT_EQ(dialogs_.calls()[0].filter, u"Отченость в ГАИ (*.OOO)|*.OOO"_s);
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Файл выгружен"_s});
-    EXPECT_EQ(spo_->ProgressBar1->value(), 3);
+    EXPECT_EQ(spo_->progress->value(), 3);
     EXPECT_EQ(output_->SpinEdit1->value(), 7); // kept for the run
 
     // Cancelling the save dialog leaves the copy and says nothing.
@@ -149,13 +149,13 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
 
 TEST_F(ReportingFileWindows, ABadLayoutRowShowsNothingAndWritesNothingAndASecondCreateIsRefused) {
     layout_.setRows({{u"/01"_s, u"KodShop"_s}, {u"+"_s, u"+"_s}});
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages().front().contains(u"Строка 2"_s))
         << dialogs_.messages().front().toStdString();
     EXPECT_FALSE(QFileInfo::exists(copyFolder()));
     EXPECT_TRUE(spo_->isVisible());
-    EXPECT_TRUE(spo_->BitBtn2->isEnabled());
+    EXPECT_TRUE(spo_->createButton->isEnabled());
 
     // A press while the run yields to the event loop does nothing.
     dialogs_.clearCalls();
@@ -163,13 +163,13 @@ TEST_F(ReportingFileWindows, ABadLayoutRowShowsNothingAndWritesNothingAndASecond
     int pressed = 0;
     QTimer::singleShot(0, spo_.get(), [&] {
         EXPECT_TRUE(spo_->isForming());
-        EXPECT_FALSE(spo_->BitBtn2->isEnabled());
-        spo_->BitBtn2Click();
+        EXPECT_FALSE(spo_->createButton->isEnabled());
+        spo_->formReportingFile();
         ++pressed;
     });
     test::onNextModal([](QDialog &dialog) { dialog.accept(); });
     test::onNextModal([](QDialog &dialog) { dialog.reject(); });
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(output_->Label1->text(), u"Заявлено к выгрузке 3 документов."_s);
 }

@@ -133,7 +133,7 @@ TEST_F(StartupFlow, TheSavedReportingFileLayoutAppliesFromTheStart) {
               (std::vector<ExportLayoutRow>{{u"/01"_s, u"KodShop"_s}, {u"-"_s, u"TranzitNo"_s}}));
     const TFSPO *outputDocuments = startup->zastav().findChild<TFSPO *>();
     ASSERT_NE(outputDocuments, nullptr);
-    EXPECT_TRUE(outputDocuments->BitBtn2->isEnabled());
+    EXPECT_TRUE(outputDocuments->createButton->isEnabled());
 
     ProgramFolder without;
     auto other = makeStartup(without);
