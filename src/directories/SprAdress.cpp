@@ -256,7 +256,7 @@ void TFSprAdress::AddClick(Level level) {
     entry_.setWindowTitle(text(d.prompt));
     entry_.setCodeReadOnly(false);
     entry_.setCode(0);
-    entry_.Edit1()->clear();
+    entry_.nameEdit()->clear();
     if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     DataSet &ds = table(level);
@@ -282,7 +282,7 @@ void TFSprAdress::EditClick(Level level) {
     entry_.setWindowTitle(text(d.prompt));
     entry_.setCodeReadOnly(false);
     entry_.setCode(ds.value(text(d.codeField)).toInt());
-    entry_.Edit1()->setText(ds.value(text(d.nameField)).toString());
+    entry_.nameEdit()->setText(ds.value(text(d.nameField)).toString());
     if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     const bool stored = guarded(dialogs_, this, [&] {

@@ -199,7 +199,7 @@ TEST_P(BlankRegisters, WindowsShowTheirHeadingsTitlesEditorsAndMenu) {
         EXPECT_EQ(c.window->windowTitle(), c.caption);
         EXPECT_EQ(c.window->heading()->text(), c.heading);
         EXPECT_TRUE(c.window->windowFlags() & Qt::WindowStaysOnTopHint);
-        const DataGrid *grid = c.window->DBGrid1();
+        const DataGrid *grid = c.window->grid();
         ASSERT_EQ(grid->gridColumnCount(), 5);
         const QStringList titles = {u"Дата"_s, u"Справки|Серия"_s, u"Справки|№ с"_s, u"Справки|№ по"_s,
                                     u"Справки|Кол-во"_s};
@@ -212,7 +212,7 @@ TEST_P(BlankRegisters, WindowsShowTheirHeadingsTitlesEditorsAndMenu) {
         EXPECT_EQ(grid->columns()[4].editor, DataGridColumn::Editor::Calculator);
         EXPECT_TRUE(grid->editingEnabled());
         QStringList items;
-        for (const QAction *a : c.window->MainMenu1()->actions())
+        for (const QAction *a : c.window->menuBar()->actions())
             items << a->text();
         EXPECT_EQ(items, (QStringList{u"Добавить"_s, u"Удалить"_s, u"Закрыть"_s}));
     }
@@ -332,7 +332,7 @@ TEST_P(BlankRegisters, CountEditedInTheGridIsStoredAsEdited) {
         type(d, u"А"_s, u"10"_s, u"19"_s);
         d.enterButton()->click();
     });
-    DataGrid *grid = remaining_->DBGrid1();
+    DataGrid *grid = remaining_->grid();
     const QModelIndex count = grid->model()->index(0, grid->columnOf(u"KolVo"_s));
     ASSERT_TRUE(grid->model()->flags(count) & Qt::ItemIsEditable);
     ASSERT_TRUE(grid->model()->setData(count, u"7"_s, Qt::EditRole));
@@ -350,7 +350,7 @@ TEST_P(BlankRegisters, TheCountCellsCalculatorPutsItsResultIntoTheCell) {
     EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 10"_s});
 
     remaining_->show();
-    DataGrid *grid = remaining_->DBGrid1();
+    DataGrid *grid = remaining_->grid();
     const QModelIndex count = grid->model()->index(0, grid->columnOf(u"KolVo"_s));
     grid->setCurrentIndex(count);
     static_cast<QAbstractItemView *>(grid)->edit(count);
