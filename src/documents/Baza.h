@@ -49,25 +49,25 @@ public:
     void openFromMain();
 
     // Handlers.
-    void BitBtn1Click(); // search in the selected column
-    void N1Click();      // choose the columns shown
-    void N2Click();      // delete the current document
-    void N4Click();      // close (hide)
-    void DBGridEh1DblClick();
-    void DBGridEh1KeyDown(int key);
-    void DBGridEh1KeyUp();
-    void DBGridEh1MouseDown();
-    void DBGridEh1MouseUp();
-    void Button1Click(); // save the layout
-    void Button2Click(); // restore the layout
+    void searchInColumn(); // search in the selected column
+    void chooseColumns();  // choose the columns shown
+    void deleteDocument(); // delete the current document
+    void closeWindow();    // close (hide)
+    void openCurrentDocument();
+    void onGridKeyDown(int key);
+    void onGridKeyUp();
+    void onGridMouseDown();
+    void onGridMouseUp();
+    void saveGridLayout();    // into BazaGrid.ini
+    void restoreGridLayout(); // from BazaGrid.ini over the design
 
-    DataGrid *DBGridEh1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N4 = nullptr;
+    DataGrid *grid = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QPushButton *searchButton = nullptr;
+    QLabel *searchLabel = nullptr;
+    QAction *chooseColumnsAction = nullptr;
+    QAction *deleteDocumentAction = nullptr;
+    QAction *closeAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

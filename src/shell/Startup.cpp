@@ -337,32 +337,33 @@ void Startup::createGoodsWindows() {
 }
 
 void Startup::connectCommands() {
+    using Command = TZastav::Command;
     const Windows &w = windows_;
     zastav_->setDataModule(*dma_, settings_.password);
-    // Directories shown modal from the main window, by its components.
-    const auto modal = [this](const QString &component, QDialog *dialog) {
+    // Directories shown modal from the main window.
+    const auto modal = [this](Command command, QDialog *dialog) {
         if (dialog)
-            zastav_->setCommand(component, [this, dialog] { execAbove(*dialog, zastav_.get()); });
+            zastav_->setCommand(command, [this, dialog] { execAbove(*dialog, zastav_.get()); });
     };
-    modal(u"Firm"_s, w.firm);
-    modal(u"BitBtn4"_s, w.departments);
-    modal(u"Klient"_s, w.models);
-    modal(u"BitBtn7"_s, w.manufacturers);
-    modal(u"BitBtn2"_s, w.units);
-    modal(u"BitBtn5"_s, w.texts);
-    modal(u"SprDocUL"_s, w.identityDocuments);
-    modal(u"SprKateg"_s, w.vehicleCategories);
-    modal(u"SprColor"_s, w.colours);
+    modal(Command::Organisation, w.firm);
+    modal(Command::Departments, w.departments);
+    modal(Command::VehicleMakes, w.models);
+    modal(Command::Manufacturers, w.manufacturers);
+    modal(Command::Units, w.units);
+    modal(Command::Texts, w.texts);
+    modal(Command::IdentityDocuments, w.identityDocuments);
+    modal(Command::VehicleCategories, w.vehicleCategories);
+    modal(Command::Colours, w.colours);
     // Blanks received, modal; blanks remaining, an ordinary window.
-    modal(u"LMDButton3"_s, w.blanksReceived);
+    modal(Command::BlanksReceived, w.blanksReceived);
     if (TFOst *remaining = w.blanksRemaining)
-        zastav_->setCommand(u"LMDButton4"_s, [remaining] { remaining->openFromMain(); });
-    modal(u"BitBtn6"_s, w.currencyRates);
-    modal(u"BitBtn1"_s, w.departmentSelect);
+        zastav_->setCommand(Command::BlanksRemaining, [remaining] { remaining->openFromMain(); });
+    modal(Command::Currencies, w.currencyRates);
+    modal(Command::Warehouse, w.departmentSelect);
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {
-        zastav_->setCommand(u"LMDButton2"_s, [register_] { register_->openFromMain(); });
+        zastav_->setCommand(Command::DocumentRegister, [register_] { register_->openFromMain(); });
         if (editor) {
             register_->setEditorWindow([editor] { return editor; });
             // Double-click: the register's current row in change mode.
@@ -372,26 +373,23 @@ void Startup::connectCommands() {
     // Table objects re-read what they post, so the new row's identity is
     // known at once; nothing to switch on before the editor opens.
     if (editor)
-        zastav_->setCommand(u"LMDButton1"_s, [editor] { editor->openNewDocument(); });
+        zastav_->setCommand(Command::NewDocument, [editor] { editor->openNewDocument(); });
     if (TFSprKlient *clients = w.clients)
-        zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
+        zastav_->setCommand(Command::Clients, [clients] { clients->openFromMain(); });
 
     if (TFSPO *outputDocuments = w.outputDocuments)
-        zastav_->setCommand(u"L1"_s, [this, outputDocuments] { execAbove(*outputDocuments, zastav_.get()); });
+        zastav_->setCommand(Command::OutputDocuments,
+                            [this, outputDocuments] { execAbove(*outputDocuments, zastav_.get()); });
     if (TFAbout *about = w.about)
-        zastav_->setCommand(u"N5"_s, [this, about] { execAbove(*about, zastav_.get()); });
+        zastav_->setCommand(Command::About, [this, about] { execAbove(*about, zastav_.get()); });
     if (TFOptions *options = w.options)
-        zastav_->setCommand(u"N16"_s, [this, options] { execAbove(*options, zastav_.get()); });
-    const auto calculator = [this] {
+        zastav_->setCommand(Command::Settings, [this, options] { execAbove(*options, zastav_.get()); });
+    zastav_->setCommand(Command::Calculator, [this] {
         CalculatorDialog dialog(zastav_.get());
         execAbove(dialog, zastav_.get());
-    };
-    zastav_->setCommand(u"N9"_s, calculator);
-    zastav_->setCommand(u"N19"_s, calculator);
-    if (TFCalendar *calendar = w.calendar) {
-        zastav_->setCommand(u"N10"_s, [calendar] { calendar->showToday(); });
-        zastav_->setCommand(u"N20"_s, [calendar] { calendar->showToday(); });
-    }
+    });
+    if (TFCalendar *calendar = w.calendar)
+        zastav_->setCommand(Command::Calendar, [calendar] { calendar->showToday(); });
 }
 
 void Startup::showMain() {

@@ -34,7 +34,7 @@ TEST(CompactionLaunch, StartsTheCompactorOnlyWhenTheProgramEnds) {
             });
         zastav.show();
         dialogs.queueAnswer(yes ? DialogService::Answer::Yes : DialogService::Answer::No, question);
-        zastav.trigger(u"N25"_s);
+        zastav.trigger(TZastav::Command::Compact);
         dialogs.expectAllConsumed();
         if (!yes) {
             EXPECT_TRUE(started.empty());
