@@ -8,6 +8,7 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/XlsxExport.h"
 #include "printing/OutputDocuments.h"
+#include "tool/ToolDataFolder.h"
 
 #include <QFileInfo>
 
@@ -82,8 +83,8 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     request.actNumber = act;
 
     const QString &target = positional[1];
-    if (dataDir.isEmpty() && !isServerTarget(target))
-        dataDir = QFileInfo(target).absolutePath();
+    if (dataDir.isEmpty())
+        dataDir = isServerTarget(target) ? toolDataFolderForServer() : QFileInfo(target).absolutePath();
     if (!dataDir.isEmpty())
         request.city = outputCity(dataDir);
 

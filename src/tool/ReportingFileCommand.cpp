@@ -4,6 +4,7 @@
 #include "password/DatabasePassword.h"
 #include "reporting_file/ExportLayout.h"
 #include "reporting_file/ReportingFile.h"
+#include "tool/ToolDataFolder.h"
 
 #include <QDate>
 #include <QDir>
@@ -58,8 +59,8 @@ int reportingFileCommand(const QStringList &args, QTextStream &out, QTextStream 
         return 2;
     }
     const QString &target = positional.front();
-    if (dataDir.isEmpty() && !isServerTarget(target))
-        dataDir = QFileInfo(target).absolutePath();
+    if (dataDir.isEmpty())
+        dataDir = isServerTarget(target) ? toolDataFolderForServer() : QFileInfo(target).absolutePath();
     ExportLayout layout;
     if (!dataDir.isEmpty())
         layout.load(dataDir);
