@@ -54,16 +54,29 @@ shipped_count=$(find "$shipped" -name '*.rkt' | wc -l)
 [ "$shipped_count" -gt 0 ] || fail "no templates in /usr/share/morvalis/templates"
 ok "the package holds the three programs and $shipped_count templates"
 
-# The first start: the data folder is made before the main window shows;
-# the database lock file says the program has opened its database.
-run "$bin/Morvalis" >"$work/morvalis.log" 2>&1 &
-program_pid=$!
-for _ in $(seq 1 600); do
-    [ -f "$data/Morvalis.mde.lock" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "Morvalis ended at start: $(cat "$work/morvalis.log")"
-    sleep 0.1
-done
-[ -f "$data/Morvalis.mde.lock" ] || fail "Morvalis did not open a database in $data within 60 s"
+# Starts the unpacked Morvalis and waits until it has opened its database
+# (the lock file beside it); the limit only keeps a broken program from
+# hanging the check.
+start_morvalis() {
+    run "$bin/Morvalis" >"$work/morvalis.log" 2>&1 &
+    program_pid=$!
+    for _ in $(seq 1 600); do
+        [ -f "$data/Morvalis.mde.lock" ] && return 0
+        kill -0 "$program_pid" 2>/dev/null || fail "Morvalis ended at start: $(cat "$work/morvalis.log")"
+        sleep 0.1
+    done
+    fail "Morvalis did not open a database in $data within 60 s"
+}
+
+# SIGTERM ends the program as a closing session does.
+stop_morvalis() {
+    kill -TERM "$program_pid"
+    wait "$program_pid" || fail "Morvalis ended with status $?"
+    program_pid=
+}
+
+# The first start makes the data folder before the main window shows.
+start_morvalis
 [ "$(stat -c %a "$data")" = 700 ] || fail "data folder mode $(stat -c %a "$data"), not 700"
 [ "$(stat -c %a "$data/Morvalis.mde")" = 600 ] || fail "database mode $(stat -c %a "$data/Morvalis.mde"), not 600"
 ok "first start made $data (700) with Morvalis.mde (600)"
@@ -72,10 +85,8 @@ for template in "$shipped"/*.rkt; do
 done
 ok "the $shipped_count shipped templates were copied into the data folder"
 
-# SIGTERM ends the program as a closing session does: colour saved, lock let go.
-kill -TERM "$program_pid"
-wait "$program_pid" || fail "Morvalis ended with status $?"
-program_pid=
+# Ended by SIGTERM, it saves its colour and lets go of the lock.
+stop_morvalis
 [ ! -f "$data/Morvalis.mde.lock" ] || fail "the database lock is left behind"
 grep -q '^Color=' "$data/Data.ini" || fail "Data.ini in the data folder has no colour"
 ok "Morvalis ended on SIGTERM and saved its settings in the data folder"
@@ -98,16 +109,8 @@ ok "zimbrel compacted the per-user database and it reads back the same"
 
 # A second start finds everything in place and changes no template.
 sum=$(cat "$data"/*.rkt | md5sum)
-run "$bin/Morvalis" >"$work/morvalis.log" 2>&1 &
-program_pid=$!
-for _ in $(seq 1 600); do
-    [ -f "$data/Morvalis.mde.lock" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "Morvalis ended at its second start: $(cat "$work/morvalis.log")"
-    sleep 0.1
-done
-kill -TERM "$program_pid"
-wait "$program_pid" || fail "Morvalis ended with status $?"
-program_pid=
+start_morvalis
+stop_morvalis
 [ "$sum" = "$(cat "$data"/*.rkt | md5sum)" ] || fail "a second start changed the templates"
 ok "a second start opened the same folder and left the templates alone"
 

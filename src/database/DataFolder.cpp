@@ -3,6 +3,7 @@
 #include "database/DMAuto.h"
 #include "database/NewDatabase.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/system/FolderSync.h"
 #include "platform/system/IniFile.h"
 #include "printing/DefaultTemplates.h"
 
@@ -15,8 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 // The installation's data directory relative to its program directory
 // ("../share" for bin/ and share/ under one prefix); set by the build.
@@ -30,14 +29,11 @@ namespace mv {
 
 namespace {
 
-const QString DatabaseFileName = u"Morvalis.mde"_s;
-
-QString shown(const QString &path) {
-    return QDir::toNativeSeparators(path);
-}
+const QString PerUserDatabaseName = u"Morvalis.mde"_s;
 
 InOutError notWritable(const QString &folder, const QString &reason) {
-    return InOutError(u"Папка данных «%1» недоступна для записи: %2"_s.arg(shown(folder), reason));
+    return InOutError(
+        u"Папка данных «%1» недоступна для записи: %2"_s.arg(QDir::toNativeSeparators(folder), reason));
 }
 
 // A new database is made under a name of its own and renamed into place only
@@ -46,7 +42,7 @@ InOutError notWritable(const QString &folder, const QString &reason) {
 // The name carries the maker's process number, so that what a killed start
 // left can be told from what a running one is making.
 QString temporaryDatabaseName() {
-    return u"%1.%2.%3.new"_s.arg(DatabaseFileName)
+    return u"%1.%2.%3.new"_s.arg(PerUserDatabaseName)
         .arg(QCoreApplication::applicationPid())
         .arg(qulonglong{QRandomGenerator::global()->generate()}, 8, 16, QLatin1Char('0'));
 }
@@ -57,7 +53,7 @@ bool processIsGone(qint64 pid) {
 
 void removeWhatKilledStartsLeft(const QDir &folder) {
     static const QRegularExpression leftover(
-        uR"(^%1\.(\d+)\.[0-9a-f]+\.new(-journal)?$)"_s.arg(QRegularExpression::escape(DatabaseFileName)));
+        uR"(^%1\.(\d+)\.[0-9a-f]+\.new(-journal)?$)"_s.arg(QRegularExpression::escape(PerUserDatabaseName)));
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch match = leftover.match(name);
         if (match.hasMatch() && processIsGone(match.captured(1).toLongLong()))
@@ -65,20 +61,10 @@ void removeWhatKilledStartsLeft(const QDir &folder) {
     }
 }
 
-// The rename must reach the disk with the file, or a power cut could leave
-// the folder without the database it was promised.
-void syncFolder(const QString &folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void createFirstDatabase(const QString &folder, const std::function<QString()> &password) {
     const QDir dir(folder);
     removeWhatKilledStartsLeft(dir);
-    const QString target = dir.filePath(DatabaseFileName);
+    const QString target = dir.filePath(PerUserDatabaseName);
     const QString temporary = dir.filePath(temporaryDatabaseName());
     const QString key = password();
     try {
@@ -88,12 +74,14 @@ void createFirstDatabase(const QString &folder, const std::function<QString()> &
         QFile::remove(temporary + u"-journal"_s);
         throw notWritable(folder, e.userMessage());
     }
-    // Never over a database another start put there meanwhile.
+    // Never over a database another start put there meanwhile. The rename
+    // must reach the disk with the file, or a power cut could leave the
+    // folder without the database it was promised.
     if (!QFile::rename(temporary, target)) {
         QFile::remove(temporary);
         if (!QFileInfo(target).isFile())
-            throw notWritable(folder,
-                              u"не удалось переименовать новую базу данных в «%1»"_s.arg(DatabaseFileName));
+            throw notWritable(
+                folder, u"не удалось переименовать новую базу данных в «%1»"_s.arg(PerUserDatabaseName));
         return;
     }
     syncFolder(folder);
@@ -108,9 +96,9 @@ void makePerUserFolder(const QString &folder) {
     if (!QDir().mkpath(parent) ||
         (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
          !QFileInfo(folder).isDir()))
-        throw InOutError(
-            u"Не удалось создать папку данных «%1». Проверьте права на папку «%2» или укажите "
-            u"другое место в переменной окружения XDG_DATA_HOME."_s.arg(shown(folder), shown(parent)));
+        throw InOutError(u"Не удалось создать папку данных «%1». Проверьте права на папку «%2» или укажите "
+                         u"другое место в переменной окружения XDG_DATA_HOME."_s.arg(
+                             QDir::toNativeSeparators(folder), QDir::toNativeSeparators(parent)));
 }
 
 } // namespace
@@ -143,11 +131,11 @@ QString prepareDataFolder(const DataFolderPlaces &places, const std::function<QS
     const QString folder = chosenDataFolder(places);
     if (folder != places.perUserDir) {
         if (!QFileInfo(places.programDir).isDir())
-            throw InOutError(
-                u"Ошибка ввода-вывода: нет папки программы «%1»"_s.arg(shown(places.programDir)));
+            throw InOutError(u"Ошибка ввода-вывода: нет папки программы «%1»"_s.arg(
+                QDir::toNativeSeparators(places.programDir)));
         if (!QFileInfo(folder).isDir())
             throw InOutError(u"Ошибка ввода-вывода: нет папки данных «%1»"_s.arg(
-                shown(QFileInfo(folder).absoluteFilePath())));
+                QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())));
         return QFileInfo(folder).canonicalFilePath();
     }
 
@@ -156,7 +144,7 @@ QString prepareDataFolder(const DataFolderPlaces &places, const std::function<QS
     // the user chose: a fresh file here would hide it.
     const QString named =
         IniFile(QDir(folder).filePath(u"Data.ini"_s)).readString(u"path"_s, u"baza"_s, QString());
-    const bool hasDatabase = QFileInfo(report::resolveFileIgnoringCase(folder, DatabaseFileName)).isFile();
+    const bool hasDatabase = QFileInfo(report::resolveFileIgnoringCase(folder, PerUserDatabaseName)).isFile();
     if (!hasDatabase && named.trimmed().isEmpty())
         createFirstDatabase(folder, password);
     try {
