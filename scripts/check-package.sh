@@ -43,10 +43,9 @@ chmod 700 "$work/run"
 data="$home/.local/share/morvalis"
 
 # A clean environment: the user's own settings and data stay out of it.
-run() {
-    env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-        XDG_RUNTIME_DIR="$work/run" "$@"
-}
+clean_env=(env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
+    XDG_RUNTIME_DIR="$work/run")
+run() { "${clean_env[@]}" "$@"; }
 
 [ -x "$bin/Morvalis" ] && [ -x "$bin/morvalis-tool" ] && [ -x "$bin/zimbrel" ] || fail "programs missing in /usr/bin"
 [ ! -e "$bin/Data" ] || fail "the package ships a data folder beside the program"
@@ -58,7 +57,8 @@ ok "the package holds the three programs and $shipped_count templates"
 # (the lock file beside it); the limit only keeps a broken program from
 # hanging the check.
 start_morvalis() {
-    run "$bin/Morvalis" >"$work/morvalis.log" 2>&1 &
+    # Started as a plain command, so that $! is the program itself.
+    "${clean_env[@]}" "$bin/Morvalis" >"$work/morvalis.log" 2>&1 &
     program_pid=$!
     for _ in $(seq 1 600); do
         [ -f "$data/Morvalis.mde.lock" ] && return 0

@@ -58,7 +58,7 @@ appstreamcli validate --no-net "$staged"/usr/share/metainfo/*.metainfo.xml
 
 echo "== lintian"
 # Errors fail the build; the warnings and notes left are listed.
-lintian -I --no-tag-display-limit "$deb" || {
+lintian -I --tag-display-limit 0 "$deb" || {
     echo "lintian found errors in $deb" >&2
     exit 1
 }
