@@ -121,7 +121,7 @@ QString portableDataFolder(const QString &programDir) {
 }
 
 QString chosenDataFolder(const DataFolderPlaces &places) {
-    const QString portable = portableDataFolder(places.programDir);
+    QString portable = portableDataFolder(places.programDir);
     if (places.perUserDir.isEmpty() || QFileInfo(portable).isDir())
         return portable;
     return places.perUserDir;

@@ -24,7 +24,7 @@ bool isProgram(const QString &path) {
 
 QString compactorProgram(const QString &programDir, const QString &installedDir) {
     const QString name = u"zimbrel"_s;
-    const QString beside = QDir(programDir).filePath(name);
+    QString beside = QDir(programDir).filePath(name);
     if (isProgram(beside))
         return beside;
     if (!installedDir.isEmpty() && isProgram(QDir(installedDir).filePath(name)))

@@ -280,7 +280,7 @@ const QString NoDatabaseReason = u"Команды работы с данными
 } // namespace
 
 void TZastav::setCommand(const QString &component, std::function<void()> action) {
-    commands_.insert(component, std::move(action));
+    commands_[component] = std::move(action);
     applyEnabled(component);
 }
 
