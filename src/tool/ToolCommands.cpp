@@ -253,7 +253,7 @@ Value toolParameterValue(const QString &text) {
 int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.isEmpty())
         return usage(err);
-    const QString command = args.front();
+    const QString &command = args.front();
     const QStringList rest = args.mid(1);
     try {
         if (command == u"words")

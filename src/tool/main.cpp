@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
     mv::setToolDataFolderPlaces(mv::installedDataFolderPlaces(QCoreApplication::applicationDirPath()));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = mv::runToolCommand(app.arguments().mid(1), out, err);
+    const int code = mv::runToolCommand(QCoreApplication::arguments().mid(1), out, err);
     out.flush();
     err.flush();
     return code;
