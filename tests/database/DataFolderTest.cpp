@@ -281,7 +281,7 @@ TEST_F(DataFolderRule, AFullDiskLeavesNoHalfMadeDatabase) {
     if (child == 0) {
         ::close(pipeFds[0]);
         std::signal(SIGXFSZ, SIG_IGN);
-        constexpr rlim_t sixteenKb = 16 * 1024;
+        constexpr rlim_t sixteenKb = rlim_t{16} * 1024;
         const rlimit limit{sixteenKb, sixteenKb};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         QByteArray message = "no error";
