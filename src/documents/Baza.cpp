@@ -149,14 +149,12 @@ std::vector<DataGridColumn> bazaGridColumns() {
     return columns;
 }
 
-QString bazaGridIniPath(const QString &programDir) {
-    return QDir(programDir).filePath(u"Data/BazaGrid.ini"_s);
+QString bazaGridIniPath(const QString &dataDir) {
+    return QDir(dataDir).filePath(u"BazaGrid.ini"_s);
 }
 
-TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
-               QWidget *parent)
-    : QMainWindow(parent), dma_(dma), dialogs_(dialogs), chooser_(chooser),
-      programDir_(std::move(programDir)) {
+TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString dataDir, QWidget *parent)
+    : QMainWindow(parent), dma_(dma), dialogs_(dialogs), chooser_(chooser), dataDir_(std::move(dataDir)) {
     setObjectName(u"FBaza"_s);
     setWindowTitle(u"Учёт справок-счетов"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -300,7 +298,7 @@ void TFBaza::onGridMouseUp() {
 }
 
 void TFBaza::saveGridLayout() {
-    IniFile ini(bazaGridIniPath(programDir_));
+    IniFile ini(bazaGridIniPath(dataDir_));
     grid->saveLayout(ini, LayoutSection);
     grid->saveRowHeight(ini, RowSection, RowKey);
 }
@@ -309,7 +307,7 @@ void TFBaza::restoreGridLayout() {
     // The design first, so that whatever the file lacks or holds damaged
     // takes its designed value.
     grid->resetLayout();
-    const IniFile ini(bazaGridIniPath(programDir_));
+    const IniFile ini(bazaGridIniPath(dataDir_));
     grid->restoreLayout(ini, LayoutSection);
     if (grid->restoreRowHeight(ini, RowSection, RowKey, DefaultRowHeight) == IniFile::IntStatus::NotAnInteger)
         dialogs_.showError(

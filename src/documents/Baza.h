@@ -23,8 +23,8 @@ class TFSelectColShow;
 // The designed columns of the document register, in their order: fields,
 // two-level titles, widths, colours, sortable titles and editors.
 std::vector<DataGridColumn> bazaGridColumns();
-// The register's layout file: "Data/BazaGrid.ini" under the program folder.
-QString bazaGridIniPath(const QString &programDir);
+// The register's layout file: "BazaGrid.ini" in the data folder.
+QString bazaGridIniPath(const QString &dataDir);
 
 // The register of certificate-invoices ("Учёт справок-счетов") over the
 // data module's `Baza` table object. Created once, only shown and hidden;
@@ -34,7 +34,7 @@ QString bazaGridIniPath(const QString &programDir);
 class TFBaza : public QMainWindow {
     Q_OBJECT
 public:
-    TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
+    TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString dataDir,
            QWidget *parent = nullptr);
     ~TFBaza() override;
 
@@ -81,7 +81,7 @@ private:
     TDMA &dma_;
     DialogService &dialogs_;
     TFSelectColShow &chooser_;
-    QString programDir_;
+    QString dataDir_;
     std::function<QWidget *()> editorWindow_;
     std::function<void()> openForChange_;
 };

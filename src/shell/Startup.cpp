@@ -2,6 +2,7 @@
 
 #include "database/ContructDB.h"
 #include "database/DMAuto.h"
+#include "database/DataFolder.h"
 #include "directories/InsertSprav.h"
 #include "directories/InsertSpravWithKod.h"
 #include "directories/SelectColShow.h"
@@ -76,6 +77,11 @@ template <typename Window, typename... Args> Window *Startup::createDialog(Args 
     return window;
 }
 
+QString Startup::chosenDataFolder() const {
+    return mv::chosenDataFolder(
+        DataFolderPlaces{settings_.programDir, settings_.perUserDataDir, settings_.templatesDir});
+}
+
 bool Startup::create() {
     if (!createMainWindow())
         return false;
@@ -99,9 +105,7 @@ bool Startup::createMainWindow() {
     if (!guard_->acquire())
         return false;
     const auto dataIni = [this] {
-        const QString dir = dma_ && !dma_->DataDir().isEmpty()
-                                ? dma_->DataDir()
-                                : QDir(settings_.programDir).filePath(u"Data"_s);
+        const QString dir = dma_ && !dma_->DataDir().isEmpty() ? dma_->DataDir() : chosenDataFolder();
         return QDir(dir).filePath(u"Data.ini"_s);
     };
     zastav_ = std::make_unique<TZastav>(dialogs_, dataIni);
@@ -141,7 +145,9 @@ void Startup::createDataModule() {
         if (windows_.options)
             windows_.options->showDatabasePageOnly();
     };
-    dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+    dma_ = std::make_unique<TDMA>(
+        DataFolderPlaces{settings_.programDir, settings_.perUserDataDir, settings_.templatesDir}, ui,
+        settings_.password);
     contructDB_ = std::make_unique<TFContructDB>([this] { return dma_->ADOConnection(); },
                                                  [this](const QString &warning) {
                                                      QWidget *parent = windows_.options;
@@ -176,7 +182,7 @@ void Startup::createWindowsBeforeTheDatabase() {
         return dma_->DbPath();
     };
     context.dataIniPath = [this] {
-        return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
+        return QDir(chosenDataFolder()).filePath(u"Data.ini"_s);
     };
     context.password = settings_.password;
     context.contructDB = contructDB_.get();
@@ -241,8 +247,8 @@ void Startup::createDocumentWindows() {
     }
     if (w.columnChooser) {
         step([this] {
-            register_ = std::make_unique<TFBaza>(*dma_, dialogs_, *windows_.columnChooser,
-                                                 settings_.programDir, nullptr);
+            register_ = std::make_unique<TFBaza>(*dma_, dialogs_, *windows_.columnChooser, chosenDataFolder(),
+                                                 nullptr);
         });
         w.register_ = register_.get();
     }

@@ -8,13 +8,13 @@
 #include "platform/ui/Guarded.h"
 #include "printing/DateWords.h"
 #include "shell/Backup.h"
+#include "shell/CompactorProgram.h"
 #include "shell/Pictures.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -517,7 +517,8 @@ void TZastav::compactDatabase() {
     // program is ending, and waits for it to let go of the file.
     if (!close())
         return;
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"zimbrel"_s);
+    const QString program =
+        compactorProgram(QCoreApplication::applicationDirPath(), installedProgramFolder());
     const QString dataDir = QFileInfo(dataIniPath_()).absolutePath();
     // The name as the compactor has always received it; it finds the file
     // without regard to case and ignores the trailing blank.

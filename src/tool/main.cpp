@@ -1,4 +1,5 @@
 #include "tool/ToolCommands.h"
+#include "tool/ToolDataFolder.h"
 
 #include <QGuiApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    mv::setToolDataFolderPlaces(mv::installedDataFolderPlaces(QCoreApplication::applicationDirPath()));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = mv::runToolCommand(QCoreApplication::arguments().mid(1), out, err);

@@ -44,7 +44,7 @@ protected:
     TFBaza &baza() {
         if (!baza_) {
             chooser_ = std::make_unique<TFSelectColShow>();
-            baza_ = std::make_unique<TFBaza>(*dma_, dialogs_, *chooser_, folder_.path());
+            baza_ = std::make_unique<TFBaza>(*dma_, dialogs_, *chooser_, folder_.dataDir());
         }
         return *baza_;
     }
@@ -310,7 +310,7 @@ TEST_F(Register, LayoutSurvivesCloseAndShowAndResetsWithoutTheFile) {
     grid().setColumnWidth(grid().columnOf(u"GTD"_s), 200);
     grid().setRowHeight(27);
     baza().close();
-    const QString ini = bazaGridIniPath(folder_.path());
+    const QString ini = bazaGridIniPath(folder_.dataDir());
     ASSERT_TRUE(QFile::exists(ini));
     EXPECT_EQ(IniFile(ini).readString(u"Grid"_s, u"Row"_s), u"27"_s);
 
