@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "goods/CurrencyRules.h"
+#include "rules/CurrencyRules.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

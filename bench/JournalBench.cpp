@@ -3,7 +3,7 @@
 // laid out; the time should grow in step with the number of documents
 // (about ten times for ten times as many).
 #include "platform/report/ReportEngine.h"
-#include "printing/OutputDocuments.h"
+#include "rules/OutputDocuments.h"
 
 #include <benchmark/benchmark.h>
 

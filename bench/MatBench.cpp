@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "goods/MatRules.h"
 #include "platform/data/DataSet.h"
+#include "rules/MatRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "goods/RealDoc.h"
 #include "platform/data/DataSet.h"
+#include "rules/RealDoc.h"
 
 #include <sqlite3.h>
 

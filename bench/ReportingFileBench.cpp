@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "reporting_file/ExportLayout.h"
-#include "reporting_file/ReportingFile.h"
+#include "rules/ExportLayout.h"
+#include "rules/ReportingFile.h"
 
 #include <benchmark/benchmark.h>
 

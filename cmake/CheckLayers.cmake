@@ -11,8 +11,11 @@ endif()
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 
 set(core platform/values platform/storage platform/data platform/system)
-set(ui platform/ui platform/report)
-set(system database shell documents printing reporting_file goods directories)
+# The dealership without windows, bottom up: the tables, the rules, and the
+# data module with the data folder; and its windows, bottom up: each folder may
+# include the folders before it.
+set(rules schema rules database)
+set(windows directories documents blank_forms printing goods reporting_file output_documents shell)
 
 # Inside the core: values below storage below data sets; the system services
 # stand on the values alone.
@@ -20,22 +23,33 @@ set(allowed_platform/values platform/values)
 set(allowed_platform/storage platform/values platform/storage)
 set(allowed_platform/data platform/values platform/storage platform/data)
 set(allowed_platform/system platform/values platform/system)
+# The report engine paints without widgets; the controls, the designer and
+# the preview stand on it.
+set(allowed_platform/report ${core} platform/report)
+set(allowed_platform/ui ${core} platform/report platform/ui)
+set(allowed_platform/reportui ${core} platform/report platform/ui platform/reportui)
+set(ui platform/report platform/ui platform/reportui)
 # The password setting and the compactor stand on the core alone: the
 # compactor program links nothing else.
 set(allowed_password ${core} password)
 set(allowed_compactor ${core} password compactor)
-foreach(folder IN LISTS ui)
-    set(allowed_${folder} ${core} ${ui})
-endforeach()
-foreach(folder IN LISTS system)
-    set(allowed_${folder} ${core} ${ui} password ${system})
-endforeach()
-set(allowed_tool ${core} ${ui} password compactor ${system} tool)
+
+# Each folder of an ordered list may include the folders before it and itself.
+function(allow_in_order below)
+    set(seen ${below})
+    foreach(folder IN LISTS ARGN)
+        list(APPEND seen ${folder})
+        set(allowed_${folder} ${seen} PARENT_SCOPE)
+    endforeach()
+endfunction()
+allow_in_order("${core};platform/report;password" ${rules})
+allow_in_order("${core};${ui};password;${rules}" ${windows})
+set(allowed_tool ${core} platform/report password compactor ${rules} tool)
 
 # Qt modules above QtCore, which the core does not link.
 set(core_forbidden_qt "QtGui|QtWidgets|QtPrintSupport")
 
-set(project_folders ${core} password compactor ${ui} ${system} tool)
+set(project_folders ${core} password compactor ${ui} ${rules} ${windows} tool)
 set(violations "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS files)

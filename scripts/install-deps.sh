@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config clang-format clang-tidy ccache
+    cmake ninja-build g++ lld pkg-config clang-format clang-tidy ccache
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libsqlcipher-dev libssl-dev libpq-dev postgresql
     libzip-dev libxlsxwriter-dev libcurl4-openssl-dev

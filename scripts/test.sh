@@ -34,10 +34,16 @@ timed "packages" bash "$root/scripts/install-deps.sh"
 # shellcheck source=scripts/compiler-cache.sh
 source "$root/scripts/compiler-cache.sh"
 
+# lld links the large test programs several times faster than the default linker.
+link_args=()
+if command -v ld.lld >/dev/null; then
+    link_args=(-DMORVALIS_LINKER=lld)
+fi
+
 build() {
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja "${cache_args[@]}" -DMORVALIS_BENCHMARKS=ON "$@" >/dev/null
+    cmake -S "$root" -B "$dir" -G Ninja "${cache_args[@]}" "${link_args[@]}" -DMORVALIS_BENCHMARKS=ON "$@" >/dev/null
     timed "build $(basename "$dir")" cmake --build "$dir" -j"$jobs"
 }
 

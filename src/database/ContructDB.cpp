@@ -1,8 +1,8 @@
 #include "database/ContructDB.h"
 
-#include "database/Schema.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/JetSql.h"
+#include "schema/Schema.h"
 
 #include <algorithm>
 #include <exception>

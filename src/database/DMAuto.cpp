@@ -1,10 +1,10 @@
 #include "database/DMAuto.h"
 
 #include "database/ContructDB.h"
-#include "database/Schema.h"
 #include "platform/data/DataChangeGuard.h"
 #include "platform/storage/PostgresUri.h"
 #include "platform/system/IniFile.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

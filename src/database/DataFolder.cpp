@@ -5,7 +5,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/system/FolderSync.h"
 #include "platform/system/IniFile.h"
-#include "printing/DefaultTemplates.h"
+#include "rules/DefaultTemplates.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "database/NewDatabase.h"
 
-#include "database/Schema.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>

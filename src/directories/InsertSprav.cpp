@@ -1,6 +1,7 @@
 #include "directories/InsertSprav.h"
 
 #include "directories/EntryDialogPlacement.h"
+#include "platform/ui/EntryButtons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,18 +19,10 @@ TFInsertSprav::TFInsertSprav(QWidget *parent) : QDialog(parent, Qt::Tool) {
     edit_->setObjectName(u"Edit1"_s);
     edit_->setMinimumWidth(320);
     layout->addWidget(edit_);
-    auto *buttons = new QHBoxLayout;
-    ok_ = new QPushButton(u"Ввести"_s, this);
-    ok_->setObjectName(u"BitBtn1"_s);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(u"Отменить"_s, this);
-    cancel_->setObjectName(u"BitBtn2"_s);
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    const EntryButtons buttons = addEntryButtons(*this, *layout);
+    ok_ = buttons.enter;
+    cancel_ = buttons.cancel;
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TFInsertSprav::text() const {

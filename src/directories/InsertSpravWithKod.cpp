@@ -1,6 +1,7 @@
 #include "directories/InsertSpravWithKod.h"
 
 #include "directories/EntryDialogPlacement.h"
+#include "platform/ui/EntryButtons.h"
 #include "platform/ui/IntegerBox.h"
 
 #include <QHBoxLayout>
@@ -26,18 +27,10 @@ TFInsertSpravWithKod::TFInsertSpravWithKod(QWidget *parent) : QDialog(parent, Qt
     fields->addWidget(code_);
     fields->addWidget(edit_, 1);
     layout->addLayout(fields);
-    auto *buttons = new QHBoxLayout;
-    ok_ = new QPushButton(u"Ввести"_s, this);
-    ok_->setObjectName(u"BitBtn1"_s);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(u"Отменить"_s, this);
-    cancel_->setObjectName(u"BitBtn2"_s);
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    const EntryButtons buttons = addEntryButtons(*this, *layout);
+    ok_ = buttons.enter;
+    cancel_ = buttons.cancel;
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFInsertSpravWithKod::setCode(qint64 code) {

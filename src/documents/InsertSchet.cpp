@@ -4,7 +4,6 @@
 #include "directories/SprAdress.h"
 #include "directories/SprMat.h"
 #include "documents/DoverCard.h"
-#include "documents/InsertSchetRecord.h"
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
+#include "rules/DocumentValues.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "documents/InsertSchetFields.h"
 
-#include "documents/InsertSchetRecord.h"
 #include "documents/InsertSchetWidgets.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/LookupBox.h"
 #include "platform/ui/MoneyBox.h"
 #include "platform/ui/TextChoiceBox.h"
+#include "rules/DocumentValues.h"
 
 #include <QLineEdit>
 

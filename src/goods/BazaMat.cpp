@@ -2,7 +2,6 @@
 
 #include "database/DMAuto.h"
 #include "goods/ClearBaza.h"
-#include "goods/CurrencyRules.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/MoneyBox.h"
+#include "rules/CurrencyRules.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "documents/VehicleDetails.h"
-#include "goods/MatRules.h"
-#include "goods/RealDoc.h"
 #include "platform/ui/DataGridColumn.h"
+#include "rules/MatRules.h"
+#include "rules/RealDoc.h"
 
 #include <QComboBox>
 #include <QDialog>

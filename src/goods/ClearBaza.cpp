@@ -1,10 +1,10 @@
 #include "goods/ClearBaza.h"
 
 #include "database/DMAuto.h"
-#include "goods/MatRules.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "rules/MatRules.h"
 
 #include <QDate>
 #include <QGridLayout>

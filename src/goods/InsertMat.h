@@ -1,8 +1,8 @@
 #pragma once
 
-#include "goods/CurrencyRules.h"
 #include "platform/ui/TextChoiceBox.h"
 #include "platform/values/Value.h"
+#include "rules/CurrencyRules.h"
 
 #include <QDate>
 #include <QDialog>

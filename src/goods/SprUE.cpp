@@ -1,11 +1,11 @@
 #include "goods/SprUE.h"
 
 #include "database/DMAuto.h"
-#include "goods/CurrencyRules.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
+#include "rules/CurrencyRules.h"
 
 #include <QAction>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/PrintOuts.h"
+#include "rules/PrintOuts.h"
 
 namespace mv {
 

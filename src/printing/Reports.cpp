@@ -1,14 +1,14 @@
 #include "printing/Reports.h"
 
 #include "database/DMAuto.h"
-#include "platform/report/ReportDesigner.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/reportui/ReportDesigner.h"
+#include "platform/reportui/ReportPreview.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
-#include "printing/DefaultTemplates.h"
-#include "printing/OutputDocuments.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/OutputDocuments.h"
 
 #include <QDir>
 

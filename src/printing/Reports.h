@@ -3,8 +3,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/report/ReportEngine.h"
 #include "printing/PrintOffsets.h"
-#include "printing/PrintOuts.h"
-#include "printing/WarehouseReports.h"
+#include "rules/PrintOuts.h"
+#include "rules/WarehouseReports.h"
 
 #include <QDate>
 #include <QObject>

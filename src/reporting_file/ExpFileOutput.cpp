@@ -4,7 +4,7 @@
 #include "platform/system/SmtpMail.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
-#include "reporting_file/ReportingFile.h"
+#include "rules/ReportingFile.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "reporting_file/ExpFileView.h"
 
-#include "reporting_file/ReportingFile.h"
+#include "rules/ReportingFile.h"
 
 #include <QKeyEvent>
 #include <QLabel>

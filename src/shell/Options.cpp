@@ -3,8 +3,6 @@
 #include "database/ContructDB.h"
 #include "database/DMAuto.h"
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
-#include "goods/MatRules.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/storage/CareLock.h"
 #include "platform/storage/PostgresUri.h"
@@ -14,8 +12,10 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/values/Error.h"
-#include "printing/DefaultTemplates.h"
 #include "printing/Reports.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/MatRules.h"
+#include "schema/Schema.h"
 #include "shell/OptionsRules.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/PrintOffsets.h"
-#include "reporting_file/ExportLayout.h"
+#include "rules/ExportLayout.h"
 
 #include <QColor>
 #include <QDialog>

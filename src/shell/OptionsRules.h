@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/report/ReportModel.h"
-#include "printing/DefaultTemplates.h"
 #include "printing/PrintOffsets.h"
-#include "reporting_file/ExportLayout.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/ExportLayout.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,9 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
-#include "printing/DateWords.h"
-#include "shell/Backup.h"
+#include "rules/Backup.h"
+#include "rules/DateWords.h"
+#include "shell/BackupMenu.h"
 #include "shell/CompactorProgram.h"
 #include "shell/Pictures.h"
 

@@ -1,10 +1,10 @@
 #include "tool/BackupCommands.h"
 
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/PostgresUri.h"
-#include "shell/Backup.h"
+#include "rules/Backup.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 

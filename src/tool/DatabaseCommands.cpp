@@ -2,13 +2,13 @@
 
 #include "database/ContructDB.h"
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseCopy.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/storage/PostgresUri.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "tool/OutputCommands.h"
 
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/report/HtmlExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/XlsxExport.h"
-#include "printing/OutputDocuments.h"
+#include "rules/OutputDocuments.h"
+#include "schema/Schema.h"
 #include "tool/ToolDataFolder.h"
 #include "tool/ToolOptions.h"
 

@@ -1,9 +1,9 @@
 #include "tool/ReportingFileCommand.h"
 
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
-#include "reporting_file/ExportLayout.h"
-#include "reporting_file/ReportingFile.h"
+#include "rules/ExportLayout.h"
+#include "rules/ReportingFile.h"
+#include "schema/Schema.h"
 #include "tool/ToolDataFolder.h"
 #include "tool/ToolOptions.h"
 

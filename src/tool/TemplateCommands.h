@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/DefaultTemplates.h"
+#include "rules/DefaultTemplates.h"
 
 #include <QStringList>
 #include <QTextStream>

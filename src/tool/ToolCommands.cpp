@@ -9,7 +9,6 @@
 
 #include "compactor/Compactor.h"
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
@@ -20,8 +19,9 @@
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/values/Error.h"
 #include "platform/values/Value.h"
-#include "printing/DateWords.h"
-#include "printing/SumPropis.h"
+#include "rules/DateWords.h"
+#include "rules/SumPropis.h"
+#include "schema/Schema.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -248,6 +248,10 @@ Value toolParameterValue(const QString &text) {
             return Value(*m);
     }
     return Value(text);
+}
+
+bool toolCommandPaints(const QString &command) {
+    return command == u"render" || command == u"report";
 }
 
 int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) {

@@ -10,6 +10,10 @@ namespace mv {
 // `err`), 2 on a usage error.
 int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
+// Whether the command lays out or paints a report, and so needs fonts: a GUI
+// application object (without a screen). Every other command runs on QtCore.
+bool toolCommandPaints(const QString &command);
+
 // How a NAME=VALUE argument of the `sql` command is bound: DD.MM.YYYY is a
 // date, a whole number an integer, a number with a decimal point money,
 // anything else text.

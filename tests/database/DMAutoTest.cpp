@@ -1,9 +1,9 @@
 #include "database/DMAuto.h"
 
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/IniFile.h"
+#include "schema/Schema.h"
 #include "support/ProgramFolder.h"
 #include "support/TestDatabases.h"
 

@@ -6,7 +6,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/storage/Database.h"
 #include "platform/system/IniFile.h"
-#include "printing/DefaultTemplates.h"
+#include "rules/DefaultTemplates.h"
 #include "support/ProgramFolder.h"
 #include "support/TestDatabases.h"
 

@@ -1,5 +1,5 @@
 #include "database/DMAuto.h"
-#include "database/Schema.h"
+#include "schema/Schema.h"
 #include "support/OpenDataModule.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "InsertSchetFixture.h"
 
-#include "documents/DocumentNumbers.h"
 #include "platform/system/IniFile.h"
+#include "rules/DocumentNumbers.h"
 #include "support/ProgramFolder.h"
 
 #include <QThread>

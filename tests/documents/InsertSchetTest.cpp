@@ -1,6 +1,6 @@
 #include "InsertSchetFixture.h"
 
-#include "documents/InsertSchetRecord.h"
+#include "rules/DocumentValues.h"
 
 using namespace Qt::StringLiterals;
 

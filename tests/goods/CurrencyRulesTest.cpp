@@ -1,4 +1,4 @@
-#include "goods/CurrencyRules.h"
+#include "rules/CurrencyRules.h"
 #include "support/OpenDataModule.h"
 #include "support/TestValues.h"
 

@@ -1,4 +1,4 @@
-#include "goods/MatRules.h"
+#include "rules/MatRules.h"
 
 #include "platform/data/DataSet.h"
 #include "support/OpenDataModule.h"

@@ -1,4 +1,4 @@
-#include "goods/RealDoc.h"
+#include "rules/RealDoc.h"
 #include "database/DMAuto.h"
 #include "goods/BazaMat.h"
 #include "platform/data/DataSet.h"

@@ -1,4 +1,4 @@
-#include "printing/DateWords.h"
+#include "rules/DateWords.h"
 
 #include "platform/values/Error.h"
 

@@ -1,7 +1,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateFile.h"
-#include "printing/DefaultTemplates.h"
-#include "printing/PrintOuts.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/PrintOuts.h"
 
 #include <gtest/gtest.h>
 

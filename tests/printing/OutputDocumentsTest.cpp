@@ -7,8 +7,8 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/values/Error.h"
-#include "printing/DefaultTemplates.h"
-#include "printing/OutputDocuments.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/OutputDocuments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "printing/PrintOuts.h"
-#include "printing/DateWords.h"
+#include "rules/PrintOuts.h"
+#include "rules/DateWords.h"
 
 #include <gtest/gtest.h>
 

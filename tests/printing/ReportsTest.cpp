@@ -8,10 +8,10 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TemplateFile.h"
-#include "printing/DefaultTemplates.h"
 #include "printing/EditorPrinting.h"
 #include "printing/PrintOffsets.h"
 #include "printing/Reports.h"
+#include "rules/DefaultTemplates.h"
 #include "support/PdfText.h"
 #include "tool/TemplateCommands.h"
 

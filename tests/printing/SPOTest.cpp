@@ -5,8 +5,8 @@
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 
+#include "output_documents/SPO.h"
 #include "platform/ui/DateBox.h"
-#include "printing/SPO.h"
 
 #include <gtest/gtest.h>
 

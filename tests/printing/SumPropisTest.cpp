@@ -1,4 +1,4 @@
-#include "printing/SumPropis.h"
+#include "rules/SumPropis.h"
 
 #include <gtest/gtest.h>
 

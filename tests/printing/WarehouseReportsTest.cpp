@@ -11,9 +11,9 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateFile.h"
 #include "platform/ui/DateBox.h"
-#include "printing/DefaultTemplates.h"
 #include "printing/Reports.h"
-#include "printing/WarehouseReports.h"
+#include "rules/DefaultTemplates.h"
+#include "rules/WarehouseReports.h"
 #include "tool/TemplateCommands.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "support/OpenDataModule.h"
 #include "support/ToolRun.h"
 
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
-#include "reporting_file/ExportLayout.h"
-#include "reporting_file/ReportingFile.h"
+#include "rules/ExportLayout.h"
+#include "rules/ReportingFile.h"
+#include "schema/Schema.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
 
+#include "output_documents/SPO.h"
 #include "platform/system/SmtpMail.h"
 #include "platform/ui/DateBox.h"
-#include "printing/SPO.h"
 #include "reporting_file/ExpFileOutput.h"
 #include "reporting_file/ExpFileView.h"
-#include "reporting_file/ExportLayout.h"
-#include "reporting_file/ReportingFile.h"
+#include "rules/ExportLayout.h"
+#include "rules/ReportingFile.h"
 
 #include <gtest/gtest.h>
 

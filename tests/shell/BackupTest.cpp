@@ -1,9 +1,10 @@
-#include "shell/Backup.h"
+#include "rules/Backup.h"
+#include "shell/BackupMenu.h"
 
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/IniFile.h"
+#include "schema/Schema.h"
 #include "shell/Startup.h"
 #include "shell/ZastavU.h"
 #include "support/OpenDataModule.h"

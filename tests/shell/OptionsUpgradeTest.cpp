@@ -2,8 +2,8 @@
 
 #include "database/ContructDB.h"
 #include "database/DMAuto.h"
-#include "database/Schema.h"
 #include "platform/system/IniFile.h"
+#include "schema/Schema.h"
 #include "shell/Startup.h"
 #include "shell/ZastavU.h"
 #include "support/ProgramFolder.h"

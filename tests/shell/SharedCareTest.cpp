@@ -3,11 +3,11 @@
 // while no other workstation has the database open.
 
 #include "database/NewDatabase.h"
-#include "database/Schema.h"
 #include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/system/IniFile.h"
-#include "shell/Backup.h"
+#include "rules/Backup.h"
+#include "schema/Schema.h"
 #include "shell/Options.h"
 #include "shell/Startup.h"
 #include "shell/ZastavU.h"

@@ -2,7 +2,7 @@
 // without ever replacing a template the user has edited.
 
 #include "platform/report/TemplateFile.h"
-#include "printing/DefaultTemplates.h"
+#include "rules/DefaultTemplates.h"
 #include "support/ProgramFolder.h"
 #include "support/ToolRun.h"
 #include "tool/TemplateCommands.h"

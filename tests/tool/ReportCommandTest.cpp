@@ -3,9 +3,9 @@
 
 #include "support/ToolRun.h"
 
-#include "database/Schema.h"
 #include "password/DatabasePassword.h"
 #include "platform/storage/Database.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>

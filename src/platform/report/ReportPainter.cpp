@@ -9,7 +9,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -110,8 +109,6 @@ void paintPage(QPainter &painter, const PreparedPage &page, double pixelsPerMm) 
 }
 
 void paintReport(QPagedPaintDevice &device, const PreparedReport &report) {
-    if (auto *printer = dynamic_cast<QPrinter *>(&device))
-        printer->setFullPage(true); // sheet coordinates, not the printable area's
     if (report.pages.empty())
         return;
     device.setPageLayout(pageLayoutOf(report.pages.front()));

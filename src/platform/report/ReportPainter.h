@@ -15,7 +15,8 @@ namespace mv::report {
 void paintPage(QPainter &painter, const PreparedPage &page, double pixelsPerMm);
 
 // Paints every page onto a paged device (printer or PDF writer), one sheet
-// per page, each with the page's size and orientation.
+// per page, each with the page's size and orientation. The pages are drawn in
+// sheet coordinates: a printer must be set to its full page.
 void paintReport(QPagedPaintDevice &device, const PreparedReport &report);
 
 // Writes the report as PDF; throws ReportError when the file cannot be written.

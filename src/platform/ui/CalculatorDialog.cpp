@@ -97,65 +97,18 @@ QString CalculatorDialog::display() const {
 }
 
 void CalculatorDialog::press(const QString &key) {
-    using Op = CalculatorEngine::Op;
-    if (key.size() == 1 && key[0] >= u'0' && key[0] <= u'9')
-        engine_.digit(key[0].digitValue());
-    else if (key == u","_s || key == u"."_s)
-        engine_.decimalPoint();
-    else if (key == u"+"_s)
-        engine_.op(Op::Add);
-    else if (key == u"-"_s)
-        engine_.op(Op::Subtract);
-    else if (key == u"*"_s)
-        engine_.op(Op::Multiply);
-    else if (key == u"/"_s)
-        engine_.op(Op::Divide);
-    else if (key == u"="_s)
-        engine_.equals();
-    else if (key == u"%"_s)
-        engine_.percent();
-    else if (key == u"C"_s)
-        engine_.clearAll();
-    else if (key == u"CE"_s)
-        engine_.clearEntry();
-    else if (key == u"BS"_s)
-        engine_.backspace();
-    else if (key == u"±"_s)
-        engine_.negate();
+    engine_.press(key);
     refresh();
 }
 
 void CalculatorDialog::keyPressEvent(QKeyEvent *event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        press(u"="_s);
+    const QString key = CalculatorEngine::keyFor(
+        event->key(), event->text(), (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0);
+    if (key.isEmpty()) {
+        QDialog::keyPressEvent(event);
         return;
-    case Qt::Key_Backspace:
-        press(u"BS"_s);
-        return;
-    case Qt::Key_Delete:
-        press(u"CE"_s);
-        return;
-    case Qt::Key_F9:
-        press(u"±"_s);
-        return;
-    default:
-        break;
     }
-    const QString text = event->text();
-    if (text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = text[0];
-        if ((c >= u'0' && c <= u'9') || QStringView(u",.+-*/=%").contains(c)) {
-            press(QString(c));
-            return;
-        }
-        if (c == u'c' || c == u'C' || c == u'с' || c == u'С') {
-            press(u"C"_s);
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    press(key);
 }
 
 void CalculatorDialog::refresh() {

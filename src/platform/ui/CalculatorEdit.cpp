@@ -70,32 +70,14 @@ void CalculatorPopup::start(const QString &number) {
 }
 
 void CalculatorPopup::press(const QString &key) {
-    using Op = CalculatorEngine::Op;
-    if (key.size() == 1 && key[0] >= u'0' && key[0] <= u'9')
-        engine_.digit(key[0].digitValue());
-    else if (key == u","_s || key == u"."_s)
-        engine_.decimalPoint();
-    else if (key == u"+"_s)
-        engine_.op(Op::Add);
-    else if (key == u"-"_s)
-        engine_.op(Op::Subtract);
-    else if (key == u"*"_s)
-        engine_.op(Op::Multiply);
-    else if (key == u"/"_s)
-        engine_.op(Op::Divide);
-    else if (key == u"C"_s)
-        engine_.clearAll();
-    else if (key == u"="_s) {
-        engine_.equals();
-        display_->setText(engine_.display());
-        // An error (a division by zero) stays on show until the next key.
-        if (!engine_.hasError()) {
-            Q_EMIT resultAccepted(engine_.display());
-            hide();
-        }
-        return;
-    }
+    engine_.press(key);
     display_->setText(engine_.display());
+    // "=" gives the result to the box; an error (a division by zero) stays on
+    // show until the next key.
+    if (key == u"=" && !engine_.hasError()) {
+        Q_EMIT resultAccepted(engine_.display());
+        hide();
+    }
 }
 
 QString CalculatorPopup::display() const {
@@ -107,23 +89,13 @@ QPushButton *CalculatorPopup::button(const QString &key) const {
 }
 
 void CalculatorPopup::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        press(u"="_s);
+    const QString key = CalculatorEngine::keyFor(
+        event->key(), event->text(), (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0);
+    if (key.isEmpty()) {
+        QFrame::keyPressEvent(event);
         return;
     }
-    const QString text = event->text();
-    if (text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = text[0];
-        if ((c >= u'0' && c <= u'9') || QStringView(u",.+-*/=").contains(c)) {
-            press(QString(c));
-            return;
-        }
-        if (c == u'c' || c == u'C' || c == u'с' || c == u'С') {
-            press(u"C"_s);
-            return;
-        }
-    }
-    QFrame::keyPressEvent(event);
+    press(key);
 }
 
 CalculatorEdit::CalculatorEdit(QWidget *parent) : QLineEdit(parent) {

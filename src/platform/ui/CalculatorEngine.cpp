@@ -214,4 +214,55 @@ void CalculatorEngine::equals() {
     showResult(result);
 }
 
+void CalculatorEngine::press(const QString &key) {
+    if (key.size() == 1 && key[0] >= u'0' && key[0] <= u'9')
+        digit(key[0].digitValue());
+    else if (key == u"," || key == u".")
+        decimalPoint();
+    else if (key == u"+")
+        op(Op::Add);
+    else if (key == u"-")
+        op(Op::Subtract);
+    else if (key == u"*")
+        op(Op::Multiply);
+    else if (key == u"/")
+        op(Op::Divide);
+    else if (key == u"=")
+        equals();
+    else if (key == u"%")
+        percent();
+    else if (key == u"C")
+        clearAll();
+    else if (key == u"CE")
+        clearEntry();
+    else if (key == u"BS")
+        backspace();
+    else if (key == u"±")
+        negate();
+}
+
+QString CalculatorEngine::keyFor(int qtKey, const QString &text, bool controlOrAlt) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("=");
+    case Qt::Key_Backspace:
+        return QStringLiteral("BS");
+    case Qt::Key_Delete:
+        return QStringLiteral("CE");
+    case Qt::Key_F9:
+        return QStringLiteral("±");
+    default:
+        break;
+    }
+    if (text.size() != 1 || controlOrAlt)
+        return {};
+    const QChar c = text[0];
+    if ((c >= u'0' && c <= u'9') || QStringView(u",.+-*/=%").contains(c))
+        return QString(c);
+    if (c == u'c' || c == u'C' || c == u'с' || c == u'С')
+        return QStringLiteral("C");
+    return {};
+}
+
 } // namespace mv

@@ -27,6 +27,16 @@ public:
     void op(Op operation);
     void equals();
 
+    // One key of the keypad by its caption: "0"–"9", "," or ".", "+", "-",
+    // "*", "/", "=", "%", "C", "CE", "BS" (backspace) and "±". Any other
+    // text changes nothing.
+    void press(const QString &key);
+    // The keypad key that a key press stands for (Qt::Key value, the text it
+    // typed, and whether Ctrl or Alt was held): Enter is "=", Backspace "BS",
+    // Delete "CE", F9 "±", the Latin or Cyrillic "c" is "C"; empty when the
+    // press is no keypad key.
+    static QString keyFor(int qtKey, const QString &text, bool controlOrAlt);
+
     // Sets the display to a value, as if it had been typed.
     void setValue(long double value);
     long double value() const;

@@ -1,8 +1,8 @@
-#include "platform/report/ReportDesigner.h"
+#include "platform/reportui/ReportDesigner.h"
 
-#include "platform/report/DesignerCanvas.h"
-#include "platform/report/DesignerProperties.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/reportui/DesignerCanvas.h"
+#include "platform/reportui/DesignerProperties.h"
 
 #include "support/ScriptedDialogService.h"
 

@@ -1,8 +1,8 @@
-#include "platform/report/ReportPreview.h"
+#include "platform/reportui/ReportPreview.h"
 
 #include "platform/report/PreparedReportFile.h"
 #include "platform/report/PreparedReportSamples.h"
-#include "platform/report/ReportPreviewWidgets.h"
+#include "platform/reportui/ReportPreviewWidgets.h"
 #include "support/ScriptedDialogService.h"
 
 #include <QAction>
