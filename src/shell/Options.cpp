@@ -102,9 +102,15 @@ TFOptions::TFOptions(DialogService &dialogs, Context context, QWidget *parent)
     pages_->addTab(printingPage_, u"Печать"_s);
     layout->addWidget(pages_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
+    closeButton_ = buttons->button(QDialogButtonBox::Close);
+    closeButton_->setText(u"Закрыть"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Enter closes the dialog: no button of the pages (grid resets, a new
+    // database) becomes the default by taking the focus.
+    for (QPushButton *button : pages_->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    closeButton_->setDefault(true);
     resize(680, 480);
 }
 
@@ -415,6 +421,7 @@ void TFOptions::FormShow() {
     change_->setChecked(false);
     department_->setEnabled(false);
     pages_->setCurrentWidget(databaseOnly_ ? databasePage_ : generalPage_);
+    closeButton_->setFocus();
     path_->setText(context_.dbPath ? shownTarget(context_.dbPath()) : QString());
     if (connected()) {
         const DataSet &config = context_.dataModule->ADOTConfig;
@@ -508,7 +515,13 @@ void TFOptions::onChangeDepartmentClicked() {
     department_->setEnabled(change_->isChecked());
 }
 
-void TFOptions::resetGridLayout(const QString &fileName) {
+void TFOptions::resetGridLayout(const QString &fileName, const QString &registerName) {
+    // The reset cannot be undone and ends the program: ask first.
+    if (!dialogs_.confirm(
+            u"Восстановить вид %1? Сохраненный вид будет удален, программа завершит работу."_s.arg(
+                registerName),
+            this))
+        return;
     const QString dir = dataDir();
     if (!dir.isEmpty())
         removeGridLayout(dir, fileName);
@@ -517,11 +530,11 @@ void TFOptions::resetGridLayout(const QString &fileName) {
 }
 
 void TFOptions::resetRegisterLayout() {
-    resetGridLayout(BazaGridIniName);
+    resetGridLayout(BazaGridIniName, u"\"Журнала справок счетов\""_s);
 }
 
 void TFOptions::resetGoodsRegisterLayout() {
-    resetGridLayout(QString::fromUtf16(MatGridIniName));
+    resetGridLayout(QString::fromUtf16(MatGridIniName), u"\"СКЛАДОВ\""_s);
 }
 
 void TFOptions::BitBtnSelColorZastavClick() {
