@@ -45,7 +45,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -596,7 +595,10 @@ void TFOptions::showDatabasePageOnly() {
     databaseOnly_ = true;
     execAbove(*this, nullptr);
     databaseOnly_ = false;
-    for (const auto &page : std::ranges::reverse_view(removed)) {
+    // Back in the reverse order of their removal (a reverse_view of the
+    // vector does not compile with every standard library clang-tidy uses).
+    for (std::size_t i = removed.size(); i > 0; --i) {
+        const auto &page = removed[i - 1];
         const int at = page.widget == generalPage_ ? 0 : pages_->count();
         pages_->insertTab(at, page.widget, page.title);
     }
