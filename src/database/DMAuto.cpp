@@ -181,7 +181,8 @@ void TDMA::DSBazaDataChange() {
 }
 
 void TDMA::DSMatDataChange() {
-    cancelBlankRowAtEnd(ADOTMat);
+    if (ownGoodsRows_ == 0)
+        cancelBlankRowAtEnd(ADOTMat);
 }
 
 QString TDMA::dataIniPath() const {

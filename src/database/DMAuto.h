@@ -159,6 +159,19 @@ public:
     // The data-change guard of the document register and the goods grid.
     void DSBazaDataChange();
     void DSMatDataChange();
+    // While one lives, the goods grid's guard leaves the goods table alone:
+    // a row the program appends itself (a receipt) is no blank row begun
+    // past the grid's end, whatever end flag an earlier move or post left.
+    class OwnGoodsRow {
+    public:
+        explicit OwnGoodsRow(TDMA &dm) : dm_(dm) { ++dm_.ownGoodsRows_; }
+        ~OwnGoodsRow() { --dm_.ownGoodsRows_; }
+        OwnGoodsRow(const OwnGoodsRow &) = delete;
+        OwnGoodsRow &operator=(const OwnGoodsRow &) = delete;
+
+    private:
+        TDMA &dm_;
+    };
     // The calculated sums of a goods row and of a sale line.
     static void ADOTMatCalcFields(CalcRecord &record);
     static void MemRealDocCalcFields(CalcRecord &record);
@@ -193,6 +206,7 @@ private:
     std::vector<int> reconnectPauses_{500, 1000, 2000, 4000, 8000};
     QTimer *reconnectTimer_ = nullptr;
     std::unique_ptr<ChangeFeed> changeFeed_;
+    int ownGoodsRows_ = 0;
 };
 
 } // namespace mv

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,11 +145,25 @@ void TFInsertSchet::showCleared(int modeMarker) {
     ClearFormFInsertSchet();
 }
 
+void TFInsertSchet::setOpeningModality(Qt::WindowModality modality) {
+    if (windowModality() == modality)
+        return;
+    if (isVisible())
+        hide(); // a window's modality changes only while it is hidden
+    setWindowModality(modality);
+}
+
 void TFInsertSchet::openNewDocument() {
+    setOpeningModality(Qt::NonModal);
     showCleared(0);
 }
 
-void TFInsertSchet::openNewDocument(const VehicleDetails &d) {
+void TFInsertSchet::openNewDocument(const VehicleDetails &d, QWidget *opener) {
+    // A modeless window takes no input while a modal one (the goods
+    // register) is open: above such an opener the editor is modal too.
+    const bool aboveModal = opener != nullptr && QApplication::activeModalWidget() != nullptr;
+    setOpeningModality(aboveModal ? Qt::ApplicationModal : Qt::NonModal);
+    returnTo_ = aboveModal ? opener : nullptr;
     showCleared(0);
     EditorWidgets &w = *w_;
     w.DateDoc->setDate(d.date);
@@ -164,6 +179,7 @@ void TFInsertSchet::openNewDocument(const VehicleDetails &d) {
 }
 
 void TFInsertSchet::openForChange() {
+    setOpeningModality(Qt::NonModal);
     showCleared(1);
     windows_.sellerCard.ClearFormFProdCard();
     windows_.buyerCard.ClearFormFPokupCard();
@@ -200,6 +216,16 @@ void TFInsertSchet::closeEvent(QCloseEvent *event) {
         event->accept();
     else
         event->ignore();
+}
+
+void TFInsertSchet::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !returnTo_)
+        return; // minimised, or not opened from a modal window
+    QWidget *opener = returnTo_;
+    returnTo_ = nullptr;
+    opener->raise();
+    opener->activateWindow();
 }
 
 bool TFInsertSchet::FormCloseQuery() {

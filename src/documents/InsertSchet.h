@@ -6,6 +6,7 @@
 #include "documents/VehicleDetails.h"
 #include "platform/storage/Database.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -68,8 +69,11 @@ public:
     void openNewDocument();
     void openForChange();
     // New mode, cleared, then filled with a vehicle's data (the colour is
-    // left as the clearing leaves it).
-    void openNewDocument(const VehicleDetails &details);
+    // left as the clearing leaves it). Opened from inside a modal window
+    // (`opener`, the goods register), the editor is shown modal above it,
+    // so that it takes input at once, and hands the focus back to it when
+    // it closes; the call does not wait.
+    void openNewDocument(const VehicleDetails &details, QWidget *opener = nullptr);
 
     // --- Record mapping (InsertSchetRecord.cpp) ---
     // Prepares the editor for a new document: series of the last blank
@@ -131,6 +135,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -177,6 +182,10 @@ private:
     TDMA &dma_;
     Windows windows_;
     int modeMarker_ = 0;
+    // Shown from a modal window: that window gets the focus back on closing.
+    QPointer<QWidget> returnTo_;
+    // Modal above a modal opener, modeless otherwise; takes effect on showing.
+    void setOpeningModality(Qt::WindowModality modality);
     std::array<std::optional<std::int64_t>, 3> picked_{}; // by Party
     std::optional<std::int64_t> loadedId_;                // IDBaza loaded in change mode
     QWidget *contextTarget_ = nullptr;

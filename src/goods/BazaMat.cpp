@@ -28,6 +28,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -389,11 +390,12 @@ void TFBazaMat::buildWidgets() {
     connect(NCheck, &QAction::triggered, this, handler(&TFBazaMat::NCheckClick));
     connect(NPrice, &QAction::triggered, this, handler(&TFBazaMat::NPriceClick));
     connect(closeAction, &QAction::triggered, this, [this] { close(); });
-    connect(manufacturerBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onManufacturerChosen));
-    connect(makeBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onMakeChosen));
-    connect(groupBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onGroupChosen));
-    for (CloseUpComboBox *box : {manufacturerBox, makeBox, groupBox})
+    // A pick in the list, the wheel or an arrow key over the closed box.
+    for (CloseUpComboBox *box : {manufacturerBox, makeBox, groupBox}) {
+        connect(box, &CloseUpComboBox::closedUp, this, [this, box] { applyChoiceLater(box); });
+        connect(box, &QComboBox::activated, this, [this, box] { applyChoiceLater(box); });
         connect(box, &CloseUpComboBox::aboutToDropDown, this, [this] { fillChoiceLists(); });
+    }
     connect(clearManufacturerButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearManufacturer));
     connect(clearMakeButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearMake));
     connect(clearGroupButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearGroup));
@@ -692,6 +694,25 @@ QString textChoice(const QComboBox *box) {
 
 } // namespace
 
+void TFBazaMat::applyChoiceLater(CloseUpComboBox *box) {
+    // The list closes before the box commits the item clicked in it, and a
+    // pick both closes the list and activates: one run, after both.
+    if (std::find(pendingChoices_.begin(), pendingChoices_.end(), box) != pendingChoices_.end())
+        return;
+    pendingChoices_.push_back(box);
+    QTimer::singleShot(0, this, [this, box] {
+        std::erase(pendingChoices_, box);
+        guarded(dialogs_, this, [this, box] {
+            if (box == manufacturerBox)
+                onManufacturerChosen();
+            else if (box == makeBox)
+                onMakeChosen();
+            else
+                onGroupChosen();
+        });
+    });
+}
+
 void TFBazaMat::onManufacturerChosen() {
     choices_.manufacturer = textChoice(manufacturerBox);
     refilter();
@@ -832,6 +853,18 @@ void TFBazaMat::showEvent(QShowEvent *event) {
         closing_ = false;
         guarded(dialogs_, this, [this] { FormShow(); });
     }
+}
+
+void TFBazaMat::keyPressEvent(QKeyEvent *event) {
+    // Escape cancels an edit in progress and otherwise does nothing here:
+    // the register closes by its menu and the close box only.
+    if (event->key() == Qt::Key_Escape) {
+        if (dm_.ADOTMat.isEditing())
+            guarded(dialogs_, this, [this] { dm_.ADOTMat.cancel(); });
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFBazaMat::done(int result) {

@@ -63,8 +63,9 @@ public:
         std::function<void(QWidget *)> currencyRates;
         std::function<void(QWidget *)> receipt; // "Добавить"
         std::function<void(QWidget *)> card;    // "Карточка"
-        // A new certificate-invoice in the document editor, not waited for.
-        std::function<void(const VehicleDetails &)> certificate;
+        // A new certificate-invoice in the document editor, not waited for;
+        // usable at once above `opener` while that is open.
+        std::function<void(const VehicleDetails &, QWidget *opener)> certificate;
     };
     void setWindows(Windows windows) { windows_ = std::move(windows); }
 
@@ -190,6 +191,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -203,6 +205,9 @@ private:
     void fillTargetList();
     std::optional<std::int64_t> salesDepartment() const;
     void fillChoiceLists();
+    // A filter box's choice changed or its list closed: its handler runs
+    // once from the event loop, after the box has taken the choice.
+    void applyChoiceLater(CloseUpComboBox *box);
     void resolveFilterFields();
     void bindCurrencyColumns();
     void restoreLayout();
@@ -226,6 +231,7 @@ private:
     int valuta_ = -1;
     RealDocMode mode_ = RealDocMode::None;
     bool closing_ = false;
+    std::vector<CloseUpComboBox *> pendingChoices_;
 };
 
 } // namespace mv

@@ -367,7 +367,7 @@ void TFBazaMat::NSchetClick() {
     d.price = line ? lines.value(u"Price"_s).toMoney() : Money();
     d.maker = text(u"Proizved");
     if (windows_.certificate)
-        windows_.certificate(d);
+        windows_.certificate(d, this);
 }
 
 void TFBazaMat::NNakladClick() {

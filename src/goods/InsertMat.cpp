@@ -60,8 +60,10 @@ TFInsertMat::TFInsertMat(TDMA &dm, DialogService &dialogs, std::function<std::in
     buildWidgets();
     // Quantity 1 and today until the user enters others; both then live
     // for the run.
-    EditKolVo->setValue(Money::fromUnits(1));
-    receiptDate->setDate(QDate::currentDate());
+    receiptCarry_.quantity = Money::fromUnits(1);
+    receiptCarry_.date = QDate::currentDate();
+    EditKolVo->setValue(receiptCarry_.quantity);
+    receiptDate->setDate(receiptCarry_.date);
 }
 
 void TFInsertMat::buildWidgets() {
@@ -378,6 +380,11 @@ void TFInsertMat::prepare(Mode mode) {
         ComboEdIzm->setText(u"шт"_s);
         for (MoneyBox *box : PriceBoxes)
             box->clear();
+        EditKolVo->setValue(receiptCarry_.quantity);
+        receiptDate->setDate(receiptCarry_.date);
+        ComboPosition->setText(receiptCarry_.position);
+        for (int i = 0; i < 4; ++i)
+            SumBoxes[i]->setValue(receiptCarry_.sums[i]);
         presetFrom(dm_.ADOTMat, false);
     } else {
         if (!dm_.ADOTMat.isActive() || dm_.ADOTMat.isEmpty())
@@ -442,9 +449,12 @@ void TFInsertMat::store() {
     DataSet &goods = dm_.ADOTMat;
     if (!goods.isActive())
         throw Error(u"Таблица товаров не открыта"_s);
-    if (EditKolVo->value() < Money())
+    // Sales and transfers may leave a row's stock below zero; only a new
+    // receipt refuses a negative quantity, so such a row stays editable.
+    if (mode_ == Mode::Receipt && EditKolVo->value() < Money())
         throw Error(u"Кол-во: количество не может быть отрицательным"_s);
     Database &db = connection(dm_);
+    const TDMA::OwnGoodsRow own(dm_);
     if (mode_ == Mode::Receipt) {
         const std::int64_t department = department_();
         // Another user may have removed the department while its register is open.
@@ -498,6 +508,17 @@ void TFInsertMat::store() {
 void TFInsertMat::enterGoods() {
     if (guarded(dialogs_, this, [this] { store(); }))
         accept();
+}
+
+void TFInsertMat::done(int result) {
+    if (mode_ == Mode::Receipt) {
+        receiptCarry_.quantity = EditKolVo->value();
+        receiptCarry_.date = receiptDate->date();
+        receiptCarry_.position = ComboPosition->text();
+        for (int i = 0; i < 4; ++i)
+            receiptCarry_.sums[i] = SumBoxes[i]->value();
+    }
+    QDialog::done(result);
 }
 
 void TFInsertMat::keyPressEvent(QKeyEvent *event) {

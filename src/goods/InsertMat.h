@@ -116,6 +116,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
 
 private:
     void buildWidgets();
@@ -132,6 +133,15 @@ private:
     Windows windows_;
     std::vector<MatField> fields_;
     CurrencyRates rates_;
+    // What a receipt carries over to the next one: a card shows another
+    // row's values in the same boxes, and a receipt never starts from them.
+    struct ReceiptCarry {
+        Money quantity;
+        QDate date;
+        QString position;
+        Money sums[4];
+    };
+    ReceiptCarry receiptCarry_;
     Mode mode_ = Mode::Receipt;
     bool syncing_ = false;
 };

@@ -92,7 +92,11 @@ TFPodrazdSelect::TFPodrazdSelect(TDMA &dm, DialogService &dialogs, TFBazaMat &go
     departmentGrid->verticalHeader()->hide();
     departmentGrid->setShowGrid(false);
     departmentGrid->setFrameShape(QFrame::NoFrame);
+    // The one column fills the list, so no name is cut off by a sideways
+    // scroll bar.
     departmentGrid->horizontalHeader()->setStretchLastSection(true);
+    departmentGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    departmentGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont large = departmentGrid->font();
     large.setPointSize(large.pointSize() + 6);
     large.setBold(true);

@@ -92,7 +92,9 @@ TFSprUE::TFSprUE(DialogService &dialogs, TDMA &dm, QWidget *parent)
     status_->setSizeGripEnabled(false);
     status_->showMessage(u"Enter - изменить"_s);
     box->addWidget(status_);
-    resize(420, 380);
+    // Wide enough for the four rate columns beside the row marker and the
+    // scroll bar: the yen column's title "Y 100" and its values show whole.
+    resize(480, 380);
 }
 
 int TFSprUE::baseCurrency() const {

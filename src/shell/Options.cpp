@@ -45,7 +45,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -102,9 +101,15 @@ TFOptions::TFOptions(DialogService &dialogs, Context context, QWidget *parent)
     pages_->addTab(printingPage_, u"Печать"_s);
     layout->addWidget(pages_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
+    closeButton_ = buttons->button(QDialogButtonBox::Close);
+    closeButton_->setText(u"Закрыть"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Enter closes the dialog: no button of the pages (grid resets, a new
+    // database) becomes the default by taking the focus.
+    for (QPushButton *button : pages_->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    closeButton_->setDefault(true);
     resize(680, 480);
 }
 
@@ -415,6 +420,7 @@ void TFOptions::FormShow() {
     change_->setChecked(false);
     department_->setEnabled(false);
     pages_->setCurrentWidget(databaseOnly_ ? databasePage_ : generalPage_);
+    closeButton_->setFocus();
     path_->setText(context_.dbPath ? shownTarget(context_.dbPath()) : QString());
     if (connected()) {
         const DataSet &config = context_.dataModule->ADOTConfig;
@@ -508,7 +514,13 @@ void TFOptions::onChangeDepartmentClicked() {
     department_->setEnabled(change_->isChecked());
 }
 
-void TFOptions::resetGridLayout(const QString &fileName) {
+void TFOptions::resetGridLayout(const QString &fileName, const QString &registerName) {
+    // The reset cannot be undone and ends the program: ask first.
+    if (!dialogs_.confirm(
+            u"Восстановить вид %1? Сохраненный вид будет удален, программа завершит работу."_s.arg(
+                registerName),
+            this))
+        return;
     const QString dir = dataDir();
     if (!dir.isEmpty())
         removeGridLayout(dir, fileName);
@@ -517,11 +529,11 @@ void TFOptions::resetGridLayout(const QString &fileName) {
 }
 
 void TFOptions::resetRegisterLayout() {
-    resetGridLayout(BazaGridIniName);
+    resetGridLayout(BazaGridIniName, u"\"Журнала справок счетов\""_s);
 }
 
 void TFOptions::resetGoodsRegisterLayout() {
-    resetGridLayout(QString::fromUtf16(MatGridIniName));
+    resetGridLayout(QString::fromUtf16(MatGridIniName), u"\"СКЛАДОВ\""_s);
 }
 
 void TFOptions::BitBtnSelColorZastavClick() {
@@ -583,7 +595,10 @@ void TFOptions::showDatabasePageOnly() {
     databaseOnly_ = true;
     execAbove(*this, nullptr);
     databaseOnly_ = false;
-    for (const auto &page : std::ranges::reverse_view(removed)) {
+    // Back in the reverse order of their removal (a reverse_view of the
+    // vector does not compile with every standard library clang-tidy uses).
+    for (std::size_t i = removed.size(); i > 0; --i) {
+        const auto &page = removed[i - 1];
         const int at = page.widget == generalPage_ ? 0 : pages_->count();
         pages_->insertTab(at, page.widget, page.title);
     }

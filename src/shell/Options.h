@@ -149,7 +149,8 @@ private:
     bool connected() const;
     QStringList bazaColumns() const;
     void remark();
-    void resetGridLayout(const QString &fileName);
+    // Asks, then deletes the layout file and ends the program.
+    void resetGridLayout(const QString &fileName, const QString &registerName);
     void endAtOnce();
     void writeSettings();
 
@@ -177,6 +178,7 @@ private:
     QColor lastColour_ = Qt::black;
     bool databaseOnly_ = false;
     bool ending_ = false;
+    QPushButton *closeButton_ = nullptr; // "Закрыть", the default
     bool marking_ = false;
 };
 

@@ -318,8 +318,8 @@ void Startup::createGoodsWindows() {
     }
     // A certificate-invoice for a document line, in the editor, not waited for.
     if (TFInsertSchet *editor = w.editor) {
-        registerWindows.certificate = [editor](const VehicleDetails &details) {
-            editor->openNewDocument(details);
+        registerWindows.certificate = [editor](const VehicleDetails &details, QWidget *opener) {
+            editor->openNewDocument(details, opener);
         };
     }
     goods->setWindows(registerWindows);

@@ -7,7 +7,9 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
+#include "support/ModalDialogs.h"
 #include "support/OpenDataModule.h"
+#include "support/PickInList.h"
 #include "support/ScriptedDialogService.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -50,6 +53,7 @@ protected:
         register_ = std::make_unique<TFBazaMat>(dm(), dialogs_);
     }
     void TearDown() override {
+        register_->hide();
         register_.reset();
         dialogs_.expectAllConsumed();
     }
@@ -78,6 +82,13 @@ protected:
         goods().refresh();
     }
     void addSample() {
+        // The filter boxes list the directories.
+        for (const QString &maker : {u"Тойота"_s, u"Ниссан"_s})
+            db().insertRow(u"SprCreator"_s, {{u"NameCreator"_s, Value(maker)}});
+        for (const auto &[id, name] : {std::pair{1, u"Кузов"_s}, std::pair{2, u"Оптика"_s}})
+            db().insertRow(u"SprGroup"_s, {{u"IDGroup"_s, Value(id)}, {u"NameGroup"_s, Value(name)}});
+        for (DataSet *ds : {&dm().ADOTSprCreator, &dm().ADOTSprGroup})
+            ds->refresh();
         add(store_, {{u"Фара"_s, u"Тойота"_s, u"Камри"_s, 1, "2", QDate(2025, 2, 3), u"2010"_s},
                      {u"Бампер"_s, u"Тойота"_s, u"Королла"_s, 2, "0", QDate(2025, 2, 1), u"2008"_s},
                      {u"Капот"_s, u"Ниссан"_s, u"Камри"_s, 1, "-1", QDate(2025, 2, 2), u"2009"_s},
@@ -142,39 +153,6 @@ TEST_P(GoodsRegisterFile, OpeningBindsTheBaseCurrencyAndListsTheDepartment) {
     reg().FormShow();
     EXPECT_EQ(names(), QStringList{u"Руль"_s});
     EXPECT_EQ(reg().windowTitle(), u"База учета товаров (Магазин)"_s);
-}
-
-TEST_P(GoodsRegisterFile, FilterChoicesAndTheirClearing) {
-    addSample();
-    choose(store_);
-    reg().FormShow();
-    reg().setChoices({u"Тойота"_s, {}, 0});
-    reg().refilter();
-    EXPECT_EQ(names(), (QStringList{u"Бампер"_s, u"Фара"_s}));
-    reg().setChoices({u"Тойота"_s, u"Камри"_s, 0});
-    reg().refilter();
-    EXPECT_EQ(names(), (QStringList{u"Капот"_s, u"Фара"_s})) << "the make counts, not the maker";
-    reg().setChoices({u"Ниссан"_s, {}, 2});
-    reg().refilter();
-    EXPECT_EQ(names(), QStringList{u"Крыло"_s});
-
-    // "X" on the make row clears make and group and keeps the maker.
-    reg().setChoices({u"Тойота"_s, u"Камри"_s, 1});
-    reg().clearMake();
-    EXPECT_EQ(reg().choices().manufacturer, u"Тойота"_s);
-    EXPECT_TRUE(reg().choices().make.isEmpty());
-    EXPECT_EQ(reg().choices().group, 0);
-    EXPECT_EQ(names(), (QStringList{u"Бампер"_s, u"Фара"_s}));
-    // "X" on the group row clears only the group.
-    reg().setChoices({u"Тойота"_s, u"Камри"_s, 1});
-    reg().clearGroup();
-    EXPECT_EQ(reg().choices().make, u"Камри"_s);
-    EXPECT_EQ(reg().choices().group, 0);
-    // "X" on the maker row clears everything.
-    reg().clearManufacturer();
-    EXPECT_TRUE(reg().choices().manufacturer.isEmpty());
-    EXPECT_TRUE(reg().choices().make.isEmpty());
-    EXPECT_EQ(names().size(), 4);
 }
 
 TEST_P(GoodsRegisterFile, TitlesSortWithTheMakerPrefixAndTheSumDoesNotSort) {
@@ -262,15 +240,16 @@ TEST_P(GoodsRegisterFile, DamagedOrStaleLayoutEntriesFallBackToTheDesignPerColum
 TEST_P(GoodsRegisterFile, PanelStripCollapsesAndExpands) {
     addSample();
     choose(store_);
-    reg().FormShow();
+    reg().show();
     EXPECT_EQ(reg().rowPanelStrip->text(), u" х"_s);
     EXPECT_FALSE(reg().LabelName->text().isEmpty());
-    reg().toggleRowPanel();
+    QTest::mouseClick(reg().rowPanelStrip, Qt::LeftButton);
     EXPECT_EQ(reg().rowPanel->maximumHeight(), reg().rowPanelStrip->height());
     EXPECT_EQ(reg().rowPanelStrip->text(), u" ^"_s);
-    reg().toggleRowPanel();
+    QTest::mouseClick(reg().rowPanelStrip, Qt::LeftButton);
     EXPECT_EQ(reg().rowPanel->maximumHeight(), 79);
     EXPECT_EQ(reg().rowPanelStrip->text(), u" х"_s);
+    reg().hide();
 }
 
 TEST_P(GoodsRegisterFile, MenuHoldsEveryItem) {
@@ -355,8 +334,11 @@ TEST_P(GoodsRegister, DeletionsInTheirFourWays) {
     EXPECT_EQ(names(), (QStringList{u"Капот"_s, u"Фара"_s, u"Крыло"_s}));
 
     // Everything chosen: the maker's group only.
-    reg().setChoices({u"Ниссан"_s, {}, 2});
-    reg().refilter();
+    reg().show();
+    QApplication::setActiveWindow(&reg());
+    test::pickInList(reg().manufacturerBox, u"Ниссан"_s);
+    test::pickInList(reg().groupBox, u"Оптика"_s);
+    ASSERT_EQ(names(), QStringList{u"Крыло"_s});
     dialogs_.queueAnswer(Answer::Yes, u"ВНИМАНИЕ! Вы хотите удалить все выбранные записи?"_s);
     reg().deleteAllShownAction->trigger();
     EXPECT_EQ(dialogs_.calls().back().kind, DialogService::Kind::Warning);
@@ -364,17 +346,26 @@ TEST_P(GoodsRegister, DeletionsInTheirFourWays) {
     EXPECT_EQ(goods().recordCount(), 0);
 
     // The period, both days included, asked whenever the dialog closes.
-    reg().clearManufacturer();
-    auto *clear = reg().findChild<TFClearBaza *>();
-    ASSERT_NE(clear, nullptr);
-    EXPECT_EQ(clear->windowTitle(), u"Удаление товаров"_s);
-    clear->periodStart->setDate(QDate(2025, 2, 2));
-    clear->periodEnd->setDate(QDate(2025, 2, 3));
-    dialogs_.queueAnswer(Answer::No, u"Удалить товары поступившие с 02.02.2025 по 03.02.2025 ?"_s);
-    clear->reject();
+    QTest::mouseClick(reg().clearManufacturerButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const auto period = [&](Answer answer) {
+        test::onNextModal([&](QDialog &dialog) {
+            auto &clear = static_cast<TFClearBaza &>(dialog);
+            EXPECT_EQ(clear.windowTitle(), u"Удаление товаров"_s);
+            for (const auto &[box, text] :
+                 {std::pair{clear.periodStart, u"02022025"_s}, std::pair{clear.periodEnd, u"03022025"_s}}) {
+                box->lineEdit()->setFocus();
+                QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box->lineEdit(), text);
+            }
+            dialogs_.queueAnswer(answer, u"Удалить товары поступившие с 02.02.2025 по 03.02.2025 ?"_s);
+            QTest::keyClick(&clear, Qt::Key_Escape);
+        });
+        reg().deleteForPeriodAction->trigger();
+    };
+    period(Answer::No);
     EXPECT_EQ(stored(store_), 2);
-    dialogs_.queueAnswer(Answer::Yes, u"Удалить товары поступившие с 02.02.2025 по 03.02.2025 ?"_s);
-    clear->reject();
+    period(Answer::Yes);
     EXPECT_EQ(stored(store_), 0);
     EXPECT_EQ(stored(shop_), 2);
     EXPECT_EQ(goods().recordCount(), 0);

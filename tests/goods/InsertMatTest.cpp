@@ -6,7 +6,9 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MoneyBox.h"
 #include "support/OpenDataModule.h"
+#include "support/PickInList.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,6 +61,12 @@ protected:
                                     {u"Tec"_s, Value(true)}});
     }
     std::int64_t count() { return db().query(u"SELECT COUNT(*) FROM Mat"_s).rows.at(0).at(0).toInt(); }
+    static void retype(QWidget *box, const QString &text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        test::typeKeys(box, text);
+    }
     void typeInto(MoneyBox *box, const QString &text) {
         dialog().show();
         QApplication::setActiveWindow(&dialog());
@@ -83,15 +91,20 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     EXPECT_EQ(dialog().receiptDate->date(), QDate::currentDate());
     EXPECT_EQ(dialog().groupBox->currentText(), QString()) << "an empty register presets nothing";
 
-    showComboText(dialog().manufacturerBox, u"Тойота"_s);
-    dialog().groupBox->setCurrentIndex(dialog().groupBox->findText(u"Кузов"_s));
-    dialog().nameBox->setText(u"Дверь"_s);
-    dialog().EditVIN->setText(u"JT123"_s);
-    dialog().EditKolVo->setValue(money("3"));
-    dialog().receiptDate->setDate(QDate(2025, 3, 4));
-    dialog().PriceBoxes[0]->setValue(money("1000"));
-    dialog().enterGoods();
+    // The clerk picks, types and presses "Ввести".
+    dialog().show();
+    QApplication::setActiveWindow(&dialog());
+    test::pickInList(dialog().manufacturerBox, u"Тойота"_s);
+    test::pickInList(dialog().groupBox, u"Кузов"_s);
+    retype(dialog().nameBox->lineEdit(), u"Дверь"_s);
+    retype(dialog().EditVIN, u"JT123"_s);
+    retype(dialog().EditKolVo->lineEdit(), u"3"_s);
+    retype(dialog().receiptDate->lineEdit(), u"04032025"_s);
+    typeInto(dialog().PriceBoxes[0], u"1000"_s);
+    QTest::mouseClick(dialog().enterButton, Qt::LeftButton);
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_TRUE(dialogs_.calls().empty());
     ASSERT_EQ(count(), 1);
     const ResultSet row =
         db().query(u"SELECT IDPodrazd, IDGroup, Proizved, Name, VIN, KolVo, DateDoc, Price, "
@@ -133,8 +146,10 @@ TEST_P(GoodsDialog, CardChangesTheCurrentRowButNotItsDepartment) {
     EXPECT_EQ(dialog().nameBox->text(), u"Фара"_s);
     EXPECT_EQ(dialog().SumBoxes[0]->value(), money("300"));
     EXPECT_EQ(dialog().SumBoxes[1]->value(), money("10"));
-    dialog().nameBox->setText(u"Фара левая"_s);
-    dialog().enterGoods();
+    dialog().show();
+    QApplication::setActiveWindow(&dialog());
+    retype(dialog().nameBox->lineEdit(), u"Фара левая"_s);
+    QTest::mouseClick(dialog().enterButton, Qt::LeftButton);
     const ResultSet row = db().query(u"SELECT Name, IDPodrazd, Price FROM Mat"_s);
     EXPECT_EQ(row.rows.at(0)[0].toString(), u"Фара левая"_s);
     EXPECT_EQ(row.rows.at(0)[1].toInt(), department_);

@@ -5,10 +5,12 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "support/OpenDataModule.h"
+#include "support/PickInList.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestValues.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,10 +94,17 @@ protected:
         sales_ = addDepartment(u"Продажи"_s);
         db().execute(u"UPDATE Config SET PodrazdReal=:P"_s, {{u"P"_s, Value(sales_)}});
         dm().ADOTConfig.refresh();
+        // The filter boxes list the directories.
+        for (const QString &maker : {u"Тойота"_s, u"Ниссан"_s})
+            db().insertRow(u"SprCreator"_s, {{u"NameCreator"_s, Value(maker)}});
+        db().insertRow(u"SprGroup"_s, {{u"IDGroup"_s, Value(1)}, {u"NameGroup"_s, Value(u"Кузов"_s)}});
+        for (DataSet *ds : {&dm().ADOTSprCreator, &dm().ADOTSprGroup})
+            ds->refresh();
         register_ = std::make_unique<TFBazaMat>(dm(), dialogs_);
         dialogs_.setAcknowledgeSingleButtonBoxes(true);
     }
     void TearDown() override {
+        reg().hide();
         register_.reset();
         dialogs_.expectAllConsumed();
     }
@@ -137,12 +146,22 @@ protected:
     }
     void open(std::int64_t department) {
         ASSERT_TRUE(dm().ADOTSprPodrazd.locate(u"IDPodrazd"_s, {Value(department)}));
-        reg().FormShow();
+        if (reg().isVisible())
+            reg().close(); // closed and opened again, as the clerk does
+        reg().show();
+        QApplication::setActiveWindow(&reg());
     }
+    // Opens the document menu as a click on "Документы" does, and closes it.
+    void dropDocumentMenu() {
+        reg().documentMenu->popup(reg().documentsButton->mapToGlobal(QPoint(0, 0)));
+        reg().documentMenu->hide();
+    }
+    // The receiving department, picked in its list.
+    void pickTarget(const QString &name) { test::pickInList(reg().targetDepartmentBox, name); }
     // Adds the goods row of `id` as a line and types its quantity (and price).
     void addLine(std::int64_t id, const char *quantity, const char *price = nullptr) {
         ASSERT_TRUE(goods().locate(u"ID"_s, {Value(id)}));
-        reg().putCurrentRow();
+        QTest::mouseClick(reg().putOneButton, Qt::LeftButton);
         lines().edit();
         lines().setValue(u"KolVo"_s, Value(money(quantity)));
         if (price)
@@ -185,7 +204,7 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "1"});
     const std::int64_t oil = add(store_, {u"Масло"_s, "2.5"});
     open(store_);
-    reg().startSale();
+    reg().saleAction->trigger();
     ASSERT_TRUE(reg().documentShown());
     reg().DateDoc->setDate(QDate(2025, 3, 10));
     addLine(car, "2.5", "120.5"); // decreases by 2, arrives as 2.5 at the changed price
@@ -194,7 +213,7 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
     addLine(oil, "1");            // the source's own 2.5 rounds to 2 first
     ASSERT_EQ(lines().recordCount(), 4);
 
-    reg().postDocument();
+    QTest::mouseClick(reg().postButton, Qt::LeftButton);
     EXPECT_EQ(quantity(car), money("2"));
     EXPECT_EQ(quantity(lamp), money("1"));
     EXPECT_EQ(quantity(oil), money("1"));
@@ -243,11 +262,11 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
 TEST_P(RealDocFixture, ATransferNeedsItsTargetAndMayGoIntoTheSameDepartment) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "3"});
     open(store_);
-    reg().startTransfer();
+    reg().transferAction->trigger();
     EXPECT_FALSE(reg().targetDepartmentBox->isHidden());
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Передача товара в "_s);
     addLine(car, "1");
-    reg().postDocument();
+    QTest::mouseClick(reg().postButton, Qt::LeftButton);
     ASSERT_FALSE(dialogs_.calls().empty());
     EXPECT_EQ(dialogs_.calls().back().text, u"Необходимо выбрать отдел, в который производится передача."_s);
     EXPECT_EQ(dialogs_.calls().back().kind, Kind::Warning);
@@ -256,22 +275,22 @@ TEST_P(RealDocFixture, ATransferNeedsItsTargetAndMayGoIntoTheSameDepartment) {
     EXPECT_EQ(lines().recordCount(), 1);
 
     // Into the department the goods are in: decreased, and back as a new row.
-    reg().setTargetDepartment(store_);
+    pickTarget(u"Склад"_s);
     EXPECT_EQ(reg().targetDepartmentBox->currentText(), u"Склад"_s);
-    reg().postDocument();
+    QTest::mouseClick(reg().postButton, Qt::LeftButton);
     EXPECT_EQ(quantity(car), money("2"));
     const ResultSet back = received(store_);
     ASSERT_EQ(back.rows.size(), 1u);
     EXPECT_EQ(back.rows[0].at(static_cast<std::size_t>(back.columnIndex(u"KolVo"_s))).toMoney(), money("1"));
 
     // A target deleted before posting stores nothing.
-    reg().startTransfer();
-    addLine(car, "1");
     const std::int64_t gone = addDepartment(u"Временный"_s);
-    reg().setTargetDepartment(gone);
+    reg().transferAction->trigger();
+    addLine(car, "1");
+    pickTarget(u"Временный"_s);
     db().execute(u"DELETE FROM SprPodrazd WHERE IDPodrazd=:P"_s, {{u"P"_s, Value(gone)}});
     const QStringList before = everything();
-    reg().postButton->click();
+    QTest::mouseClick(reg().postButton, Qt::LeftButton);
     EXPECT_EQ(dialogs_.calls().back().text,
               u"Подразделение, в которое передается товар, не найдено. Документ не проведен."_s);
     EXPECT_EQ(everything(), before);
@@ -282,12 +301,12 @@ TEST_P(RealDocFixture, AFailureAnywhereInThePostingStoresNothingAndKeepsTheLines
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "4"});
     open(store_);
-    reg().startSale();
+    reg().saleAction->trigger();
     addLine(car, "1");
     addLine(lamp, "2");
     const QStringList before = everything();
     const auto postShowingErrors = [&] {
-        reg().postButton->click();
+        QTest::mouseClick(reg().postButton, Qt::LeftButton);
         return dialogs_.calls().empty() ? QString() : dialogs_.calls().back().text;
     };
 
@@ -316,11 +335,10 @@ TEST_P(RealDocFixture, AFailureAnywhereInThePostingStoresNothingAndKeepsTheLines
     // filter is found by its key all the same.
     lines().last();
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    reg().deleteLine();
-    reg().setChoices({u"Ниссан"_s, {}, 0});
-    reg().refilter();
+    QTest::mouseClick(reg().deleteLineButton, Qt::LeftButton);
+    test::pickInList(reg().manufacturerBox, u"Ниссан"_s);
     EXPECT_EQ(goods().recordCount(), 0);
-    reg().postDocument();
+    QTest::mouseClick(reg().postButton, Qt::LeftButton);
     EXPECT_EQ(quantity(car), money("4"));
     EXPECT_EQ(received(sales_).rows.size(), 1u);
 }
@@ -369,7 +387,7 @@ TEST_P(RealDocFixture, AnInjectedFailureAtAnyWriteLeavesTheDatabaseAsItWas) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "4"});
     open(store_);
-    reg().startSale();
+    reg().saleAction->trigger();
     addLine(car, "1");
     addLine(lamp, "2");
     addLine(car, "1");
@@ -395,8 +413,8 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // From the sales department only the price list may be assembled.
     open(sales_);
-    reg().startSale();
-    reg().startTransfer();
+    reg().saleAction->trigger();
+    reg().transferAction->trigger();
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     for (const auto &call : dialogs_.calls()) {
         EXPECT_EQ(call.text, u"Из выбранного подразделения реализация невозможна !"_s);
@@ -408,8 +426,8 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // Adding without a mode is refused.
     dialogs_.clearCalls();
-    reg().putCurrentRow();
-    reg().putAllRows();
+    QTest::mouseClick(reg().putOneButton, Qt::LeftButton);
+    QTest::mouseClick(reg().putAllButton, Qt::LeftButton);
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[0].text,
               u"Сначала нужно выбрать необходимую операцию \"Реализация\", \"Передача\" или \"Прайс лист\" "
@@ -417,14 +435,14 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
     EXPECT_EQ(dialogs_.calls()[0].kind, Kind::Information);
     EXPECT_EQ(lines().recordCount(), 0);
 
-    reg().startPriceList();
+    reg().priceListAction->trigger();
     EXPECT_TRUE(reg().documentShown());
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Формирование прайс-листа"_s);
     EXPECT_TRUE(reg().targetDepartmentBox->isHidden());
     EXPECT_EQ(reg().documentsButton->menu(), reg().priceListMenu);
     EXPECT_EQ(reg().DateDoc->date(), QDate::currentDate());
     EXPECT_EQ(reg().EditNoDoc->text(), u"0"_s);
-    reg().putCurrentRow();
+    QTest::mouseClick(reg().putOneButton, Qt::LeftButton);
     EXPECT_EQ(lines().recordCount(), 1);
     EXPECT_EQ(reg().linesGrid->currentColumn(), reg().linesGrid->columnOf(u"KolVo"_s));
 
@@ -432,7 +450,7 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
     open(store_);
     EXPECT_TRUE(reg().documentShown());
     reg().DateDoc->setDate(QDate(2024, 1, 1));
-    reg().startSale();
+    reg().saleAction->trigger();
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Реализация товара"_s);
     EXPECT_EQ(reg().documentsButton->menu(), reg().documentMenu);
     EXPECT_EQ(reg().DateDoc->date(), QDate::currentDate());
@@ -443,12 +461,12 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // "Удалить" asks; "Закрыть" discards the document.
     dialogs_.queueAnswer(Answer::No, u"Удалить?"_s);
-    reg().deleteLine();
+    QTest::mouseClick(reg().deleteLineButton, Qt::LeftButton);
     EXPECT_EQ(lines().recordCount(), 2);
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    reg().deleteLine();
+    QTest::mouseClick(reg().deleteLineButton, Qt::LeftButton);
     EXPECT_EQ(lines().recordCount(), 1);
-    reg().closeDocument();
+    QTest::mouseClick(reg().closeDocumentButton, Qt::LeftButton);
     EXPECT_EQ(lines().recordCount(), 0);
     EXPECT_FALSE(reg().documentShown());
     EXPECT_EQ(quantity(car), money("5"));
@@ -471,13 +489,13 @@ TEST_P(RealDocFixture, AllFilteredRowsGoInTheirSortOrderAndTheCursorReturnsToThe
     add(store_, {u"Крыло"_s, "1", "40", 1, u"Ниссан"_s});
     add(shop_, {u"Руль"_s, "1", "50", 1});
     open(store_);
-    reg().setChoices({u"Тойота"_s, {}, 1});
-    reg().refilter();
+    test::pickInList(reg().manufacturerBox, u"Тойота"_s);
+    test::pickInList(reg().groupBox, u"Кузов"_s);
     ASSERT_TRUE(reg().goodsGrid->sortOnColumn(reg().goodsGrid->columnOf(u"Name"_s)));
     goods().last();
-    reg().startTransfer();
+    reg().transferAction->trigger();
     QSignalSpy redraws(&dm().DSMat, &DataSource::dataChanged);
-    reg().putAllRows();
+    QTest::mouseClick(reg().putAllButton, Qt::LeftButton);
     QStringList names;
     for (int row = 0; row < lines().recordCount(); ++row)
         names << lines().valueAt(row, lines().fieldIndex(u"Name"_s)).toString();
@@ -494,14 +512,14 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
     open(store_);
     std::vector<VehicleDetails> started;
     TFBazaMat::Windows windows;
-    windows.certificate = [&](const VehicleDetails &d) {
+    windows.certificate = [&](const VehicleDetails &d, QWidget *) {
         started.push_back(d);
     };
     reg().setWindows(windows);
-    reg().startSale();
+    reg().saleAction->trigger();
 
     // An empty document: nothing between the parts, empty vehicle, no price.
-    reg().onDocumentMenuAboutToShow();
+    dropDocumentMenu();
     EXPECT_EQ(reg().NSchet->text(), u"Выписать справку счет... на ( - )"_s);
     reg().NSchet->trigger();
     ASSERT_EQ(started.size(), 1u);
@@ -510,7 +528,7 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
 
     addLine(car, "1", "440000");
     reg().DateDoc->setDate(QDate(2025, 4, 5));
-    reg().onDocumentMenuAboutToShow();
+    dropDocumentMenu();
     EXPECT_EQ(reg().NSchet->text(), u"Выписать справку счет... на ( Камри-Автомобиль )"_s);
     reg().NSchet->trigger();
     ASSERT_EQ(started.size(), 2u);
@@ -546,7 +564,7 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
 TEST_P(RealDocFixture, TypedQuantitiesAndPricesThatAreNoNumbersAreRefused) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     open(store_);
-    reg().startSale();
+    reg().saleAction->trigger();
     addLine(car, "2");
     for (const QString &typed : {u"два"_s, u"1e400"_s, u"99999999999999999999"_s}) {
         lines().edit();

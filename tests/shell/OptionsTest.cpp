@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ namespace mv {
 namespace {
 
 const QString RestartMessage = u"Необходимо перезагрузить программу !"_s;
+const QString ResetJournalQuestion =
+    u"Восстановить вид \"Журнала справок счетов\"? Сохраненный вид будет удален, программа завершит работу."_s;
+const QString ResetGoodsQuestion =
+    u"Восстановить вид \"СКЛАДОВ\"? Сохраненный вид будет удален, программа завершит работу."_s;
 
 QByteArray readBytes(const QString &path) {
     QFile file(path);
@@ -158,7 +163,8 @@ protected:
             throw std::runtime_error("no control " + name.toStdString());
         return w;
     }
-    void click(const QString &button) { child<QPushButton>(button)->click(); }
+    // A left click on the button, as the mouse gives it.
+    void click(const QString &button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     // The stored `Config` row, read past the data module.
     Value stored(const QString &field) {
         const ResultSet r = dm().ADOConnection()->query(u"SELECT "_s + field + u" FROM Config"_s);
@@ -391,6 +397,7 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
     options().show();
     options().setCurrency(2);
     QSignalSpy ended(&startup_->zastav(), &TZastav::closedForGood);
+    dialogs_.queueAnswer(DialogService::Answer::Yes, ResetJournalQuestion);
     dialogs_.queueAnswer(DialogService::Answer::Yes, RestartMessage);
     click(u"BitBtn3"_s);
     EXPECT_EQ(ended.count(), 1);
@@ -409,14 +416,49 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
     journal->hide();
 }
 
-TEST_F(OptionsDialog, GoodsGridResetDeletesItsFileWhateverItsCase) {
+TEST_F(OptionsDialog, GoodsGridResetAsksThenDeletesItsFileWhateverItsCase) {
     writeBytes(dataFile(u"MATGR.INI"_s), "[matgr]\r\n");
     options().show();
     QSignalSpy ended(&startup_->zastav(), &TZastav::closedForGood);
+    dialogs_.queueAnswer(DialogService::Answer::No, ResetGoodsQuestion);
+    click(u"BitBtn4"_s);
+    EXPECT_EQ(ended.count(), 0) << "No keeps the layout and the program";
+    EXPECT_TRUE(QFile::exists(dataFile(u"MATGR.INI"_s)));
+    EXPECT_TRUE(options().isVisible());
+
+    dialogs_.queueAnswer(DialogService::Answer::Yes, ResetGoodsQuestion);
     dialogs_.queueAnswer(DialogService::Answer::Yes, RestartMessage);
     click(u"BitBtn4"_s);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(QFile::exists(dataFile(u"MATGR.INI"_s)));
+}
+
+TEST_F(OptionsDialog, EnterOnOpeningClosesTheDialogAndResetsNothing) {
+    writeBytes(dataFile(u"MATGR.INI"_s), "[matgr]\r\n");
+    writeBytes(dataFile(u"BazaGrid.ini"_s), "[grid]\r\n");
+    QSignalSpy ended(&startup_->zastav(), &TZastav::closedForGood);
+    options().show();
+    QApplication::setActiveWindow(&options());
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    for (const QString &name : {u"BitBtn3"_s, u"BitBtn4"_s, u"CreateDatabase"_s}) {
+        auto *button = child<QPushButton>(name);
+        EXPECT_NE(focused, button) << name.toStdString();
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << name.toStdString();
+    }
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_FALSE(options().isVisible()) << "Enter closes the dialog";
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(QFile::exists(dataFile(u"MATGR.INI"_s)));
+    EXPECT_TRUE(QFile::exists(dataFile(u"BazaGrid.ini"_s)));
+
+    // Even with the focus on a reset button, Enter does not press it.
+    options().show();
+    QApplication::setActiveWindow(&options());
+    child<QPushButton>(u"BitBtn4"_s)->setFocus();
+    QTest::keyClick(child<QPushButton>(u"BitBtn4"_s), Qt::Key_Return);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(QFile::exists(dataFile(u"MATGR.INI"_s)));
 }
 
 TEST_F(OptionsDialog, AGridLayoutThatCannotBeDeletedIsShownAndTheProgramGoesOn) {
@@ -424,10 +466,11 @@ TEST_F(OptionsDialog, AGridLayoutThatCannotBeDeletedIsShownAndTheProgramGoesOn) 
     options().show();
     QSignalSpy ended(&startup_->zastav(), &TZastav::closedForGood);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    dialogs_.queueAnswer(DialogService::Answer::Yes, ResetJournalQuestion);
     click(u"BitBtn3"_s);
-    ASSERT_EQ(dialogs_.calls().size(), 1u);
-    EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
-    EXPECT_TRUE(dialogs_.calls()[0].text.contains(u"BazaGrid.ini"_s));
+    ASSERT_EQ(dialogs_.calls().size(), 2u);
+    EXPECT_EQ(dialogs_.calls()[1].kind, DialogService::Kind::Error);
+    EXPECT_TRUE(dialogs_.calls()[1].text.contains(u"BazaGrid.ini"_s));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(options().isVisible());
 }

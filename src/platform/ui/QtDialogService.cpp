@@ -51,9 +51,26 @@ std::vector<DialogService::Answer> answersOf(DialogService::Buttons buttons) {
 
 } // namespace
 
+QString QtDialogService::shownLines(const QString &text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r') {
+            shown.append(c);
+            continue;
+        }
+        shown.append(u'\n');
+        const QChar pair = c == u'\n' ? u'\r' : u'\n';
+        if (i + 1 < text.size() && text.at(i + 1) == pair)
+            ++i;
+    }
+    return shown;
+}
+
 DialogService::Answer QtDialogService::message(Kind kind, const QString &text, Buttons buttons,
                                                QWidget *parent) {
-    QMessageBox box(iconOf(kind), title_, text, QMessageBox::NoButton);
+    QMessageBox box(iconOf(kind), title_, shownLines(text), QMessageBox::NoButton);
     std::vector<std::pair<QAbstractButton *, Answer>> shown;
     for (const Answer answer : answersOf(buttons)) {
         QPushButton *button = nullptr;

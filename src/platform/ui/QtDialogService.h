@@ -24,6 +24,9 @@ public:
 
     // "Files (mde)|*.mde;*.mdb|All|*" becomes "Files (mde) (*.mde *.mdb);;All (*)".
     static QString toQtFilter(const QString &filter);
+    // The text as a box shows it: a line break written as a pair of
+    // characters (LF CR or CR LF) or as a lone CR is one break, not two.
+    static QString shownLines(const QString &text);
 
 private:
     QString title_;

@@ -33,6 +33,20 @@ TEST(QtDialogService, ConvertsFiltersToQtForm) {
         EXPECT_EQ(QtDialogService::toQtFilter(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(QtDialogService, ShowsEachLineBreakOnce) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {u"Вопрос?\n\r\n\r$=30\n\rEUR=40"_s, u"Вопрос?\n\n$=30\nEUR=40"_s},
+        {u"а\r\nб\rв\nг"_s, u"а\nб\nв\nг"_s},
+        {u"а\n\nб"_s, u"а\n\nб"_s},
+        {u"конец\n\r"_s, u"конец\n"_s},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtDialogService::shownLines(c.in), c.out) << c.in.toStdString();
+}
+
 // Runs `act` on the message box once it is up.
 void whenBoxShows(const std::function<void(QMessageBox &)> &act) {
     QTimer::singleShot(0, qApp, [act] {
