@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <ranges>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -389,9 +388,9 @@ void ReportDesigner::deleteSelection() {
     model_->edit(u"Удаление"_s, [](DesignerState &s) {
         ReportPage &p = s.layout.pages[size_t(s.page)];
         // From the back, so the indexes still to go stay valid.
-        for (const ObjectRef &ref : std::ranges::reverse_view(s.selection)) {
-            auto &objects = ref.band >= 0 ? p.bands[size_t(ref.band)].objects : p.objects;
-            objects.erase(objects.begin() + ref.index);
+        for (auto ref = s.selection.rbegin(); ref != s.selection.rend(); ++ref) {
+            auto &objects = ref->band >= 0 ? p.bands[size_t(ref->band)].objects : p.objects;
+            objects.erase(objects.begin() + ref->index);
         }
         s.selection.clear();
     });
