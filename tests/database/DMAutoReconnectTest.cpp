@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -106,8 +107,8 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
     ReconnectDesk first(server_->uri());
     ReconnectDesk second(server_->uri());
     ASSERT_TRUE(first.dm->isConnected() && second.dm->isConnected());
-    first.dm->setReconnectPauses({100, 200, 400, 800, 1600, 3200});
-    second.dm->setReconnectPauses({}); // retried by hand only
+    first.dm->setReconnectPauses(100, 1600);
+    second.dm->setReconnectPauses(0, 0); // retried by hand only
     QSignalSpy lost(first.dm.get(), &TDMA::connectionLost);
     QSignalSpy restored(first.dm.get(), &TDMA::connectionRestored);
 
@@ -170,7 +171,7 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
 TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
     ReconnectDesk desk(server_->uri());
     ASSERT_NE(desk.dm->changeFeed(), nullptr);
-    desk.dm->setReconnectPauses({}); // retried by hand only
+    desk.dm->setReconnectPauses(0, 0); // retried by hand only
     ASSERT_TRUE(server_->run(u"stop-keep"_s));
     EXPECT_TRUE(waitFor([&] { return desk.dm->isConnectionLost(); }));
     EXPECT_TRUE(desk.statusTexts.last().startsWith(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ"_s));
@@ -184,6 +185,46 @@ TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
     ASSERT_TRUE(server_->run(u"start-keep"_s));
     EXPECT_TRUE(desk.dm->retryConnection());
     EXPECT_TRUE(desk.act([&] { desk.dm->ADOTBaza.refresh(); }));
+}
+
+// A server that stays away longer than the first few attempts: the desks
+// keep trying, the pause doubling up to its limit and staying there, and
+// both are back without a click once the server is.
+TEST_F(DMAutoReconnect, DesksKeepTryingThroughALongOutageAndComeBackByThemselves) {
+    ReconnectDesk first(server_->uri());
+    ReconnectDesk second(server_->uri());
+    ASSERT_TRUE(first.dm->isConnected() && second.dm->isConnected());
+    // The program's pauses scaled down a hundredfold: 0.5 s to 30 s there.
+    first.dm->setReconnectPauses(5, 300);
+    second.dm->setReconnectPauses(5, 300);
+    QSignalSpy pauses(first.dm.get(), &TDMA::reconnectScheduled);
+    QSignalSpy pausesSecond(second.dm.get(), &TDMA::reconnectScheduled);
+
+    ASSERT_TRUE(server_->run(u"stop-keep"_s));
+    EXPECT_FALSE(first.act([&] { first.dm->ADOTBaza.refresh(); }));
+    EXPECT_TRUE(waitFor([&] { return second.dm->isConnectionLost(); })); // its change feed tells it
+    // Well past the five attempts after which the desks used to give up,
+    // and several at the longest pause.
+    EXPECT_TRUE(waitFor([&] { return pauses.count() >= 12 && pausesSecond.count() >= 12; }, 60'000));
+    std::vector<int> seen;
+    for (const QList<QVariant> &call : pauses)
+        seen.push_back(call.at(0).toInt());
+    const std::vector<int> growing{5, 10, 20, 40, 80, 160, 300, 300, 300};
+    ASSERT_GE(seen.size(), growing.size());
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + static_cast<long>(growing.size())), growing);
+    EXPECT_TRUE(std::all_of(seen.begin() + static_cast<long>(growing.size()), seen.end(),
+                            [](int pause) { return pause == 300; }));
+    EXPECT_TRUE(first.statusTexts.last().startsWith(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ"_s));
+    EXPECT_TRUE(first.statusTexts.last().contains(u"«Повторить»"_s));
+
+    ASSERT_TRUE(server_->run(u"start-keep"_s));
+    EXPECT_TRUE(waitFor([&] { return !first.dm->isConnectionLost() && !second.dm->isConnectionLost(); }));
+    EXPECT_TRUE(first.statusTexts.last().startsWith(u"Связь с сервером восстановлена"_s));
+    EXPECT_TRUE(second.statusTexts.last().startsWith(u"Связь с сервером восстановлена"_s));
+    EXPECT_EQ(first.dialogs.messages().size(), 1); // the loss, told once
+    EXPECT_TRUE(second.dialogs.messages().isEmpty());
+    EXPECT_TRUE(first.act([&] { first.dm->ADOTBaza.refresh(); }));
+    EXPECT_TRUE(second.act([&] { second.dm->ADOTBaza.refresh(); }));
 }
 
 TEST_F(DMAutoReconnect, ARefusedLoginIsToldInRussian) {
