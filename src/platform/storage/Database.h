@@ -85,10 +85,6 @@ public:
     virtual void finish(const std::vector<ColumnDef> &columns) { (void)columns; }
 };
 
-// Hands a whole result to a sink, row by row, giving up each row's values
-// as soon as they are packed.
-void feedResult(ResultSet rows, RowSink &sink);
-
 // Writes many rows into one table, for copies of whole databases: values are
 // checked and converted as insertRow() does, identities go in as given.
 // Nothing is visible to other connections before the caller's transaction
@@ -103,6 +99,10 @@ public:
     // on after the highest identity written.
     virtual void finish() = 0;
 };
+
+// Hands a whole result to a sink, row by row, giving up each row's values
+// as soon as they are packed.
+void feedResult(ResultSet rows, RowSink &sink);
 
 // A table whose committed writes a connection follows, and its key column.
 struct FollowedTable {
@@ -223,6 +223,11 @@ public:
     // locators, as readTable() gives them.
     virtual ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
                                     const std::vector<Value> &keys);
+    // The same rows handed to `sink` one at a time.
+    virtual void readRowsByKeyInto(const QString &table, const QString &keyColumn,
+                                   const std::vector<Value> &keys, RowSink &sink) {
+        feedResult(readRowsByKey(table, keyColumn, keys), sink);
+    }
 
 protected:
     NameRegistry names_;

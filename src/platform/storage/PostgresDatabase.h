@@ -83,6 +83,8 @@ public:
     std::vector<ChangeNotice> takeChanges() override;
     ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
                             const std::vector<Value> &keys) override;
+    void readRowsByKeyInto(const QString &table, const QString &keyColumn, const std::vector<Value> &keys,
+                           RowSink &sink) override;
 
     // Prepares the connection for use: session settings, and the
     // case-insensitive collation the translated statements refer to.
@@ -173,6 +175,7 @@ private:
     void announceWrite(const QString &table, const QString &key);
     void announceRowWrite(const QString &table, const ResultSet &stored);
     void announceStatement(const QString &jetSql);
+    Result runRowsByKey(const QString &table, const QString &keyColumn, const std::vector<Value> &keys);
 
     pg_conn *conn_;
     QString target_;
