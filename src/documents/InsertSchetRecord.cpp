@@ -276,7 +276,9 @@ void TFInsertSchet::writeRecord(const RowValues &values) {
         if (!loadedId_ || !baza.isActive() || !baza.locate(u"IDBaza"_s, {Value(*loadedId_)}))
             throw DocumentValueError(u"Изменяемый документ не найден в журнале (возможно, он удалён). "
                                      u"Данные не записаны."_s);
-        baza.edit();
+        // Against the version loaded: the register may hold a newer one that
+        // another desk wrote while the editor was open.
+        baza.editLoaded(loadedVersion_);
     } else {
         baza.insert();
     }
@@ -293,8 +295,11 @@ void TFInsertSchet::writeRecord(const RowValues &values) {
 void TFInsertSchet::OpenSprSchet() {
     const DataSet &b = dma_.ADOTBaza;
     loadedId_.reset();
-    if (b.isActive() && !b.isEmpty())
+    loadedVersion_ = Value();
+    if (b.isActive() && !b.isEmpty()) {
         loadedId_ = b.value(u"IDBaza"_s).toInt();
+        loadedVersion_ = b.locator();
+    }
 
     // A person type other than 1 or 2 leaves the option as it is.
     const Value faceType = b.value(u"FaceType"_s);

@@ -133,6 +133,10 @@ private:
     std::vector<MatField> fields_;
     CurrencyRates rates_;
     Mode mode_ = Mode::Receipt;
+    // The goods row the card shows, and its version as loaded: the card is
+    // stored against that version, whatever the register re-read meanwhile.
+    std::int64_t loadedId_ = 0;
+    Value loadedVersion_;
     bool syncing_ = false;
 };
 

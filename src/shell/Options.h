@@ -152,6 +152,9 @@ private:
     void resetGridLayout(const QString &fileName);
     void endAtOnce();
     void writeSettings();
+    // After the Config row was changed on another desk: read it anew and ask
+    // whether the values shown go over it; true when the dialog may close.
+    bool settleChangedSettings();
 
     DialogService &dialogs_;
     Context context_;
@@ -178,6 +181,8 @@ private:
     bool databaseOnly_ = false;
     bool ending_ = false;
     bool marking_ = false;
+    // The Config row's version shown by the dialog; the close writes against it.
+    Value configVersion_;
 };
 
 } // namespace mv

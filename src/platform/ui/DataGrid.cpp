@@ -356,6 +356,20 @@ bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     return QTableView::edit(index, trigger, event);
 }
 
+void DataGrid::cellEditorOpened(QWidget *editor) {
+    DataSet *ds = dataSet();
+    if (ds == nullptr || !ds->isActive() || ds->state() != DataSetState::Browse || ds->isEmpty())
+        return;
+    runGuarded([ds] { ds->edit(); });
+    if (ds->state() != DataSetState::Edit)
+        return;
+    connect(editor, &QObject::destroyed, this, [this, ds] {
+        // Commit (and its post) come before the editor goes.
+        if (dataSet() == ds && ds->isActive() && ds->state() == DataSetState::Edit && !ds->isModified())
+            runGuarded([ds] { ds->cancel(); });
+    });
+}
+
 bool DataGrid::isEditing() const {
     return state() == EditingState || frozen_->isEditing();
 }

@@ -90,6 +90,12 @@ public:
 
     // Whether a cell editor is open (in this grid or over its frozen columns).
     bool isEditing() const;
+    // A cell editor opened on the current row: the row is held in edit state
+    // until the editor closes, so that a re-read of rows other workstations
+    // wrote passes it over; what is typed is then posted against the row as
+    // it was when the editor opened (and refused when it changed meanwhile).
+    // An editor closed without a change lets the row go again.
+    void cellEditorOpened(QWidget *editor);
 
     // --- Sorting ---
     // Sorts by a sortable column (its sort field list, ascending) and puts

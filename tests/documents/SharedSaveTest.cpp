@@ -1,0 +1,248 @@
+// Windows that load a row, let the user edit it apart from the data set and
+// save it later, on a database two desks share: the second save of one row
+// is refused with the usual message, the first desk's change stays, and the
+// second desk's typing stays in its window.
+#include "database/DMAuto.h"
+#include "database/NewDatabase.h"
+#include "directories/InsertSpravWithKod.h"
+#include "directories/SprAdress.h"
+#include "directories/SprMat.h"
+#include "documents/DoverCard.h"
+#include "documents/InsertSchet.h"
+#include "documents/InsertSchetWidgets.h"
+#include "documents/PokupCard.h"
+#include "documents/ProdCard.h"
+#include "documents/SprKlient.h"
+#include "goods/InsertMat.h"
+#include "platform/data/ChangeFeed.h"
+#include "platform/system/IniFile.h"
+#include "platform/ui/KeyboardLayoutService.h"
+#include "platform/ui/MoneyBox.h"
+#include "platform/ui/TextChoiceBox.h"
+#include "support/ModalDialogs.h"
+#include "support/ProgramFolder.h"
+#include "support/ScriptedDialogService.h"
+#include "support/TestDatabases.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+namespace {
+
+using test::Engine;
+using Answer = DialogService::Answer;
+
+const QString RowChanged = u"Запись изменена или удалена другим пользователем"_s;
+const QString CloseQuestion = u"Записать данные в журнал?"_s;
+
+bool processUntil(const std::function<bool()> &done) {
+    QDeadlineTimer deadline(10'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void retype(QLineEdit *box, const QString &text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// One desk: its program folder naming the shared database, its data module
+// and the document editor with the windows it calls.
+struct Desk {
+    explicit Desk(const QString &target) : folder(test::ProgramFolder::Content::Empty) {
+        IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, target);
+        TDMA::Ui ui{[](const QString &) {}, [](const QString &) { return false; },
+                    [] {
+                    }};
+        dm = std::make_unique<TDMA>(folder.path(), ui, &test::testPassword);
+        dm->DataModuleCreate();
+        dialogs.setAcknowledgeSingleButtonBoxes(true);
+        models = std::make_unique<TFSprMat>(dialogs, *dm, entry);
+        addresses = std::make_unique<TFSprAdress>(dialogs, *dm, entry);
+        clients = std::make_unique<TFSprKlient>(dialogs, *dm, *addresses);
+        TFInsertSchet::Windows windows{*models,   *clients,   sellerCard, representativeCard,
+                                       buyerCard, *addresses, keyboard};
+        editor = std::make_unique<TFInsertSchet>(dialogs, *dm, windows);
+    }
+    ~Desk() { editor->hide(); }
+    EditorWidgets &ui() { return editor->widgets(); }
+    // Closes the editor with its button, answering the question with Yes.
+    void closeSaving() {
+        dialogs.queueAnswer(Answer::Yes, CloseQuestion);
+        QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
+    }
+    // The document register on the document, and the editor opened on it
+    // as the register's double-click opens it.
+    void openDocument(std::int64_t id) {
+        ASSERT_TRUE(dm->ADOTBaza.locate(u"IDBaza"_s, {Value(id)}));
+        editor->openForChange();
+        QApplication::setActiveWindow(editor.get());
+    }
+
+    test::ProgramFolder folder;
+    ScriptedDialogService dialogs;
+    std::unique_ptr<TDMA> dm;
+    KeyboardLayoutService keyboard;
+    TFInsertSpravWithKod entry;
+    std::unique_ptr<TFSprMat> models;
+    std::unique_ptr<TFSprAdress> addresses;
+    std::unique_ptr<TFSprKlient> clients;
+    TFProdCard sellerCard;
+    TFDoverCard representativeCard;
+    TFPokupCard buyerCard;
+    std::unique_ptr<TFInsertSchet> editor;
+};
+
+class SharedSave : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<test::ScratchDatabase>(GetParam());
+        std::unique_ptr<Database> db = server_->open();
+        createCurrentSchema(*db);
+        db->setNames(schemaNames());
+        const ResultSet stored = db->insertRow(u"Baza"_s, {{u"SerSprav"_s, Value(u"АБ"_s)},
+                                                           {u"NoSprav"_s, Value(u"000015"_s)},
+                                                           {u"FIOProd"_s, Value(u"Петров"_s)},
+                                                           {u"FIOPokup"_s, Value(u"Смирнов"_s)},
+                                                           {u"INNProd"_s, Value(u"7701"_s)}});
+        id_ = stored.rows.at(0).at(static_cast<std::size_t>(stored.columnIndex(u"IDBaza"_s))).toInt();
+        db.reset();
+        first_ = std::make_unique<Desk>(server_->target());
+        if (GetParam() == Engine::PostgreSQL)
+            second_ = std::make_unique<Desk>(server_->target());
+        ASSERT_TRUE(first_->dm->isConnected());
+    }
+
+    Value stored(const QString &column) {
+        std::unique_ptr<Database> db = server_->open();
+        const ResultSet rows =
+            db->query(u"SELECT %1 FROM Baza WHERE IDBaza = :ID"_s.arg(column), {{u"ID"_s, Value(id_)}});
+        return rows.rows.at(0).at(0);
+    }
+    // The other desk's save of the seller's surname: through its editor on
+    // a server (the first desk's register then follows it), through a
+    // connection of its own on the file.
+    void otherDeskChangesTheSeller() {
+        if (second_) {
+            second_->openDocument(id_);
+            retype(second_->ui().party(Party::Seller).surname, u"Петренко"_s);
+            second_->closeSaving();
+            ASSERT_FALSE(second_->editor->isVisible())
+                << second_->dialogs.messages().join(u'|').toStdString();
+            ASSERT_TRUE(processUntil([&] {
+                return first_->dm->ADOTBaza.lookup(u"IDBaza"_s, {Value(id_)}, u"FIOProd"_s) ==
+                       Value(u"Петренко"_s);
+            })) << "the first desk's register did not follow";
+        } else {
+            std::unique_ptr<Database> db = server_->open();
+            db->execute(u"UPDATE Baza SET FIOProd = 'Петренко' WHERE IDBaza = :ID"_s,
+                        {{u"ID"_s, Value(id_)}});
+        }
+        EXPECT_EQ(stored(u"FIOProd"_s), Value(u"Петренко"_s));
+    }
+
+    std::unique_ptr<test::ScratchDatabase> server_;
+    std::int64_t id_ = 0;
+    std::unique_ptr<Desk> first_;
+    std::unique_ptr<Desk> second_;
+};
+
+TEST_P(SharedSave, TheEditorSavesAgainstTheDocumentItLoaded) {
+    first_->openDocument(id_);
+    retype(first_->ui().party(Party::Buyer).surname, u"Смирнова"_s);
+    otherDeskChangesTheSeller();
+
+    first_->closeSaving();
+    EXPECT_TRUE(first_->editor->isVisible());
+    EXPECT_EQ(first_->dialogs.messages(), (QStringList{CloseQuestion, RowChanged}));
+    EXPECT_EQ(stored(u"FIOProd"_s), Value(u"Петренко"_s));
+    EXPECT_EQ(stored(u"FIOPokup"_s), Value(u"Смирнов"_s));
+    EXPECT_EQ(first_->ui().party(Party::Buyer).surname->text(), u"Смирнова"_s);
+    EXPECT_EQ(first_->ui().party(Party::Seller).surname->text(), u"Петров"_s);
+    first_->dialogs.expectAllConsumed();
+}
+
+// The seller's requisites typed into the party card go with the document's
+// save, and are refused with it.
+TEST_P(SharedSave, APartyCardsRequisitesAreSavedAgainstTheDocumentLoaded) {
+    first_->openDocument(id_);
+    test::onNextModal([this](QDialog &card) {
+        retype(first_->sellerCard.INN, u"7702123456"_s);
+        card.close();
+    });
+    QTest::mouseClick(first_->ui().party(Party::Seller).picker, Qt::LeftButton);
+    EXPECT_EQ(first_->sellerCard.INN->text(), u"7702123456"_s);
+    otherDeskChangesTheSeller();
+
+    first_->closeSaving();
+    EXPECT_TRUE(first_->editor->isVisible());
+    EXPECT_EQ(first_->dialogs.messages().last(), RowChanged);
+    EXPECT_EQ(stored(u"INNProd"_s), Value(u"7701"_s));
+    EXPECT_EQ(stored(u"FIOProd"_s), Value(u"Петренко"_s));
+    EXPECT_EQ(first_->sellerCard.INN->text(), u"7702123456"_s);
+}
+
+// The goods card on a goods row another desk changes while it is open.
+TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
+    std::unique_ptr<Database> db = server_->open();
+    db->setNames(schemaNames());
+    const ResultSet department = db->insertRow(u"SprPodrazd"_s, {{u"NamePodrazd"_s, Value(u"Склад"_s)}});
+    const std::int64_t departmentId =
+        department.rows.at(0).at(static_cast<std::size_t>(department.columnIndex(u"IDPodrazd"_s))).toInt();
+    const ResultSet goods = db->insertRow(u"Mat"_s, {{u"IDPodrazd"_s, Value(departmentId)},
+                                                     {u"Name"_s, Value(u"Фильтр"_s)},
+                                                     {u"Position"_s, Value(u"A-1"_s)}});
+    const Value goodsId = goods.rows.at(0).at(static_cast<std::size_t>(goods.columnIndex(u"ID"_s)));
+    DataSet &mine = first_->dm->ADOTMat;
+    mine.refresh();
+    ASSERT_TRUE(mine.locate(u"ID"_s, {goodsId}));
+    TFInsertMat card(*first_->dm, first_->dialogs, [departmentId] { return departmentId; });
+    card.prepare(TFInsertMat::Mode::Card);
+    card.show();
+    QApplication::setActiveWindow(&card);
+    retype(card.EditColor, u"Красный"_s);
+
+    // The other desk moves the part to another shelf meanwhile.
+    if (second_) {
+        DataSet &theirs = second_->dm->ADOTMat;
+        theirs.refresh();
+        ASSERT_TRUE(theirs.locate(u"ID"_s, {goodsId}));
+        theirs.edit();
+        theirs.setValue(u"Position"_s, Value(u"B-7"_s));
+        theirs.post();
+        ASSERT_TRUE(
+            processUntil([&] { return mine.lookup(u"ID"_s, {goodsId}, u"Position"_s) == Value(u"B-7"_s); }));
+    } else {
+        db->execute(u"UPDATE Mat SET Position = 'B-7' WHERE ID = :ID"_s, {{u"ID"_s, goodsId}});
+    }
+
+    QTest::mouseClick(card.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(first_->dialogs.messages(), QStringList{RowChanged});
+    const ResultSet row =
+        db->query(u"SELECT Position, Color FROM Mat WHERE ID = :ID"_s, {{u"ID"_s, goodsId}});
+    EXPECT_EQ(row.rows.at(0).at(0), Value(u"B-7"_s));
+    EXPECT_TRUE(row.rows.at(0).at(1).isNull() || row.rows.at(0).at(1).toString().isEmpty());
+    EXPECT_EQ(card.EditColor->text(), u"Красный"_s);
+    EXPECT_EQ(mine.state(), DataSetState::Browse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SharedSave, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineLabel(info.param); });
+
+} // namespace
+} // namespace mv
