@@ -164,9 +164,11 @@ void TFInsertSchet::ClearFormFInsertSchet() {
     // On a shared server the editor's last number may be another desk's
     // too: a new document follows the series' last number as stored.
     Database *db = dma_.ADOConnection();
+    w.statusLine->clear();
     if (modeMarker_ == 0 && db && NumbersFromServer(*db)) {
         if (const std::optional<std::int64_t> last = LastStoredDocumentNumber(*db, w.LabeledEdit1->text()))
             w.LabeledEdit2->setText(NextDocumentNumber(QString::number(*last)));
+        w.statusLine->setText(ServerNumberNote(w.LabeledEdit1->text()));
     }
 
     w.FizFace->setChecked(true);

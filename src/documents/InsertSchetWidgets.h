@@ -120,6 +120,7 @@ struct EditorWidgets {
     QAction *N3 = nullptr, *N4 = nullptr;
 
     QTimer *TimerCheckKeyBoardLang = nullptr;
+    QLabel *statusLine = nullptr; // at the foot of the window
 
     // Groups the clearing of a new document goes through.
     std::vector<QLineEdit *> textBoxes;

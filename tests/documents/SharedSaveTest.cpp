@@ -7,6 +7,7 @@
 #include "directories/InsertSpravWithKod.h"
 #include "directories/SprAdress.h"
 #include "directories/SprMat.h"
+#include "documents/DocumentNumbers.h"
 #include "documents/DoverCard.h"
 #include "documents/InsertSchet.h"
 #include "documents/InsertSchetWidgets.h"
@@ -239,6 +240,19 @@ TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
     EXPECT_TRUE(row.rows.at(0).at(1).isNull() || row.rows.at(0).at(1).toString().isEmpty());
     EXPECT_EQ(card.EditColor->text(), u"Красный"_s);
     EXPECT_EQ(mine.state(), DataSetState::Browse);
+}
+
+// On a server the next number comes from the stored documents, and the
+// editor's status line says so.
+TEST_P(SharedSave, TheStatusLineSaysWhereANewNumberComesFrom) {
+    first_->ui().LabeledEdit1->setText(u"АБ"_s);
+    first_->editor->openNewDocument();
+    if (GetParam() == Engine::PostgreSQL) {
+        EXPECT_EQ(first_->ui().LabeledEdit2->text(), u"16"_s);
+        EXPECT_EQ(first_->ui().statusLine->text(), ServerNumberNote(u"АБ"_s));
+    } else {
+        EXPECT_EQ(first_->ui().statusLine->text(), QString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedSave, ::testing::Values(Engine::SQLCipher, Engine::PostgreSQL),
