@@ -4,6 +4,7 @@
 // second desk's typing stays in its window.
 #include "database/DMAuto.h"
 #include "database/NewDatabase.h"
+#include "database/Schema.h"
 #include "directories/InsertSpravWithKod.h"
 #include "directories/SprAdress.h"
 #include "directories/SprMat.h"
