@@ -46,17 +46,17 @@ namespace {
 using test::Engine;
 using Answer = DialogService::Answer;
 
-const QString RowChanged = u"Запись изменена или удалена другим пользователем"_s;
-const QString CloseQuestion = u"Записать данные в журнал?"_s;
+const QString RowChangedText = u"Запись изменена или удалена другим пользователем"_s;
+const QString SaveQuestion = u"Записать данные в журнал?"_s;
 
-bool processUntil(const std::function<bool()> &done) {
+bool untilSharedSave(const std::function<bool()> &done) {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
-void retype(QLineEdit *box, const QString &text) {
+void retypeBox(QLineEdit *box, const QString &text) {
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, text);
@@ -64,8 +64,8 @@ void retype(QLineEdit *box, const QString &text) {
 
 // One desk: its program folder naming the shared database, its data module
 // and the document editor with the windows it calls.
-struct Desk {
-    explicit Desk(const QString &target) : folder(test::ProgramFolder::Content::Empty) {
+struct SaveDesk {
+    explicit SaveDesk(const QString &target) : folder(test::ProgramFolder::Content::Empty) {
         IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, target);
         TDMA::Ui ui{[](const QString &) {}, [](const QString &) { return false; },
                     [] {
@@ -80,11 +80,11 @@ struct Desk {
                                        buyerCard, *addresses, keyboard};
         editor = std::make_unique<TFInsertSchet>(dialogs, *dm, windows);
     }
-    ~Desk() { editor->hide(); }
+    ~SaveDesk() { editor->hide(); }
     EditorWidgets &ui() { return editor->widgets(); }
     // Closes the editor with its button, answering the question with Yes.
     void closeSaving() {
-        dialogs.queueAnswer(Answer::Yes, CloseQuestion);
+        dialogs.queueAnswer(Answer::Yes, SaveQuestion);
         QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
     }
     // The document register on the document, and the editor opened on it
@@ -116,6 +116,8 @@ protected:
         std::unique_ptr<Database> db = server_->open();
         createCurrentSchema(*db);
         db->setNames(schemaNames());
+        db->execute(u"DELETE FROM Firm"_s);
+        db->execute(u"INSERT INTO Firm (Name, KodShop) VALUES ('ООО \"Лорвена\"', '0042')"_s);
         const ResultSet stored = db->insertRow(u"Baza"_s, {{u"SerSprav"_s, Value(u"АБ"_s)},
                                                            {u"NoSprav"_s, Value(u"000015"_s)},
                                                            {u"FIOProd"_s, Value(u"Петров"_s)},
@@ -123,9 +125,9 @@ protected:
                                                            {u"INNProd"_s, Value(u"7701"_s)}});
         id_ = stored.rows.at(0).at(static_cast<std::size_t>(stored.columnIndex(u"IDBaza"_s))).toInt();
         db.reset();
-        first_ = std::make_unique<Desk>(server_->target());
+        first_ = std::make_unique<SaveDesk>(server_->target());
         if (GetParam() == Engine::PostgreSQL)
-            second_ = std::make_unique<Desk>(server_->target());
+            second_ = std::make_unique<SaveDesk>(server_->target());
         ASSERT_TRUE(first_->dm->isConnected());
     }
 
@@ -141,11 +143,11 @@ protected:
     void otherDeskChangesTheSeller() {
         if (second_) {
             second_->openDocument(id_);
-            retype(second_->ui().party(Party::Seller).surname, u"Петренко"_s);
+            retypeBox(second_->ui().party(Party::Seller).surname, u"Петренко"_s);
             second_->closeSaving();
             ASSERT_FALSE(second_->editor->isVisible())
                 << second_->dialogs.messages().join(u'|').toStdString();
-            ASSERT_TRUE(processUntil([&] {
+            ASSERT_TRUE(untilSharedSave([&] {
                 return first_->dm->ADOTBaza.lookup(u"IDBaza"_s, {Value(id_)}, u"FIOProd"_s) ==
                        Value(u"Петренко"_s);
             })) << "the first desk's register did not follow";
@@ -159,18 +161,18 @@ protected:
 
     std::unique_ptr<test::ScratchDatabase> server_;
     std::int64_t id_ = 0;
-    std::unique_ptr<Desk> first_;
-    std::unique_ptr<Desk> second_;
+    std::unique_ptr<SaveDesk> first_;
+    std::unique_ptr<SaveDesk> second_;
 };
 
 TEST_P(SharedSave, TheEditorSavesAgainstTheDocumentItLoaded) {
     first_->openDocument(id_);
-    retype(first_->ui().party(Party::Buyer).surname, u"Смирнова"_s);
+    retypeBox(first_->ui().party(Party::Buyer).surname, u"Смирнова"_s);
     otherDeskChangesTheSeller();
 
     first_->closeSaving();
     EXPECT_TRUE(first_->editor->isVisible());
-    EXPECT_EQ(first_->dialogs.messages(), (QStringList{CloseQuestion, RowChanged}));
+    EXPECT_EQ(first_->dialogs.messages(), (QStringList{SaveQuestion, RowChangedText}));
     EXPECT_EQ(stored(u"FIOProd"_s), Value(u"Петренко"_s));
     EXPECT_EQ(stored(u"FIOPokup"_s), Value(u"Смирнов"_s));
     EXPECT_EQ(first_->ui().party(Party::Buyer).surname->text(), u"Смирнова"_s);
@@ -183,7 +185,7 @@ TEST_P(SharedSave, TheEditorSavesAgainstTheDocumentItLoaded) {
 TEST_P(SharedSave, APartyCardsRequisitesAreSavedAgainstTheDocumentLoaded) {
     first_->openDocument(id_);
     test::onNextModal([this](QDialog &card) {
-        retype(first_->sellerCard.INN, u"7702123456"_s);
+        retypeBox(first_->sellerCard.INN, u"7702123456"_s);
         card.close();
     });
     QTest::mouseClick(first_->ui().party(Party::Seller).picker, Qt::LeftButton);
@@ -192,7 +194,7 @@ TEST_P(SharedSave, APartyCardsRequisitesAreSavedAgainstTheDocumentLoaded) {
 
     first_->closeSaving();
     EXPECT_TRUE(first_->editor->isVisible());
-    EXPECT_EQ(first_->dialogs.messages().last(), RowChanged);
+    EXPECT_EQ(first_->dialogs.messages().last(), RowChangedText);
     EXPECT_EQ(stored(u"INNProd"_s), Value(u"7701"_s));
     EXPECT_EQ(stored(u"FIOProd"_s), Value(u"Петренко"_s));
     EXPECT_EQ(first_->sellerCard.INN->text(), u"7702123456"_s);
@@ -216,7 +218,7 @@ TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
     card.prepare(TFInsertMat::Mode::Card);
     card.show();
     QApplication::setActiveWindow(&card);
-    retype(card.EditColor, u"Красный"_s);
+    retypeBox(card.EditColor, u"Красный"_s);
 
     // The other desk moves the part to another shelf meanwhile.
     if (second_) {
@@ -226,15 +228,15 @@ TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
         theirs.edit();
         theirs.setValue(u"Position"_s, Value(u"B-7"_s));
         theirs.post();
-        ASSERT_TRUE(
-            processUntil([&] { return mine.lookup(u"ID"_s, {goodsId}, u"Position"_s) == Value(u"B-7"_s); }));
+        ASSERT_TRUE(untilSharedSave(
+            [&] { return mine.lookup(u"ID"_s, {goodsId}, u"Position"_s) == Value(u"B-7"_s); }));
     } else {
         db->execute(u"UPDATE Mat SET Position = 'B-7' WHERE ID = :ID"_s, {{u"ID"_s, goodsId}});
     }
 
     QTest::mouseClick(card.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(card.isVisible());
-    EXPECT_EQ(first_->dialogs.messages(), QStringList{RowChanged});
+    EXPECT_EQ(first_->dialogs.messages(), QStringList{RowChangedText});
     const ResultSet row =
         db->query(u"SELECT Position, Color FROM Mat WHERE ID = :ID"_s, {{u"ID"_s, goodsId}});
     EXPECT_EQ(row.rows.at(0).at(0), Value(u"B-7"_s));

@@ -24,7 +24,7 @@ namespace {
 
 using test::Engine;
 
-bool processUntil(const std::function<bool()> &done) {
+bool untilGridSettles(const std::function<bool()> &done) {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -91,8 +91,9 @@ TEST_P(GridSharedEdit, ACellTypedWhileAnotherDeskWritesTheRowIsRefusedAndKept) {
     // write is announced, and the register re-reads the rows announced.
     const std::uint64_t batches = feed_ ? feed_->batches() : 0;
     other_->execute(u"UPDATE Docs SET Anul = True WHERE ID = 2"_s);
-    if (feed_)
-        ASSERT_TRUE(processUntil([&] { return feed_->batches() > batches; }));
+    if (feed_) {
+        ASSERT_TRUE(untilGridSettles([&] { return feed_->batches() > batches; }));
+    }
     ASSERT_TRUE(grid_.isEditing()) << "the cell editor was closed under the user";
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
@@ -112,7 +113,7 @@ TEST_P(GridSharedEdit, ACellTypedWhileAnotherDeskWritesTheRowIsRefusedAndKept) {
     EXPECT_EQ(docs_.state(), DataSetState::Browse);
     if (!feed_)
         docs_.refresh();
-    EXPECT_TRUE(processUntil([&] { return docs_.value(u"Anul"_s) == Value(true); }));
+    EXPECT_TRUE(untilGridSettles([&] { return docs_.value(u"Anul"_s) == Value(true); }));
     EXPECT_EQ(docs_.value(u"FIO"_s).toString(), u"Петров"_s);
 }
 
@@ -126,10 +127,10 @@ TEST_P(GridSharedEdit, AnEditorLeftUnchangedLetsTheRowGo) {
     other_->execute(u"UPDATE Docs SET FIO = 'Иванова' WHERE ID = 1"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(grid_.isEditing());
-    EXPECT_TRUE(processUntil([&] { return docs_.state() == DataSetState::Browse; }));
+    EXPECT_TRUE(untilGridSettles([&] { return docs_.state() == DataSetState::Browse; }));
     if (!feed_)
         docs_.refresh();
-    EXPECT_TRUE(processUntil([&] { return docs_.value(u"FIO"_s).toString() == u"Иванова"_s; }));
+    EXPECT_TRUE(untilGridSettles([&] { return docs_.value(u"FIO"_s).toString() == u"Иванова"_s; }));
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
