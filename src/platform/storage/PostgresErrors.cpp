@@ -48,7 +48,8 @@ QString refusalText(const QByteArray &code, const QString &message) {
     const QString name = quoted(message);
     if (code == "42883") {
         // "operator does not exist: character varying = bigint"
-        static const QRegularExpression operands(uR"(operator does not exist: (.+?) (\S+) (.+)$)"_s);
+        static const QRegularExpression operands(
+            uR"(operator does not exist: (.+) ([-=<>!~+*/%|&^#@]+) (.+)$)"_s);
         const QRegularExpressionMatch m = operands.match(message);
         if (m.hasMatch())
             return u"В запросе %1 сравнивается или соединяется с %2 («%3»): так нельзя. Сравнивайте поле со "

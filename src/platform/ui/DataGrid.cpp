@@ -9,8 +9,12 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -108,6 +112,8 @@ void DataGrid::bindModel(DataSource *) {
     frozen_->setModel(model_);
     frozen_->setSelectionModel(selectionModel());
     connect(model_, &DataSetModel::currentRowChanged, this, &DataGrid::onModelCurrentRow);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepCellEditorThroughReset);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::reopenCellEditorAfterReset);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
     applyTitles();
     resetLayout();
@@ -356,18 +362,73 @@ bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     return QTableView::edit(index, trigger, event);
 }
 
+namespace {
+
+QString cellEditorText(QWidget *editor) {
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        return box->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text();
+    return {};
+}
+
+void setCellEditorText(QWidget *editor, const QString &text) {
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        box->setEditText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(text);
+    else if (auto *date = qobject_cast<QDateEdit *>(editor))
+        date->setDate(QDate::fromString(text, u"dd.MM.yyyy"_s));
+}
+
+} // namespace
+
 void DataGrid::cellEditorOpened(QWidget *editor) {
     DataSet *ds = dataSet();
-    if (ds == nullptr || !ds->isActive() || ds->state() != DataSetState::Browse || ds->isEmpty())
+    if (ds == nullptr || !ds->isActive())
         return;
-    runGuarded([ds] { ds->edit(); });
+    if (ds->state() == DataSetState::Browse && !ds->isEmpty())
+        runGuarded([ds] { ds->edit(); });
     if (ds->state() != DataSetState::Edit)
         return;
+    cellEditor_ = editor;
+    cellEditorColumn_ = currentIndex().column();
     connect(editor, &QObject::destroyed, this, [this, ds] {
         // Commit (and its post) come before the editor goes.
         if (dataSet() == ds && ds->isActive() && ds->state() == DataSetState::Edit && !ds->isModified())
             runGuarded([ds] { ds->cancel(); });
     });
+}
+
+void DataGrid::keepCellEditorThroughReset() {
+    if (!cellEditor_)
+        return;
+    disconnect(cellEditor_, &QObject::destroyed, this, nullptr);
+    keptText_ = cellEditorText(cellEditor_);
+    cellEditor_ = nullptr;
+}
+
+void DataGrid::reopenCellEditorAfterReset() {
+    if (!keptText_)
+        return;
+    const QString text = *keptText_;
+    keptText_.reset();
+    DataSet *ds = dataSet();
+    if (ds == nullptr || ds->state() != DataSetState::Edit)
+        return;
+    const QModelIndex index = model_->index(model_->currentRow(), cellEditorColumn_);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        QAbstractItemView::edit(index);
+    }
+    if (cellEditor_) {
+        setCellEditorText(cellEditor_, text);
+        cellEditor_->setFocus();
+    } else if (!ds->isModified()) {
+        runGuarded([ds] { ds->cancel(); });
+    }
 }
 
 bool DataGrid::isEditing() const {

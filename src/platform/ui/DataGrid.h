@@ -3,9 +3,11 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGridColumn.h"
 
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -173,6 +175,11 @@ private:
     bool handleKey(QKeyEvent *event); // shared by both views; true when consumed
     void insertRow();
     void runGuarded(const std::function<void()> &action);
+    // A reset of the view (rows another workstation added or removed)
+    // closes the open cell editor: what was typed is kept and the editor
+    // opens again on the same record and column.
+    void keepCellEditorThroughReset();
+    void reopenCellEditorAfterReset();
 
     DialogService &dialogs_;
     DataSetModel *model_ = nullptr;
@@ -192,6 +199,9 @@ private:
     int searchColumn_ = -1;
     std::vector<int> widths_; // last shown width by column, kept while hidden
     bool syncing_ = false;
+    QPointer<QWidget> cellEditor_; // the open cell editor holding its row
+    int cellEditorColumn_ = -1;
+    std::optional<QString> keptText_; // typed into an editor a reset closed
 };
 
 } // namespace mv

@@ -117,6 +117,30 @@ TEST_P(GridSharedEdit, ACellTypedWhileAnotherDeskWritesTheRowIsRefusedAndKept) {
     EXPECT_EQ(docs_.value(u"FIO"_s).toString(), u"Петров"_s);
 }
 
+// Rows another desk adds while a cell is typed into start the view afresh:
+// the editor comes back on the same record with what was typed, and Enter
+// stores it.
+TEST_P(GridSharedEdit, ACellTypedWhileAnotherDeskAddsRowsKeepsItsTyping) {
+    docs_.setRecNo(3);
+    grid_.setCurrentColumn(0);
+    test::typeText(&grid_, u"Жуков"_s);
+    ASSERT_TRUE(grid_.isEditing());
+    const std::uint64_t batches = feed_ ? feed_->batches() : 0;
+    other_->insertRow(u"Docs"_s, {{u"FIO"_s, Value(u"Абрамов"_s)}, {u"Anul"_s, Value(false)}});
+    if (!feed_)
+        return; // nothing follows the other desk on the file
+    ASSERT_TRUE(untilGridSettles([&] { return feed_->batches() > batches && docs_.recordCount() == 4; }));
+    ASSERT_TRUE(grid_.isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), u"Жуков"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join(u'|').toStdString();
+    EXPECT_EQ(storedAt(3, u"FIO"_s), Value(u"Жуков"_s));
+    EXPECT_EQ(docs_.state(), DataSetState::Browse);
+}
+
 // A cell editor opened and left without a change holds nothing back: the
 // other desk's write shows once it closes.
 TEST_P(GridSharedEdit, AnEditorLeftUnchangedLetsTheRowGo) {
