@@ -25,6 +25,7 @@
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -59,7 +60,7 @@ bool untilSharedSave(const std::function<bool()> &done) {
 void retypeBox(QLineEdit *box, const QString &text) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    test::typeKeys(box, text);
 }
 
 // One desk: its program folder naming the shared database, its data module

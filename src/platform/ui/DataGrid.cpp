@@ -39,6 +39,7 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     header_->setDefaultSectionSize(DefaultColumnWidth);
     setHorizontalHeader(header_);
     delegate_ = new DataGridDelegate(this);
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, &DataGrid::cellEditorClosed);
     setItemDelegate(delegate_);
 
     setSelectionBehavior(SelectRows);
@@ -62,7 +63,9 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     auto *frozenHeader = new DataGridHeader(frozen_);
     frozenHeader->setDefaultSectionSize(DefaultColumnWidth);
     frozen_->setHorizontalHeader(frozenHeader);
-    frozen_->setItemDelegate(new DataGridDelegate(this)); // a view wants a delegate of its own
+    auto *frozenDelegate = new DataGridDelegate(this); // a view wants a delegate of its own
+    frozen_->setItemDelegate(frozenDelegate);
+    connect(frozenDelegate, &QAbstractItemDelegate::closeEditor, this, &DataGrid::cellEditorClosed);
     frozen_->verticalHeader()->setMinimumSectionSize(MinRowHeight);
     frozen_->verticalHeader()->setDefaultSectionSize(designRowHeight_);
     frozen_->hide();
@@ -91,7 +94,14 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     updateEditTriggers();
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+    // An editor still open lets its row go while the grid is whole: the
+    // notifications that follow reach a grid, not a half-destroyed one.
+    for (QWidget *child : findChildren<QWidget *>())
+        disconnect(child, &QObject::destroyed, this, nullptr);
+    if (cellEditor_)
+        releaseHeldRow();
+}
 
 // ---------------------------------------------------------------- binding
 
@@ -395,11 +405,23 @@ void DataGrid::cellEditorOpened(QWidget *editor) {
         return;
     cellEditor_ = editor;
     cellEditorColumn_ = currentIndex().column();
-    connect(editor, &QObject::destroyed, this, [this, ds] {
-        // Commit (and its post) come before the editor goes.
-        if (dataSet() == ds && ds->isActive() && ds->state() == DataSetState::Edit && !ds->isModified())
-            runGuarded([ds] { ds->cancel(); });
-    });
+    // Closed by the view itself (not through its delegate): let go then.
+    connect(editor, &QObject::destroyed, this, [this] { releaseHeldRow(); });
+}
+
+void DataGrid::cellEditorClosed(QWidget *editor) {
+    // The commit (and its post) came before.
+    if (editor == cellEditor_) {
+        disconnect(editor, &QObject::destroyed, this, nullptr);
+        releaseHeldRow();
+    }
+}
+
+void DataGrid::releaseHeldRow() {
+    cellEditor_ = nullptr;
+    DataSet *ds = dataSet();
+    if (ds != nullptr && ds->isActive() && ds->state() == DataSetState::Edit && !ds->isModified())
+        runGuarded([ds] { ds->cancel(); });
 }
 
 void DataGrid::keepCellEditorThroughReset() {
@@ -426,8 +448,8 @@ void DataGrid::reopenCellEditorAfterReset() {
     if (cellEditor_) {
         setCellEditorText(cellEditor_, text);
         cellEditor_->setFocus();
-    } else if (!ds->isModified()) {
-        runGuarded([ds] { ds->cancel(); });
+    } else {
+        releaseHeldRow();
     }
 }
 

@@ -178,6 +178,9 @@ private:
     // A reset of the view (rows another workstation added or removed)
     // closes the open cell editor: what was typed is kept and the editor
     // opens again on the same record and column.
+    void cellEditorClosed(QWidget *editor);
+    // The row held for a cell editor that closed untouched goes back to browsing.
+    void releaseHeldRow();
     void keepCellEditorThroughReset();
     void reopenCellEditorAfterReset();
 
