@@ -95,12 +95,13 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
 }
 
 DataGrid::~DataGrid() {
-    // An editor still open lets its row go while the grid is whole: the
-    // notifications that follow reach a grid, not a half-destroyed one.
-    for (QWidget *child : findChildren<QWidget *>())
-        disconnect(child, &QObject::destroyed, this, nullptr);
+    // An editor still open lets its row go while the grid is whole; what
+    // its parts signal while they are torn down reaches no half-destroyed
+    // grid.
     if (cellEditor_)
         releaseHeldRow();
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 // ---------------------------------------------------------------- binding
@@ -427,6 +428,9 @@ void DataGrid::releaseHeldRow() {
 void DataGrid::keepCellEditorThroughReset() {
     if (!cellEditor_)
         return;
+    // The view goes to another row while it starts afresh: the record
+    // being typed into stays where it is.
+    syncing_ = true;
     disconnect(cellEditor_, &QObject::destroyed, this, nullptr);
     keptText_ = cellEditorText(cellEditor_);
     cellEditor_ = nullptr;
@@ -437,13 +441,14 @@ void DataGrid::reopenCellEditorAfterReset() {
         return;
     const QString text = *keptText_;
     keptText_.reset();
+    syncing_ = false;
     DataSet *ds = dataSet();
     if (ds == nullptr || ds->state() != DataSetState::Edit)
         return;
     const QModelIndex index = model_->index(model_->currentRow(), cellEditorColumn_);
     if (index.isValid()) {
         setCurrentIndex(index);
-        QAbstractItemView::edit(index);
+        edit(index, AllEditTriggers, nullptr);
     }
     if (cellEditor_) {
         setCellEditorText(cellEditor_, text);
