@@ -276,6 +276,16 @@ void refuseNulCharacters(const QString &jetSql, const Params &params) {
     }
 }
 
+Value checkColumnValue(const ColumnDef &column, const Value &value) {
+    if (column.type == FieldType::Text && value.isText() &&
+        std::get<QString>(value.storage()).contains(QChar(0)))
+        throw DatabaseError(DatabaseError::Kind::Constraint, nulCharacterError(column.name));
+    std::optional<Value> converted = coerce(column, value);
+    if (!converted)
+        throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(column));
+    return std::move(*converted);
+}
+
 RowValues checkRowValues(const TableDef &table, const RowValues &values) {
     RowValues out;
     out.reserve(values.size());
@@ -284,13 +294,7 @@ RowValues checkRowValues(const TableDef &table, const RowValues &values) {
         if (!column)
             throw DatabaseError(DatabaseError::Kind::General,
                                 u"Поле «%1» не найдено в таблице «%2»"_s.arg(name, table.name));
-        if (column->type == FieldType::Text && value.isText() &&
-            std::get<QString>(value.storage()).contains(QChar(0)))
-            throw DatabaseError(DatabaseError::Kind::Constraint, nulCharacterError(column->name));
-        std::optional<Value> converted = coerce(*column, value);
-        if (!converted)
-            throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(*column));
-        out.emplace_back(column->name, std::move(*converted));
+        out.emplace_back(column->name, checkColumnValue(*column, value));
     }
     return out;
 }

@@ -282,6 +282,9 @@ void refuseNulCharacters(const QString &jetSql, const Params &params);
 // `table`). Throws DatabaseError(Constraint) with columnValueError() for a
 // refused value, DatabaseError(General) for a column the table lacks.
 RowValues checkRowValues(const TableDef &table, const RowValues &values);
+// The same check of one value for its column, for writers that found their
+// columns once.
+Value checkColumnValue(const ColumnDef &column, const Value &value);
 
 enum class OpenMode { OpenExisting, CreateNew };
 

@@ -78,7 +78,7 @@ public:
             names << quoteName(c->name);
             if (c->type == FieldType::AutoNumber)
                 identities_ << c->name;
-            row_.emplace_back(c->name, Value());
+            columns_.push_back(*c);
         }
         db_.refuseWhileLost();
         const QByteArray sql =
@@ -101,13 +101,10 @@ public:
     CopyWriter &operator=(const CopyWriter &) = delete;
 
     void write(const std::vector<Value> &row) override {
-        for (std::size_t c = 0; c < row_.size(); ++c)
-            row_[c].second = c < row.size() ? row[c] : Value();
-        const RowValues checked = checkRowValues(def_, row_);
-        for (std::size_t c = 0; c < checked.size(); ++c) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
             if (c > 0)
                 block_ += '\t';
-            appendCopyValue(block_, checked[c].second);
+            appendCopyValue(block_, checkColumnValue(columns_[c], c < row.size() ? row[c] : Value()));
         }
         block_ += '\n';
         if (block_.size() >= BlockBytes)
@@ -152,7 +149,7 @@ private:
     PostgresDatabase &db_;
     TableDef def_;
     QString table_;
-    RowValues row_;
+    std::vector<ColumnDef> columns_; // in the order of the rows' values
     QStringList identities_;
     QByteArray block_;
     bool copying_ = false;

@@ -23,7 +23,7 @@ public:
                                     u"Поле «%1» не найдено в таблице «%2»"_s.arg(column, def_.name));
             names << quoteId(c->name);
             placeholders << u"?%1"_s.arg(placeholders.size() + 1);
-            row_.emplace_back(c->name, Value());
+            columns_.push_back(*c);
         }
         statement_ = std::make_unique<Statement>(
             db,
@@ -33,12 +33,10 @@ public:
     }
 
     void write(const std::vector<Value> &row) override {
-        for (std::size_t c = 0; c < row_.size(); ++c)
-            row_[c].second = c < row.size() ? row[c] : Value();
-        const RowValues checked = checkRowValues(def_, row_);
         sqlite3_reset(statement_->get());
-        for (std::size_t c = 0; c < checked.size(); ++c)
-            statement_->bind(static_cast<int>(c) + 1, checked[c].second);
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            statement_->bind(static_cast<int>(c) + 1,
+                             checkColumnValue(columns_[c], c < row.size() ? row[c] : Value()));
         statement_->step();
     }
 
@@ -46,7 +44,7 @@ public:
 
 private:
     TableDef def_;
-    RowValues row_;
+    std::vector<ColumnDef> columns_; // in the order of the rows' values
     std::unique_ptr<Statement> statement_;
 };
 
