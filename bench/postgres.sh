@@ -15,7 +15,8 @@ tool=$build/bin/morvalis-tool
 [[ -x $bench && -x $program && -x $tool ]] || { echo "build $bench, $program and $tool first" >&2; exit 1; }
 
 folder=$(mktemp -d)
-server=$folder/server
+# Beside, not inside, the private folder: the server may run as another user.
+server=/tmp/morvalis-bench-pg-$$
 port=$((56000 + $$ % 1000))
 pid=
 cleanup() {
