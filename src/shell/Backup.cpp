@@ -6,6 +6,7 @@
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseCopy.h"
 #include "platform/storage/DatabaseLock.h"
+#include "platform/system/FolderSync.h"
 #include "platform/system/ZipArchive.h"
 #include "platform/ui/DialogService.h"
 
@@ -17,9 +18,7 @@
 
 #include <cstdio>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +30,6 @@ const QString ArchiveFilter = u"архив данных zip|*.zip"_s;
 
 QString shown(const QString &path) {
     return QDir::toNativeSeparators(path);
-}
-
-void syncFolder(const QString &folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 [[noreturn]] void refuseArchive(const QString &archivePath, const QString &reason) {
@@ -280,7 +271,7 @@ void RestoreCandidate::install() {
 }
 
 void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDate &today) {
-    const QString databasePath = dm.DbPath();
+    const QString &databasePath = dm.DbPath();
     const bool onServer = isServerTarget(databasePath);
     if (databasePath.isEmpty() || (!onServer && !QFileInfo(databasePath).isFile()))
         throw Error(u"База данных не найдена. Сохранять нечего."_s);

@@ -1,28 +1,8 @@
 #include "tool/TemplateCommands.h"
 
-#include "platform/report/ReportError.h"
-#include "platform/report/TemplateFile.h"
-#include "printing/DefaultTemplates.h"
-
-#include <QDir>
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace mv {
-
-QStringList installDefaultTemplates(const QString &folder) {
-    QStringList written;
-    QDir().mkpath(folder);
-    for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
-        const QString path = report::resolveFileIgnoringCase(folder, file.fileName);
-        if (QFileInfo::exists(path))
-            continue;
-        report::writeTemplateFile(file.layout, path);
-        written << file.fileName;
-    }
-    return written;
-}
 
 int installTemplatesCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1) {

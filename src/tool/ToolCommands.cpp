@@ -5,6 +5,7 @@
 #include "tool/OutputCommands.h"
 #include "tool/ReportingFileCommand.h"
 #include "tool/TemplateCommands.h"
+#include "tool/ToolDataFolder.h"
 
 #include "compactor/Compactor.h"
 #include "database/NewDatabase.h"
@@ -43,6 +44,7 @@ const QString Usage = uR"(Использование:
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА
+  morvalis-tool data-folder
   morvalis-tool backup ФАЙЛ АРХИВ.zip
   morvalis-tool restore АРХИВ.zip ФАЙЛ
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
@@ -251,7 +253,7 @@ Value toolParameterValue(const QString &text) {
 int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.isEmpty())
         return usage(err);
-    const QString command = args.front();
+    const QString &command = args.front();
     const QStringList rest = args.mid(1);
     try {
         if (command == u"words")
@@ -276,6 +278,8 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return reportingFileCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
+        if (command == u"data-folder")
+            return dataFolderCommand(rest, out, err);
         if (command == u"backup")
             return backupCommand(rest, out, err);
         if (command == u"restore")

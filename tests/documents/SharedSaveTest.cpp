@@ -12,6 +12,7 @@
 #include "documents/DoverCard.h"
 #include "documents/InsertSchet.h"
 #include "documents/InsertSchetWidgets.h"
+#include "documents/SaveDesk.h"
 #include "documents/PokupCard.h"
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
@@ -48,7 +49,7 @@ using test::Engine;
 using Answer = DialogService::Answer;
 
 const QString RowChangedText = u"Запись изменена или удалена другим пользователем"_s;
-const QString SaveQuestion = u"Записать данные в журнал?"_s;
+const QString SaveQuestion = test::saveQuestion();
 
 bool untilSharedSave(const std::function<bool()> &done) {
     QDeadlineTimer deadline(10'000);
@@ -62,53 +63,6 @@ void retypeBox(QLineEdit *box, const QString &text) {
     box->selectAll();
     test::typeKeys(box, text);
 }
-
-// One desk: its program folder naming the shared database, its data module
-// and the document editor with the windows it calls.
-struct SaveDesk {
-    explicit SaveDesk(const QString &target) : folder(test::ProgramFolder::Content::Empty) {
-        IniFile(folder.dataIni()).writeString(u"path"_s, u"baza"_s, target);
-        TDMA::Ui ui{[](const QString &) {}, [](const QString &) { return false; },
-                    [] {
-                    }};
-        dm = std::make_unique<TDMA>(folder.path(), ui, &test::testPassword);
-        dm->DataModuleCreate();
-        dialogs.setAcknowledgeSingleButtonBoxes(true);
-        models = std::make_unique<TFSprMat>(dialogs, *dm, entry);
-        addresses = std::make_unique<TFSprAdress>(dialogs, *dm, entry);
-        clients = std::make_unique<TFSprKlient>(dialogs, *dm, *addresses);
-        TFInsertSchet::Windows windows{*models,   *clients,   sellerCard, representativeCard,
-                                       buyerCard, *addresses, keyboard};
-        editor = std::make_unique<TFInsertSchet>(dialogs, *dm, windows);
-    }
-    ~SaveDesk() { editor->hide(); }
-    EditorWidgets &ui() { return editor->widgets(); }
-    // Closes the editor with its button, answering the question with Yes.
-    void closeSaving() {
-        dialogs.queueAnswer(Answer::Yes, SaveQuestion);
-        QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
-    }
-    // The document register on the document, and the editor opened on it
-    // as the register's double-click opens it.
-    void openDocument(std::int64_t id) {
-        ASSERT_TRUE(dm->ADOTBaza.locate(u"IDBaza"_s, {Value(id)}));
-        editor->openForChange();
-        QApplication::setActiveWindow(editor.get());
-    }
-
-    test::ProgramFolder folder;
-    ScriptedDialogService dialogs;
-    std::unique_ptr<TDMA> dm;
-    KeyboardLayoutService keyboard;
-    TFInsertSpravWithKod entry;
-    std::unique_ptr<TFSprMat> models;
-    std::unique_ptr<TFSprAdress> addresses;
-    std::unique_ptr<TFSprKlient> clients;
-    TFProdCard sellerCard;
-    TFDoverCard representativeCard;
-    TFPokupCard buyerCard;
-    std::unique_ptr<TFInsertSchet> editor;
-};
 
 class SharedSave : public ::testing::TestWithParam<Engine> {
 protected:
@@ -126,9 +80,9 @@ protected:
                                                            {u"INNProd"_s, Value(u"7701"_s)}});
         id_ = stored.rows.at(0).at(static_cast<std::size_t>(stored.columnIndex(u"IDBaza"_s))).toInt();
         db.reset();
-        first_ = std::make_unique<SaveDesk>(server_->target());
+        first_ = std::make_unique<test::SaveDesk>(server_->target());
         if (GetParam() == Engine::PostgreSQL)
-            second_ = std::make_unique<SaveDesk>(server_->target());
+            second_ = std::make_unique<test::SaveDesk>(server_->target());
         ASSERT_TRUE(first_->dm->isConnected());
     }
 
@@ -162,8 +116,8 @@ protected:
 
     std::unique_ptr<test::ScratchDatabase> server_;
     std::int64_t id_ = 0;
-    std::unique_ptr<SaveDesk> first_;
-    std::unique_ptr<SaveDesk> second_;
+    std::unique_ptr<test::SaveDesk> first_;
+    std::unique_ptr<test::SaveDesk> second_;
 };
 
 TEST_P(SharedSave, TheEditorSavesAgainstTheDocumentItLoaded) {
@@ -235,7 +189,7 @@ TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
         db->execute(u"UPDATE Mat SET Position = 'B-7' WHERE ID = :ID"_s, {{u"ID"_s, goodsId}});
     }
 
-    QTest::mouseClick(card.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(card.enterButton, Qt::LeftButton);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(first_->dialogs.messages(), QStringList{RowChangedText});
     const ResultSet row =
@@ -249,10 +203,10 @@ TEST_P(SharedSave, TheGoodsCardSavesAgainstTheRowItLoaded) {
 // On a server the next number comes from the stored documents, and the
 // editor's status line says so.
 TEST_P(SharedSave, TheStatusLineSaysWhereANewNumberComesFrom) {
-    first_->ui().LabeledEdit1->setText(u"АБ"_s);
+    first_->ui().documentSeries->setText(u"АБ"_s);
     first_->editor->openNewDocument();
     if (GetParam() == Engine::PostgreSQL) {
-        EXPECT_EQ(first_->ui().LabeledEdit2->text(), u"16"_s);
+        EXPECT_EQ(first_->ui().documentNumber->text(), u"16"_s);
         EXPECT_EQ(first_->ui().statusLine->text(), ServerNumberNote(u"АБ"_s));
     } else {
         EXPECT_EQ(first_->ui().statusLine->text(), QString());
