@@ -457,18 +457,36 @@ bool TFOptions::FormClose() {
     if (!connected())
         return true;
     bool changedElsewhere = false;
-    const bool written = guardedSave(dialogs_, this, [this, &changedElsewhere] {
-        try {
-            writeSettings();
-        } catch (const DatabaseError &e) {
-            if (e.kind() != DatabaseError::Kind::RowChanged)
-                throw;
+    QString failure;
+    try {
+        writeSettings();
+    } catch (const DatabaseError &e) {
+        if (e.kind() == DatabaseError::Kind::RowChanged)
             changedElsewhere = true;
-        }
-    });
-    if (!written)
-        return false;
+        else
+            failure = userMessageOf(e);
+    } catch (const std::exception &e) {
+        failure = userMessageOf(e);
+    }
+    if (!failure.isEmpty())
+        return closeUnsaved(failure);
     return !changedElsewhere || settleChangedSettings();
+}
+
+// A refusal that every later close would meet again (the server gone, the
+// disk full) must not hold the dialog open for good: the user stays to try
+// again or leaves without writing.
+bool TFOptions::closeUnsaved(const QString &reason) {
+    const DialogService::Answer answer =
+        dialogs_.message(DialogService::Kind::Warning,
+                         u"Настройки не записаны. "_s + reason + u"\n\nЗакрыть окно без записи настроек?"_s,
+                         DialogService::Buttons::YesNo, this);
+    if (answer != DialogService::Answer::Yes)
+        return false;
+    DataSet &config = context_.dataModule->ADOTConfig;
+    if (config.state() != DataSet::State::Browse)
+        config.cancel();
+    return true;
 }
 
 bool TFOptions::settleChangedSettings() {

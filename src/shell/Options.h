@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/values/Value.h"
 #include "printing/PrintOffsets.h"
 #include "reporting_file/ExportLayout.h"
 
@@ -155,6 +156,9 @@ private:
     // After the Config row was changed on another desk: read it anew and ask
     // whether the values shown go over it; true when the dialog may close.
     bool settleChangedSettings();
+    // After any other refusal of the write: asks whether to close without
+    // writing; true when the dialog may close.
+    bool closeUnsaved(const QString &reason);
 
     DialogService &dialogs_;
     Context context_;

@@ -30,7 +30,9 @@
 namespace mv::test {
 
 // The question the editor asks when it is closed with changes.
-inline QString saveQuestion() { return QStringLiteral("Записать данные в журнал?"); }
+inline QString saveQuestion() {
+    return QStringLiteral("Записать данные в журнал?");
+}
 
 struct SaveDesk {
     explicit SaveDesk(const QString &target) : folder(ProgramFolder::Content::Empty) {
