@@ -45,7 +45,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -638,7 +637,10 @@ void TFOptions::showDatabasePageOnly() {
     databaseOnly_ = true;
     execAbove(*this, nullptr);
     databaseOnly_ = false;
-    for (const auto &page : std::ranges::reverse_view(removed)) {
+    // Back in the order they were taken out from the end (a reverse view
+    // of the vector does not compile with every standard library).
+    for (std::size_t i = removed.size(); i-- > 0;) {
+        const Page &page = removed[i];
         const int at = page.widget == generalPage_ ? 0 : pages_->count();
         pages_->insertTab(at, page.widget, page.title);
     }
