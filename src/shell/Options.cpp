@@ -460,6 +460,11 @@ bool TFOptions::FormClose() {
     try {
         writeSettings();
     } catch (const DatabaseError &e) {
+        if (e.kind() == DatabaseError::Kind::Constraint) {
+            // A value the column refuses: the user corrects it in the dialog.
+            showErrorOf(dialogs_, this, e);
+            return false;
+        }
         if (e.kind() == DatabaseError::Kind::RowChanged)
             changedElsewhere = true;
         else
