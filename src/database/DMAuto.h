@@ -148,9 +148,14 @@ public:
     // automatic attempt); true when the connection is back, the session
     // restored and the table objects re-read.
     bool retryConnection();
-    // The pauses before the automatic attempts, in milliseconds, growing;
-    // after the last one the user retries by hand.
-    void setReconnectPauses(std::vector<int> pauses) { reconnectPauses_ = std::move(pauses); }
+    // The pauses before the automatic attempts, in milliseconds: the first
+    // one, then each twice the last, up to `longest`; the attempts go on for
+    // as long as the outage lasts. A first pause of 0 leaves every attempt
+    // to the user.
+    void setReconnectPauses(int first, int longest) {
+        firstReconnectPause_ = first;
+        longestReconnectPause_ = longest;
+    }
     // On a server database: follows the writes of other workstations into
     // the document and goods registers (null on the embedded engine, and
     // before the connection opens).
@@ -181,6 +186,8 @@ Q_SIGNALS:
     void connectionLost();
     // When the connection is back and the table objects are re-read.
     void connectionRestored();
+    // An automatic attempt to connect again is due in `milliseconds`.
+    void reconnectScheduled(int milliseconds);
 
 private:
     // Every table object, query and in-memory table, in the order they open.
@@ -202,8 +209,9 @@ private:
     std::unique_ptr<DatabaseLock> lock_;
     std::unique_ptr<Database> connection_;
     bool outage_ = false;
-    std::size_t reconnectAttempt_ = 0;
-    std::vector<int> reconnectPauses_{500, 1000, 2000, 4000, 8000};
+    int nextReconnectPause_ = 0; // before the next automatic attempt; 0 before the first
+    int firstReconnectPause_ = 500;
+    int longestReconnectPause_ = 30'000;
     QTimer *reconnectTimer_ = nullptr;
     std::unique_ptr<ChangeFeed> changeFeed_;
     int ownGoodsRows_ = 0;

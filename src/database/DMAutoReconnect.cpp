@@ -1,6 +1,9 @@
 // The data module after the server went away: told once, connected again
-// with growing pauses or by hand, the table objects re-read in place.
+// with pauses growing to a limit for as long as it takes (or at once by
+// hand), the table objects re-read in place.
 #include "database/DMAuto.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -25,21 +28,31 @@ void TDMA::onConnectionLost() {
     if (outage_)
         return;
     outage_ = true;
-    reconnectAttempt_ = 0;
-    ui_.setStatusText(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ. Идет повторное подключение..."_s);
+    nextReconnectPause_ = 0;
     Q_EMIT connectionLost();
     scheduleReconnect();
 }
 
+// A server restarted or rebooted comes back after seconds or minutes: the
+// attempts never stop, only their pace slows to one every longest pause.
 void TDMA::scheduleReconnect() {
     if (!outage_)
         return;
-    if (reconnectAttempt_ < reconnectPauses_.size()) {
-        reconnectTimer_->start(reconnectPauses_[reconnectAttempt_++]);
+    if (firstReconnectPause_ <= 0) {
+        ui_.setStatusText(
+            u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ. Нажмите «Повторить», когда сервер станет доступен"_s);
         return;
     }
-    ui_.setStatusText(
-        u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ. Нажмите «Повторить», когда сервер станет доступен"_s);
+    const int pause =
+        nextReconnectPause_ <= 0
+            ? firstReconnectPause_
+            : std::min(nextReconnectPause_ * 2, std::max(longestReconnectPause_, firstReconnectPause_));
+    nextReconnectPause_ = pause;
+    const int seconds = std::max(1, (pause + 999) / 1000);
+    ui_.setStatusText(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ. Повторное подключение через %1 с "
+                      u"(«Повторить» — подключиться сейчас)"_s.arg(seconds));
+    reconnectTimer_->start(pause);
+    Q_EMIT reconnectScheduled(pause);
 }
 
 bool TDMA::retryConnection() {
@@ -58,7 +71,7 @@ bool TDMA::retryConnection() {
     }
     reconnectTimer_->stop();
     outage_ = false;
-    reconnectAttempt_ = 0;
+    nextReconnectPause_ = 0;
     ui_.setStatusText(u"Связь с сервером восстановлена. Путь к базе данных: "_s + connection_->target());
     Q_EMIT connectionRestored();
     return true;

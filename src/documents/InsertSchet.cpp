@@ -236,8 +236,10 @@ bool TFInsertSchet::FormCloseQuery() {
     case DialogService::Answer::Yes: {
         // On failure nothing of the document was stored: the user corrects it
         // and closes again. So after No to a number already in the journal.
+        // The failure is said above this window, also when it is an outage
+        // told of before: the status line lies under the editor.
         bool stored = false;
-        return mv::guarded(dialogs_, this, [this, &stored] { stored = SaveSprSchet(); }) && stored;
+        return mv::guardedSave(dialogs_, this, [this, &stored] { stored = SaveSprSchet(); }) && stored;
     }
     case DialogService::Answer::No:
         return true;

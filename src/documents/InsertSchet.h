@@ -188,6 +188,9 @@ private:
     void setOpeningModality(Qt::WindowModality modality);
     std::array<std::optional<std::int64_t>, 3> picked_{}; // by Party
     std::optional<std::int64_t> loadedId_;                // IDBaza loaded in change mode
+    // The version of that row as loaded: the save is made against it, so a
+    // change another desk made meanwhile is refused rather than overwritten.
+    Value loadedVersion_;
     QWidget *contextTarget_ = nullptr;
 };
 

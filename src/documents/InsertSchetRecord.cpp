@@ -109,9 +109,11 @@ void TFInsertSchet::ClearFormFInsertSchet() {
     // On a shared server the editor's last number may be another desk's
     // too: a new document follows the series' last number as stored.
     Database *db = dma_.ADOConnection();
+    w.statusLine->clear();
     if (modeMarker_ == 0 && db && NumbersFromServer(*db)) {
         if (const std::optional<std::int64_t> last = LastStoredDocumentNumber(*db, w.documentSeries->text()))
             w.documentNumber->setText(NextDocumentNumber(QString::number(*last)));
+        w.statusLine->setText(ServerNumberNote(w.documentSeries->text()));
     }
 
     w.FizFace->setChecked(true);
@@ -221,7 +223,9 @@ void TFInsertSchet::writeRecord(const RowValues &values) {
         if (!loadedId_ || !baza.isActive() || !baza.locate(u"IDBaza"_s, {Value(*loadedId_)}))
             throw DocumentValueError(u"Изменяемый документ не найден в журнале (возможно, он удалён). "
                                      u"Данные не записаны."_s);
-        baza.edit();
+        // Against the version loaded: the register may hold a newer one that
+        // another desk wrote while the editor was open.
+        baza.editLoaded(loadedVersion_);
     } else {
         baza.insert();
     }
@@ -238,8 +242,11 @@ void TFInsertSchet::writeRecord(const RowValues &values) {
 void TFInsertSchet::OpenSprSchet() {
     const DataSet &b = dma_.ADOTBaza;
     loadedId_.reset();
-    if (b.isActive() && !b.isEmpty())
+    loadedVersion_ = Value();
+    if (b.isActive() && !b.isEmpty()) {
         loadedId_ = b.value(u"IDBaza"_s).toInt();
+        loadedVersion_ = b.locator();
+    }
 
     // A person type other than 1 or 2 leaves the option as it is.
     const Value faceType = b.value(u"FaceType"_s);

@@ -148,10 +148,16 @@ void TFInsertSchet::buildWidgets() {
     w.pages->addTab(w.ptsTab, u"ПТС"_s);
     w.textLists = {w.NameDocVladel, w.VidanDocVladel, w.PTSVidan, w.VidanGBDD, w.SnatSUcheta, w.Otv};
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto *layout = new QHBoxLayout;
+    outer->addLayout(layout, 1);
     layout->addWidget(w.pages, 1);
     layout->addWidget(buildRightPanel());
+    // The status line: where the new document's number came from.
+    w.statusLine = named(new QLabel(this), u"StatusLine"_s);
+    w.statusLine->setWordWrap(true);
+    outer->addWidget(w.statusLine);
 
     w.Contexts = named(new QMenu(this), u"Contexts"_s);
     w.absentAction = w.Contexts->addAction(u"ОТСУТСТВУЕТ"_s);

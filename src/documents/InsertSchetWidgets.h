@@ -121,6 +121,7 @@ struct EditorWidgets {
     QAction *absentAction = nullptr, *notSetAction = nullptr;
 
     QTimer *TimerCheckKeyBoardLang = nullptr;
+    QLabel *statusLine = nullptr; // at the foot of the window
 
     // Groups the clearing of a new document goes through.
     std::vector<QLineEdit *> textBoxes;

@@ -391,6 +391,8 @@ void TFInsertMat::prepare(Mode mode) {
             throw Error(u"Нет выбранного товара"_s);
         setWindowTitle(u"Изменение данных о товаре"_s);
         presetFrom(dm_.ADOTMat, true);
+        loadedId_ = dm_.ADOTMat.value(u"ID"_s).toInt();
+        loadedVersion_ = dm_.ADOTMat.locator();
     }
     loadRates();
     colourBoxes();
@@ -470,7 +472,12 @@ void TFInsertMat::store() {
         if (goods.isEmpty())
             throw Error(u"Нет выбранного товара"_s);
         goods.checkBrowseMode();
-        goods.edit();
+        // The row the card was opened on, wherever the register's cursor is
+        // now; gone from the register (deleted, moved to another department)
+        // is changed by another user.
+        if (!goods.locate(u"ID"_s, {Value(loadedId_)}))
+            throw DatabaseError(DatabaseError::Kind::RowChanged, rowChangedMessage());
+        goods.editLoaded(loadedVersion_);
     }
     try {
         for (const MatField &f : fields_) {
@@ -506,7 +513,7 @@ void TFInsertMat::store() {
 }
 
 void TFInsertMat::enterGoods() {
-    if (guarded(dialogs_, this, [this] { store(); }))
+    if (guardedSave(dialogs_, this, [this] { store(); }))
         accept();
 }
 

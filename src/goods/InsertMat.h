@@ -143,6 +143,10 @@ private:
     };
     ReceiptCarry receiptCarry_;
     Mode mode_ = Mode::Receipt;
+    // The goods row the card shows, and its version as loaded: the card is
+    // stored against that version, whatever the register re-read meanwhile.
+    std::int64_t loadedId_ = 0;
+    Value loadedVersion_;
     bool syncing_ = false;
 };
 

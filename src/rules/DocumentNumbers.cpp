@@ -69,4 +69,10 @@ std::optional<std::int64_t> LastStoredDocumentNumber(Database &db, const QString
     return last;
 }
 
+QString ServerNumberNote(const QString &series) {
+    return u"Номер — наибольший записанный в базе данных номер серии «%1» + 1. Если другое рабочее место "
+           u"запишет документ с этим номером раньше, при записи будет задан вопрос о повторе номера."_s.arg(
+               series);
+}
+
 } // namespace mv

@@ -46,4 +46,7 @@ std::optional<std::int64_t> LastStoredDocumentNumber(Database &db, const QString
 // document is taken from the stored documents rather than from the editor.
 bool NumbersFromServer(const Database &db);
 
+// What the editor's status line says of a new document's number on a server.
+QString ServerNumberNote(const QString &series);
+
 } // namespace mv

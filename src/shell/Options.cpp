@@ -447,6 +447,7 @@ void TFOptions::FormShow() {
         email_->setText(text(EmailField));
         smtp_->setText(text(SmtpField));
         setShownOffsets(readPrintOffsets(config));
+        configVersion_ = config.isEmpty() ? Value() : config.locator();
     }
     remark();
 }
@@ -461,13 +462,72 @@ bool TFOptions::FormClose() {
     // Without a database there is nowhere to write: nothing is said.
     if (!connected())
         return true;
-    return guarded(dialogs_, this, [this] { writeSettings(); });
+    bool changedElsewhere = false;
+    QString failure;
+    try {
+        writeSettings();
+    } catch (const DatabaseError &e) {
+        if (e.kind() == DatabaseError::Kind::Constraint) {
+            // A value the column refuses: the user corrects it in the dialog.
+            showErrorOf(dialogs_, this, e);
+            return false;
+        }
+        if (e.kind() == DatabaseError::Kind::RowChanged)
+            changedElsewhere = true;
+        else
+            failure = userMessageOf(e);
+    } catch (const std::exception &e) {
+        failure = userMessageOf(e);
+    }
+    if (!failure.isEmpty())
+        return closeUnsaved(failure);
+    return !changedElsewhere || settleChangedSettings();
+}
+
+// A refusal that every later close would meet again (the server gone, the
+// disk full) must not hold the dialog open for good: the user stays to try
+// again or leaves without writing.
+bool TFOptions::closeUnsaved(const QString &reason) {
+    const DialogService::Answer answer =
+        dialogs_.message(DialogService::Kind::Warning,
+                         u"Настройки не записаны. "_s + reason + u"\n\nЗакрыть окно без записи настроек?"_s,
+                         DialogService::Buttons::YesNo, this);
+    if (answer != DialogService::Answer::Yes)
+        return false;
+    DataSet &config = context_.dataModule->ADOTConfig;
+    if (config.state() != DataSet::State::Browse)
+        config.cancel();
+    return true;
+}
+
+bool TFOptions::settleChangedSettings() {
+    DataSet &config = context_.dataModule->ADOTConfig;
+    config.cancel();
+    if (!guarded(dialogs_, this, [&config] { config.refresh(); }))
+        return false;
+    configVersion_ = config.isEmpty() ? Value() : config.locator();
+    const DialogService::Answer answer =
+        dialogs_.message(DialogService::Kind::Confirmation,
+                         rowChangedMessage() +
+                             u".\n\nНастройки изменены на другом рабочем месте. Записать значения этого окна "
+                             u"вместо них?\n\n«Да» — записать значения этого окна, «Нет» — оставить "
+                             u"записанные там и закрыть окно, «Отмена» — вернуться к настройкам."_s,
+                         DialogService::Buttons::YesNoCancel, this);
+    switch (answer) {
+    case DialogService::Answer::Yes:
+        return guardedSave(dialogs_, this, [this] { writeSettings(); });
+    case DialogService::Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFOptions::writeSettings() {
     DataSet &config = context_.dataModule->ADOTConfig;
+    // Against the row as shown; an empty table gets its row appended.
     if (config.state() == DataSet::State::Browse)
-        config.edit(); // appends on an empty table
+        config.editLoaded(configVersion_);
     // Columns an older database lacks are left out rather than refused.
     const auto set = [&config](const QString &field, const Value &value) {
         if (hasField(config, field))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/values/Value.h"
 #include "printing/PrintOffsets.h"
 #include "rules/ExportLayout.h"
 
@@ -153,6 +154,12 @@ private:
     void resetGridLayout(const QString &fileName, const QString &registerName);
     void endAtOnce();
     void writeSettings();
+    // After the Config row was changed on another desk: read it anew and ask
+    // whether the values shown go over it; true when the dialog may close.
+    bool settleChangedSettings();
+    // After any other refusal of the write: asks whether to close without
+    // writing; true when the dialog may close.
+    bool closeUnsaved(const QString &reason);
 
     DialogService &dialogs_;
     Context context_;
@@ -180,6 +187,8 @@ private:
     bool ending_ = false;
     QPushButton *closeButton_ = nullptr; // "Закрыть", the default
     bool marking_ = false;
+    // The Config row's version shown by the dialog; the close writes against it.
+    Value configVersion_;
 };
 
 } // namespace mv

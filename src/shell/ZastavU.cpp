@@ -508,10 +508,11 @@ void TZastav::compactDatabase() {
             const CareLock care(*server, CareOperation::Compaction);
             tables = server->vacuumAnalyze();
         }
-        dialogs_.message(DialogService::Kind::Information,
-                         u"Сжатие данных выполнено на сервере PostgreSQL (VACUUM ANALYZE), таблиц: %1."_s.arg(
-                             tables.size()),
-                         DialogService::Buttons::Ok, this);
+        dialogs_.message(
+            DialogService::Kind::Information,
+            u"Сжатие данных выполнено на сервере базы данных (место удалённых записей освобождено, "
+            u"статистика обновлена), таблиц: %1."_s.arg(tables.size()),
+            DialogService::Buttons::Ok, this);
         return;
     }
     // The compactor needs the database closed: it starts only when the

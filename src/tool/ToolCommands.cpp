@@ -153,7 +153,7 @@ int compactCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
         const CareLock care(*db, CareOperation::Compaction);
         const std::vector<QString> tables =
             server != nullptr ? server->vacuumAnalyze() : std::vector<QString>{};
-        out << u"Выполнено VACUUM ANALYZE на сервере, таблиц: %1\n"_s.arg(tables.size());
+        out << u"Сжатие данных выполнено на сервере базы данных, таблиц: %1\n"_s.arg(tables.size());
         return 0;
     }
     const CompactResult result = compactDatabaseFile(args.front(), databasePassword());
@@ -288,6 +288,11 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
             return backupCommand(rest, out, err);
         if (command == u"restore")
             return restoreCommand(rest, out, err);
+    } catch (const Error &e) {
+        // The Russian message alone: the engine's own words (the detail)
+        // are for a log, and the tool's user reads its error output.
+        err << e.userMessage() << u'\n';
+        return 1;
     } catch (const std::exception &e) {
         err << userMessageOf(e) << u'\n';
         return 1;

@@ -1,21 +1,27 @@
 #include "database/DMAuto.h"
 #include "database/NewDatabase.h"
+#include "documents/SaveDesk.h"
 #include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/Guarded.h"
+#include "shell/Options.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TypeKeys.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -81,6 +87,8 @@ bool waitFor(const std::function<bool()> &done, int ms = 20'000) {
     return done();
 }
 
+using Answer = DialogService::Answer;
+
 class DMAutoReconnect : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -106,8 +114,8 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
     ReconnectDesk first(server_->uri());
     ReconnectDesk second(server_->uri());
     ASSERT_TRUE(first.dm->isConnected() && second.dm->isConnected());
-    first.dm->setReconnectPauses({100, 200, 400, 800, 1600, 3200});
-    second.dm->setReconnectPauses({}); // retried by hand only
+    first.dm->setReconnectPauses(100, 1600);
+    second.dm->setReconnectPauses(0, 0); // retried by hand only
     QSignalSpy lost(first.dm.get(), &TDMA::connectionLost);
     QSignalSpy restored(first.dm.get(), &TDMA::connectionRestored);
 
@@ -170,7 +178,7 @@ TEST_F(DMAutoReconnect, ARestartIsToldOnceAndSurvivedWithPositionsAndAnEditKept)
 TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
     ReconnectDesk desk(server_->uri());
     ASSERT_NE(desk.dm->changeFeed(), nullptr);
-    desk.dm->setReconnectPauses({}); // retried by hand only
+    desk.dm->setReconnectPauses(0, 0); // retried by hand only
     ASSERT_TRUE(server_->run(u"stop-keep"_s));
     EXPECT_TRUE(waitFor([&] { return desk.dm->isConnectionLost(); }));
     EXPECT_TRUE(desk.statusTexts.last().startsWith(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ"_s));
@@ -184,6 +192,116 @@ TEST_F(DMAutoReconnect, AnIdleDeskIsToldOnItsStatusLineAndAtItsFirstAction) {
     ASSERT_TRUE(server_->run(u"start-keep"_s));
     EXPECT_TRUE(desk.dm->retryConnection());
     EXPECT_TRUE(desk.act([&] { desk.dm->ADOTBaza.refresh(); }));
+}
+
+// A server that stays away longer than the first few attempts: the desks
+// keep trying, the pause doubling up to its limit and staying there, and
+// both are back without a click once the server is.
+TEST_F(DMAutoReconnect, DesksKeepTryingThroughALongOutageAndComeBackByThemselves) {
+    ReconnectDesk first(server_->uri());
+    ReconnectDesk second(server_->uri());
+    ASSERT_TRUE(first.dm->isConnected() && second.dm->isConnected());
+    // The program's pauses scaled down a hundredfold: 0.5 s to 30 s there.
+    first.dm->setReconnectPauses(5, 300);
+    second.dm->setReconnectPauses(5, 300);
+    QSignalSpy pauses(first.dm.get(), &TDMA::reconnectScheduled);
+    QSignalSpy pausesSecond(second.dm.get(), &TDMA::reconnectScheduled);
+
+    ASSERT_TRUE(server_->run(u"stop-keep"_s));
+    EXPECT_FALSE(first.act([&] { first.dm->ADOTBaza.refresh(); }));
+    EXPECT_TRUE(waitFor([&] { return second.dm->isConnectionLost(); })); // its change feed tells it
+    // Well past the five attempts after which the desks used to give up,
+    // and several at the longest pause.
+    EXPECT_TRUE(waitFor([&] { return pauses.count() >= 12 && pausesSecond.count() >= 12; }, 60'000));
+    std::vector<int> seen;
+    for (const QList<QVariant> &call : pauses)
+        seen.push_back(call.at(0).toInt());
+    const std::vector<int> growing{5, 10, 20, 40, 80, 160, 300, 300, 300};
+    ASSERT_GE(seen.size(), growing.size());
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + static_cast<long>(growing.size())), growing);
+    EXPECT_TRUE(std::all_of(seen.begin() + static_cast<long>(growing.size()), seen.end(),
+                            [](int pause) { return pause == 300; }));
+    EXPECT_TRUE(first.statusTexts.last().startsWith(u"НЕТ СВЯЗИ С СЕРВЕРОМ БАЗЫ ДАННЫХ"_s));
+    EXPECT_TRUE(first.statusTexts.last().contains(u"«Повторить»"_s));
+
+    ASSERT_TRUE(server_->run(u"start-keep"_s));
+    EXPECT_TRUE(waitFor([&] { return !first.dm->isConnectionLost() && !second.dm->isConnectionLost(); }));
+    EXPECT_TRUE(first.statusTexts.last().startsWith(u"Связь с сервером восстановлена"_s));
+    EXPECT_TRUE(second.statusTexts.last().startsWith(u"Связь с сервером восстановлена"_s));
+    EXPECT_EQ(first.dialogs.messages().size(), 1); // the loss, told once
+    EXPECT_TRUE(second.dialogs.messages().isEmpty());
+    EXPECT_TRUE(first.act([&] { first.dm->ADOTBaza.refresh(); }));
+    EXPECT_TRUE(second.act([&] { second.dm->ADOTBaza.refresh(); }));
+}
+
+// A save the outage refuses is said above the window that asked, whatever
+// the status line said before, and the typing stays; the settings dialog,
+// whose close writes, can still be closed without writing.
+TEST_F(DMAutoReconnect, ASaveInAnOutageIsSaidAboveItsWindowAndHoldsNoWindowOpen) {
+    {
+        const auto db = openDatabase(server_->uri(), {}, OpenMode::OpenExisting);
+        db->execute(u"DELETE FROM Firm"_s);
+        db->execute(u"INSERT INTO Firm (Name, KodShop) VALUES ('ООО \"Лорвена\"', '0042')"_s);
+    }
+    test::SaveDesk desk(server_->uri());
+    ASSERT_TRUE(desk.dm->isConnected());
+    desk.dm->setReconnectPauses(0, 0); // retried by hand only
+    const Value id = desk.dm->ADOTBaza.value(u"IDBaza"_s);
+    desk.openDocument(id.toInt());
+    QLineEdit *buyer = desk.ui().party(Party::Buyer).surname;
+    buyer->setFocus();
+    buyer->selectAll();
+    test::typeKeys(buyer, u"Кузнецов"_s);
+
+    TFOptions::Context context;
+    context.dataModule = desk.dm.get();
+    TFOptions options(desk.dialogs, context);
+    options.show();
+    QApplication::setActiveWindow(&options);
+    auto *smtp = options.findChild<QLineEdit *>(u"Edit3"_s);
+    smtp->setFocus();
+    smtp->selectAll();
+    QTest::keyClicks(smtp, u"smtp.outage:25"_s);
+
+    ASSERT_TRUE(server_->run(u"stop-keep"_s));
+    EXPECT_TRUE(waitFor([&] { return desk.dm->isConnectionLost(); })); // the change feed tells it
+    desk.dialogs.clearCalls();
+
+    QApplication::setActiveWindow(desk.editor.get());
+    desk.closeSaving();
+    EXPECT_TRUE(desk.editor->isVisible());
+    ASSERT_EQ(desk.dialogs.calls().size(), 2U);
+    const ScriptedDialogService::Call &refusal = desk.dialogs.calls().back();
+    EXPECT_TRUE(refusal.text.startsWith(u"Данные не записаны. "_s)) << refusal.text.toStdString();
+    EXPECT_EQ(refusal.parent, desk.editor.get());
+    EXPECT_EQ(buyer->text(), u"Кузнецов"_s);
+
+    // The settings: stay to try again, then leave without writing.
+    const auto clickClose = [&options] {
+        options.findChild<QDialogButtonBox *>()->buttons()[0]->click();
+    };
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        desk.dialogs.clearCalls();
+        desk.dialogs.queueAnswer(answer);
+        clickClose();
+        ASSERT_EQ(desk.dialogs.calls().size(), 1U);
+        EXPECT_TRUE(desk.dialogs.calls().front().text.startsWith(u"Настройки не записаны. "_s));
+        EXPECT_TRUE(desk.dialogs.calls().front().text.endsWith(u"Закрыть окно без записи настроек?"_s));
+        EXPECT_EQ(desk.dialogs.calls().front().parent, &options);
+        EXPECT_EQ(options.isVisible(), answer == Answer::No);
+    }
+    EXPECT_EQ(desk.dm->ADOTConfig.state(), DataSetState::Browse);
+
+    // Back online, the same close stores what was typed.
+    ASSERT_TRUE(server_->run(u"start-keep"_s));
+    ASSERT_TRUE(desk.dm->retryConnection());
+    desk.dialogs.clearCalls();
+    desk.closeSaving();
+    EXPECT_FALSE(desk.editor->isVisible()) << desk.dialogs.messages().join(u'|').toStdString();
+    const auto db = openDatabase(server_->uri(), {}, OpenMode::OpenExisting);
+    const ResultSet stored = db->query(u"SELECT FIOPokup FROM Baza WHERE IDBaza = :ID"_s, {{u"ID"_s, id}});
+    EXPECT_EQ(stored.rows.at(0).at(0), Value(u"Кузнецов"_s));
+    desk.dialogs.expectAllConsumed();
 }
 
 TEST_F(DMAutoReconnect, ARefusedLoginIsToldInRussian) {

@@ -375,7 +375,9 @@ TEST(BackupOnServer, CompactionRunsOnTheServerAndTheProgramGoesOn) {
     zastav.show();
     zastav.trigger(TZastav::Command::Compact);
     ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages()[0].contains(u"VACUUM ANALYZE"_s)) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(u"Сжатие данных выполнено на сервере"_s))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_FALSE(dialogs.messages()[0].contains(u"VACUUM"_s)) << dialogs.messages()[0].toStdString();
     EXPECT_TRUE(dialogs.messages()[0].endsWith(u"таблиц: %1."_s.arg(schemaTables().size())))
         << dialogs.messages()[0].toStdString();
     EXPECT_FALSE(started);

@@ -16,10 +16,12 @@
 #include "support/TestDatabases.h"
 #include "support/ToolRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +42,16 @@ using test::Engine;
 
 const QString CareRunning = u"на другом рабочем месте"_s;
 const QString DesksConnected = u"с ней работают другие рабочие места: "_s;
-// The test server is reached through its socket as "postgres".
-const QString TestDesk = u"сам сервер (локальное подключение), пользователь postgres"_s;
+// This test program as another workstation is shown: by program, computer,
+// user and process; the test server is reached through its socket as
+// "postgres".
+QString testDesk() {
+    const passwd *pw = getpwuid(geteuid());
+    return u"%1 на компьютере %2 (пользователь %3, процесс %4; локальное подключение к серверу, "
+           u"роль сервера postgres)"_s.arg(QCoreApplication::applicationName(), QSysInfo::machineHostName(),
+                                           QString::fromLocal8Bit(pw != nullptr ? pw->pw_name : ""),
+                                           QString::number(QCoreApplication::applicationPid()));
+}
 
 class SharedCare : public ::testing::Test {
 protected:
@@ -115,12 +128,12 @@ TEST_F(SharedCare, OneOperationAtATimeAndRestoreOrUpgradeOnlyAlone) {
         EXPECT_TRUE(refusal.startsWith(careOperationText(operation) + u" невозможно"_s))
             << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(CareRunning)) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(TestDesk)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(testDesk())) << refusal.toStdString();
 
         held.reset();
         refusal = run(operation);
         if (careNeedsDatabaseAlone(operation)) {
-            EXPECT_TRUE(refusal.contains(DesksConnected + TestDesk)) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(DesksConnected + testDesk())) << refusal.toStdString();
         } else {
             EXPECT_EQ(refusal, QString());
         }
@@ -228,7 +241,7 @@ TEST(SharedCareDesks, AnUpgradeFromTheSettingsWaitsForTheOtherDesk) {
     const QStringList shown = second.dialogs.messages();
     ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
     EXPECT_EQ(shown[1], u"Обновление базы данных невозможно: с ней работают другие рабочие места: "_s +
-                            TestDesk + u". Закройте на них программу и повторите."_s);
+                            testDesk() + u". Закройте на них программу и повторите."_s);
     EXPECT_TRUE(options.isVisible()) << "the program ends only after an upgrade";
     second.dialogs.expectAllConsumed();
 

@@ -67,8 +67,8 @@ void ScriptedDialogService::expectAllConsumed() const {
 }
 
 DialogService::Answer ScriptedDialogService::message(Kind kind, const QString &text, Buttons buttons,
-                                                     QWidget *) {
-    calls_.push_back({CallType::Message, kind, buttons, text, {}, {}, {}});
+                                                     QWidget *parent) {
+    calls_.push_back({CallType::Message, kind, buttons, text, {}, {}, {}, parent});
     const bool singleButton = buttons == Buttons::Yes || buttons == Buttons::Ok;
     if (acknowledgeSingleButton_ && singleButton)
         return buttons == Buttons::Yes ? Answer::Yes : Answer::Ok;
@@ -90,8 +90,9 @@ DialogService::Answer ScriptedDialogService::message(Kind kind, const QString &t
 }
 
 QString ScriptedDialogService::openFileName(const QString &title, const QString &directory,
-                                            const QString &filter, QWidget *) {
-    calls_.push_back({CallType::OpenFile, Kind::Information, Buttons::Ok, title, directory, filter, {}});
+                                            const QString &filter, QWidget *parent) {
+    calls_.push_back(
+        {CallType::OpenFile, Kind::Information, Buttons::Ok, title, directory, filter, {}, parent});
     if (openFiles_.empty()) {
         ADD_FAILURE() << "unscripted open-file dialog \"" << title.toStdString() << '"';
         return {};
@@ -102,8 +103,9 @@ QString ScriptedDialogService::openFileName(const QString &title, const QString 
 }
 
 QString ScriptedDialogService::saveFileName(const QString &title, const QString &suggestedPath,
-                                            const QString &filter, QWidget *) {
-    calls_.push_back({CallType::SaveFile, Kind::Information, Buttons::Ok, title, suggestedPath, filter, {}});
+                                            const QString &filter, QWidget *parent) {
+    calls_.push_back(
+        {CallType::SaveFile, Kind::Information, Buttons::Ok, title, suggestedPath, filter, {}, parent});
     if (saveFiles_.empty()) {
         ADD_FAILURE() << "unscripted save-file dialog \"" << title.toStdString() << '"';
         return {};
@@ -113,8 +115,8 @@ QString ScriptedDialogService::saveFileName(const QString &title, const QString 
     return path;
 }
 
-QColor ScriptedDialogService::chooseColour(const QColor &initial, QWidget *) {
-    calls_.push_back({CallType::Colour, Kind::Information, Buttons::Ok, {}, {}, {}, initial});
+QColor ScriptedDialogService::chooseColour(const QColor &initial, QWidget *parent) {
+    calls_.push_back({CallType::Colour, Kind::Information, Buttons::Ok, {}, {}, {}, initial, parent});
     if (colours_.empty()) {
         ADD_FAILURE() << "unscripted colour dialog";
         return {};

@@ -2,6 +2,10 @@
 
 #include "platform/ui/DialogService.h"
 
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
 #include <deque>
 #include <vector>
 
@@ -22,6 +26,7 @@ public:
         QString path;                  // file dialogs: the starting folder or suggested path
         QString filter;                // file dialogs
         QColor colour;                 // colour dialog: the initial colour
+        QPointer<QWidget> parent;      // the window the dialog was opened above
     };
 
     // The next message box answers `answer`. When `expectedText` is given,

@@ -117,6 +117,49 @@ TEST_P(DatabaseCommands, AFailingStatementIsReported) {
     EXPECT_TRUE(run.err.contains(u"Не выполнено операторов обновления: 1 из 4"_s)) << run.err.toStdString();
 }
 
+// A whole number typed for a parameter meets a text column as text, and
+// what the database refuses in a statement is said in Russian only.
+TEST_P(DatabaseCommands, NumbersMeetTextColumnsAndRefusalsAreRussian) {
+    const QString target = newTarget();
+    ASSERT_EQ(runTool({u"create-db"_s, target}).code, 0);
+    {
+        std::unique_ptr<Database> db = openDatabase(target, testPassword(), OpenMode::OpenExisting);
+        db->setNames(schemaNames());
+        db->insertRow(u"Baza"_s, {{u"SerSprav"_s, Value(u"АБ"_s)}, {u"NoSprav"_s, Value(u"700125"_s)}});
+    }
+    ToolRun run = runTool(
+        {u"sql"_s, target, u"SELECT SerSprav FROM Baza WHERE NoSprav = :N OR :N = NoSprav"_s, u"N=700125"_s});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"SerSprav\nАБ\n"_s);
+
+    struct Case {
+        const char *statement;
+        const char *said;
+    };
+    const Case refused[] = {
+        {"SELECT Nothing FROM Baza", "Поле «"},
+        {"SELECT * FROM Nowhere", "Таблица «"},
+        {"SELECT * FROM Baza WHERE", "Ошибка в тексте запроса"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.statement);
+        run = runTool({u"sql"_s, target, QString::fromUtf8(c.statement)});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.said))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(u"exist"_s) || run.err.contains(u"syntax"_s) ||
+                     run.err.contains(u"no such"_s))
+            << run.err.toStdString();
+    }
+    if (GetParam() == Engine::PostgreSQL) {
+        // The server compares no number with text: the tool says why.
+        run = runTool({u"sql"_s, target, u"SELECT SerSprav FROM Baza WHERE NoSprav = 700125"_s});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err,
+                  u"В запросе текст сравнивается или соединяется с числом («=»): так нельзя. Сравнивайте "
+                  u"поле со значением его же типа: текст — в кавычках, число — без них\n"_s);
+    }
+}
+
 TEST(DatabaseCommandsUsage, RefusesWhatItCannotDo) {
     QTemporaryDir dir;
     const struct {
@@ -228,8 +271,17 @@ TEST(DatabaseCopy, FileToServerAndBackKeepsEveryRow) {
     // Compaction on the server is the server's own, and changes no row.
     run = runTool({u"compact"_s, server.target()});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(u"VACUUM ANALYZE"_s)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith(u"Сжатие данных выполнено на сервере"_s)) << run.out.toStdString();
     EXPECT_EQ(tableContents(server.target()), original);
+
+    // All or nothing: a server schema holding one of the tables receives none.
+    test::ScratchDatabase partial(Engine::PostgreSQL);
+    partial.open()->execute(u"Create Table SprUE (X Long)"_s);
+    run = runTool({u"copy"_s, source, partial.target()});
+    EXPECT_EQ(run.code, 1);
+    const std::vector<QString> left = partial.open()->userTables();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().toLower(), u"sprue"_s);
     qunsetenv("MORVALIS_PASSWORD_FILE");
 }
 

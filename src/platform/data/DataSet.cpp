@@ -570,6 +570,7 @@ void DataSet::close() {
     pendingPosition_.reset();
     buffer_.clear();
     modified_ = false;
+    loadedVersion_ = Value();
     rows_.clear();
     rows_.shrink_to_fit();
     deletedRows_ = 0;
@@ -657,6 +658,44 @@ void DataSet::reread(bool keepPosition) {
     notify(DataChange::DataSetChanged);
 }
 
+// Packs the rows a re-read by key hands over, one at a time, each with the
+// text of its key; the data fields are found by name.
+class DataSet::ReadAnew final : public RowSink {
+public:
+    ReadAnew(const DataSet &dataSet, int keyField) : ds_(dataSet), keyField_(keyField) {}
+
+    void columns(const std::vector<ColumnDef> &columns) override {
+        storedField_.assign(columns.size(), -1);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const int f = ds_.fieldIndex(columns[c].name);
+            if (f >= 0 && ds_.fields_[static_cast<std::size_t>(f)].kind == FieldKind::Data)
+                storedField_[c] = f;
+        }
+    }
+    ValueRowBuilder &startRow() override {
+        builder_.clear();
+        return builder_;
+    }
+    void endRow(const Value &locator) override {
+        const ValueRowView stored = builder_.view();
+        std::vector<Value> values(ds_.fields_.size());
+        for (int c = 0; c < stored.size() && c < static_cast<int>(storedField_.size()); ++c) {
+            if (storedField_[static_cast<std::size_t>(c)] >= 0)
+                values[static_cast<std::size_t>(storedField_[static_cast<std::size_t>(c)])] = stored.value(c);
+        }
+        QString key = values[static_cast<std::size_t>(keyField_)].toString();
+        rows.emplace_back(ds_.makeRow(std::move(values), locator), std::move(key));
+    }
+
+    std::vector<std::pair<Row, QString>> rows;
+
+private:
+    const DataSet &ds_;
+    int keyField_;
+    std::vector<int> storedField_;
+    ValueRowBuilder builder_;
+};
+
 std::vector<Value> DataSet::refreshRows(const QString &keyField, const std::vector<Value> &keys) {
     requireActive();
     if (tableName_.isEmpty()) {
@@ -685,17 +724,9 @@ std::vector<Value> DataSet::refreshRows(const QString &keyField, const std::vect
     if (toRead.empty())
         return skipped;
 
-    const ResultSet stored =
-        db_->readRowsByKey(tableName_, fields_[static_cast<std::size_t>(keyIndex)].name, toRead);
-    std::vector<int> storedField(stored.columns.size(), -1);
-    int storedKey = -1;
-    for (std::size_t c = 0; c < stored.columns.size(); ++c) {
-        const int f = fieldIndex(stored.columns[c].name);
-        if (f >= 0 && fields_[static_cast<std::size_t>(f)].kind == FieldKind::Data)
-            storedField[c] = f;
-        if (f == keyIndex)
-            storedKey = static_cast<int>(c);
-    }
+    // Each row read is packed at once, with its calculated fields.
+    ReadAnew read(*this, keyIndex);
+    db_->readRowsByKeyInto(tableName_, fields_[static_cast<std::size_t>(keyIndex)].name, toRead, read);
 
     // The rows held under the keys read.
     QHash<QString, int> held;
@@ -712,21 +743,13 @@ std::vector<Value> DataSet::refreshRows(const QString &keyField, const std::vect
                               ? view_[static_cast<std::size_t>(insertPosition_)]
                               : -1;
     std::vector<int> placed;
-    for (std::size_t r = 0; r < stored.rows.size(); ++r) {
-        std::vector<Value> values(fields_.size());
-        for (std::size_t c = 0; c < storedField.size() && c < stored.rows[r].size(); ++c) {
-            if (storedField[c] >= 0)
-                values[static_cast<std::size_t>(storedField[c])] = stored.rows[r][c];
-        }
-        const QString text =
-            storedKey >= 0 ? stored.rows[r][static_cast<std::size_t>(storedKey)].toString() : QString();
-        const Value locator = r < stored.locators.size() ? stored.locators[r] : Value();
+    for (auto &[packed, text] : read.rows) {
         int row = held.value(text, -1);
         if (row >= 0) {
             held.remove(text);
-            rows_[static_cast<std::size_t>(row)] = makeRow(std::move(values), locator);
+            rows_[static_cast<std::size_t>(row)] = std::move(packed);
         } else {
-            rows_.push_back(makeRow(std::move(values), locator));
+            rows_.push_back(std::move(packed));
             passes_.push_back(1);
             row = static_cast<int>(rows_.size()) - 1;
         }
@@ -866,6 +889,12 @@ void DataSet::edit() {
     setState(State::Edit);
 }
 
+void DataSet::editLoaded(const Value &loaded) {
+    edit();
+    if (state_ == State::Edit)
+        loadedVersion_ = loaded;
+}
+
 void DataSet::insert() {
     startInsert(false);
 }
@@ -931,7 +960,8 @@ void DataSet::post() {
             if (inserting) {
                 takeStoredRow(values, locator, db_->insertRow(table, changes));
             } else {
-                locator = rowLocator(view_[static_cast<std::size_t>(cur_)]);
+                locator = !loadedVersion_.isNull() ? loadedVersion_
+                                                   : rowLocator(view_[static_cast<std::size_t>(cur_)]);
                 takeStoredRow(values, locator, db_->updateRow(table, locator, changes));
             }
         } else {
@@ -969,6 +999,7 @@ void DataSet::post() {
     }
     buffer_.clear();
     modified_ = false;
+    loadedVersion_ = Value();
     ++changeCount_;
     updateSortKeys(row);
     placeRow(row, orderHint);
@@ -984,6 +1015,7 @@ void DataSet::cancel() {
     const bool inserting = state_ == State::Insert;
     buffer_.clear();
     modified_ = false;
+    loadedVersion_ = Value();
     normalizeFlags();
     setState(State::Browse);
     notify(inserting ? DataChange::DataSetChanged : DataChange::RecordChanged);
@@ -1009,6 +1041,7 @@ void DataSet::deleteRecord() {
     if (wasEditing) {
         buffer_.clear();
         modified_ = false;
+        loadedVersion_ = Value();
     }
     r.packed = ValueRow();
     ++deletedRows_;

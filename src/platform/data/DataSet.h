@@ -209,7 +209,14 @@ public:
     State state() const { return state_; }
     // In edit or insert state: the current row holds values not yet posted.
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
-    void edit();   // on an empty data set this appends, as a grid expects
+    void edit(); // on an empty data set this appends, as a grid expects
+    // Edits the current record as the version `loaded`: the locator() it had
+    // when a window read it to edit it apart from the data set. The post is
+    // saved against that version and refused ("Запись изменена или удалена
+    // другим пользователем", the typed values kept) when the stored row is
+    // no longer it, whatever a refresh did to the record meanwhile. A null
+    // `loaded` (a row read before it had a locator) edits as edit() does.
+    void editLoaded(const Value &loaded);
     void insert(); // a new row at the current position
     void append(); // a new row at the end
     void post();
@@ -261,6 +268,7 @@ private:
         bool deleted() const { return packed.isEmpty(); }
     };
     class Loader;
+    class ReadAnew;
     struct SortColumn {
         int field = -1;
         bool descending = false;
@@ -352,6 +360,7 @@ private:
     std::vector<char> modifiedFields_;
     bool modified_ = false;
     bool appending_ = false;
+    Value loadedVersion_;     // the version an edit is saved against (null: the row's own)
     int insertPosition_ = -1; // position in view_ where the new row shows
 
     QString sortText_;

@@ -21,11 +21,7 @@ int ResultSet::columnIndex(const QString &name) const {
     return -1;
 }
 
-namespace {
-
-// Hands a whole result to a sink, row by row, giving up each row's values
-// as soon as they are packed.
-void feed(ResultSet rs, RowSink &sink) {
+void feedResult(ResultSet rs, RowSink &sink) {
     sink.columns(rs.columns);
     for (std::size_t r = 0; r < rs.rows.size(); ++r) {
         ValueRowBuilder &row = sink.startRow();
@@ -37,14 +33,39 @@ void feed(ResultSet rs, RowSink &sink) {
     sink.finish(rs.columns);
 }
 
-} // namespace
-
 void Database::readTableInto(const QString &table, RowSink &sink) {
-    feed(readTable(table), sink);
+    feedResult(readTable(table), sink);
 }
 
 void Database::queryInto(const QString &jetSql, const Params &params, RowSink &sink) {
-    feed(query(jetSql, params), sink);
+    feedResult(query(jetSql, params), sink);
+}
+
+namespace {
+
+class RowByRowWriter final : public BulkWriter {
+public:
+    RowByRowWriter(Database &db, QString table, std::vector<QString> columns)
+        : db_(db), table_(std::move(table)), columns_(std::move(columns)) {}
+    void write(const std::vector<Value> &row) override {
+        RowValues values;
+        values.reserve(columns_.size());
+        for (std::size_t c = 0; c < columns_.size() && c < row.size(); ++c)
+            values.emplace_back(columns_[c], row[c]);
+        db_.insertRow(table_, values);
+    }
+    void finish() override {}
+
+private:
+    Database &db_;
+    QString table_;
+    std::vector<QString> columns_;
+};
+
+} // namespace
+
+std::unique_ptr<BulkWriter> Database::bulkWriter(const QString &table, const std::vector<QString> &columns) {
+    return std::make_unique<RowByRowWriter>(*this, table, columns);
 }
 
 ResultSet Database::readRowsByKey(const QString &table, const QString &keyColumn,
@@ -255,6 +276,16 @@ void refuseNulCharacters(const QString &jetSql, const Params &params) {
     }
 }
 
+Value checkColumnValue(const ColumnDef &column, const Value &value) {
+    if (column.type == FieldType::Text && value.isText() &&
+        std::get<QString>(value.storage()).contains(QChar(0)))
+        throw DatabaseError(DatabaseError::Kind::Constraint, nulCharacterError(column.name));
+    std::optional<Value> converted = coerce(column, value);
+    if (!converted)
+        throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(column));
+    return std::move(*converted);
+}
+
 RowValues checkRowValues(const TableDef &table, const RowValues &values) {
     RowValues out;
     out.reserve(values.size());
@@ -263,13 +294,7 @@ RowValues checkRowValues(const TableDef &table, const RowValues &values) {
         if (!column)
             throw DatabaseError(DatabaseError::Kind::General,
                                 u"Поле «%1» не найдено в таблице «%2»"_s.arg(name, table.name));
-        if (column->type == FieldType::Text && value.isText() &&
-            std::get<QString>(value.storage()).contains(QChar(0)))
-            throw DatabaseError(DatabaseError::Kind::Constraint, nulCharacterError(column->name));
-        std::optional<Value> converted = coerce(*column, value);
-        if (!converted)
-            throw DatabaseError(DatabaseError::Kind::Constraint, columnValueError(*column));
-        out.emplace_back(column->name, std::move(*converted));
+        out.emplace_back(column->name, checkColumnValue(*column, value));
     }
     return out;
 }

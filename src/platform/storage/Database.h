@@ -85,6 +85,25 @@ public:
     virtual void finish(const std::vector<ColumnDef> &columns) { (void)columns; }
 };
 
+// Writes many rows into one table, for copies of whole databases: values are
+// checked and converted as insertRow() does, identities go in as given.
+// Nothing is visible to other connections before the caller's transaction
+// commits; a writer dropped before finish() leaves that transaction to be
+// rolled back.
+class BulkWriter {
+public:
+    virtual ~BulkWriter() = default;
+    // One row: the values of the writer's columns, in their order.
+    virtual void write(const std::vector<Value> &row) = 0;
+    // After the last row: the rows are stored and the table's counter goes
+    // on after the highest identity written.
+    virtual void finish() = 0;
+};
+
+// Hands a whole result to a sink, row by row, giving up each row's values
+// as soon as they are packed.
+void feedResult(ResultSet rows, RowSink &sink);
+
 // A table whose committed writes a connection follows, and its key column.
 struct FollowedTable {
     QString table;
@@ -134,6 +153,9 @@ public:
     // Updates the row with the given locator; returns it as stored.
     virtual ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) = 0;
     virtual void deleteRow(const QString &table, const Value &locator) = 0;
+    // A writer of rows of `columns` into `table`, inside a transaction the
+    // caller began. The default inserts row by row.
+    virtual std::unique_ptr<BulkWriter> bulkWriter(const QString &table, const std::vector<QString> &columns);
 
     virtual void begin() = 0;
     // Begins a transaction that reads one consistent snapshot of every
@@ -201,6 +223,11 @@ public:
     // locators, as readTable() gives them.
     virtual ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
                                     const std::vector<Value> &keys);
+    // The same rows handed to `sink` one at a time.
+    virtual void readRowsByKeyInto(const QString &table, const QString &keyColumn,
+                                   const std::vector<Value> &keys, RowSink &sink) {
+        feedResult(readRowsByKey(table, keyColumn, keys), sink);
+    }
 
 protected:
     NameRegistry names_;
@@ -255,6 +282,9 @@ void refuseNulCharacters(const QString &jetSql, const Params &params);
 // `table`). Throws DatabaseError(Constraint) with columnValueError() for a
 // refused value, DatabaseError(General) for a column the table lacks.
 RowValues checkRowValues(const TableDef &table, const RowValues &values);
+// The same check of one value for its column, for writers that found their
+// columns once.
+Value checkColumnValue(const ColumnDef &column, const Value &value);
 
 enum class OpenMode { OpenExisting, CreateNew };
 

@@ -27,6 +27,45 @@ private:
     Database &db_;
 };
 
+// Hands the rows the source reads, one at a time, to the target's writer.
+class CopySink final : public RowSink {
+public:
+    CopySink(Database &target, QString table) : target_(target), table_(std::move(table)) {}
+
+    void columns(const std::vector<ColumnDef> &columns) override {
+        std::vector<QString> names;
+        names.reserve(columns.size());
+        for (const ColumnDef &c : columns)
+            names.push_back(c.name);
+        writer_ = target_.bulkWriter(table_, names);
+        values_.resize(columns.size());
+    }
+    ValueRowBuilder &startRow() override {
+        builder_.clear();
+        return builder_;
+    }
+    void endRow(const Value &) override {
+        const ValueRowView row = builder_.view();
+        for (int c = 0; c < row.size() && c < static_cast<int>(values_.size()); ++c)
+            values_[static_cast<std::size_t>(c)] = row.value(c);
+        writer_->write(values_);
+        ++rows_;
+    }
+    void finish(const std::vector<ColumnDef> &) override {
+        if (writer_)
+            writer_->finish();
+    }
+    std::int64_t rows() const { return rows_; }
+
+private:
+    Database &target_;
+    QString table_;
+    std::unique_ptr<BulkWriter> writer_;
+    ValueRowBuilder builder_;
+    std::vector<Value> values_;
+    std::int64_t rows_ = 0;
+};
+
 } // namespace
 
 CopyResult copyDatabase(Database &source, Database &target, CopyTarget mode) {
@@ -52,15 +91,11 @@ CopyResult copyDatabase(Database &source, Database &target, CopyTarget mode) {
         }
         const TableDef def = source.tableDef(table);
         target.createTable(def);
-        const ResultSet rows = source.readTable(table);
-        for (const std::vector<Value> &row : rows.rows) {
-            RowValues values;
-            values.reserve(row.size());
-            for (size_t c = 0; c < rows.columns.size() && c < row.size(); ++c)
-                values.emplace_back(rows.columns[c].name, row[c]);
-            target.insertRow(def.name, values);
-            ++result.rows;
-        }
+        // Read a batch at a time and written as read: neither side holds
+        // the table whole.
+        CopySink rows(target, def.name);
+        source.readTableInto(table, rows);
+        result.rows += rows.rows();
         ++result.tables;
     }
     writing.commit();

@@ -349,11 +349,51 @@ private:
             syntaxError(u"Не задано значение параметра «%1»"_s.arg(t.text));
         if (index < 0) {
             result_.placeholders.push_back(t.text);
+            result_.besideColumn.push_back(false);
             index = static_cast<qsizetype>(result_.placeholders.size()) - 1;
         }
+        if (comparedWithColumn())
+            result_.besideColumn[static_cast<std::size_t>(index)] = true;
         out() += (dialect_ == Dialect::SQLite ? u'?' : u'$') + QString::number(index + 1);
         if (wantsCollate && value->isText())
             out() += collate_;
+    }
+
+    // Index of the previous token that is not blank, or -1.
+    qsizetype previousSignificant(qsizetype from) const {
+        for (qsizetype j = from; j >= 0; --j)
+            if (tokens_[static_cast<size_t>(j)].kind != Tok::Space)
+                return j;
+        return -1;
+    }
+
+    static bool isComparison(const Token &t) {
+        static const QStringList operators = {u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s, u"<="_s, u">="_s};
+        return (t.kind == Tok::Punct && operators.contains(t.text)) || isWord(t, u"LIKE");
+    }
+
+    static bool isColumnName(const Token &t) {
+        return t.kind == Tok::QuotedIdent ||
+               (t.kind == Tok::Word && !isWord(t, u"NULL") && !isWord(t, u"TRUE") && !isWord(t, u"FALSE") &&
+                !isWord(t, u"NOT") && !isClauseWord(t));
+    }
+
+    // The parameter at i_ stands on one side of a comparison whose other
+    // side is a bare column name.
+    bool comparedWithColumn() const {
+        const qsizetype before = previousSignificant(static_cast<qsizetype>(i_) - 1);
+        if (before >= 0 && isComparison(tokens_[static_cast<size_t>(before)])) {
+            const qsizetype column = previousSignificant(before - 1);
+            if (column >= 0 && isColumnName(tokens_[static_cast<size_t>(column)]))
+                return true;
+        }
+        const qsizetype after = nextSignificant(i_ + 1);
+        if (after >= 0 && isComparison(tokens_[static_cast<size_t>(after)])) {
+            const qsizetype column = nextSignificant(static_cast<size_t>(after) + 1);
+            if (column >= 0 && isColumnName(tokens_[static_cast<size_t>(column)]))
+                return true;
+        }
+        return false;
     }
 
     // False when the token is dropped from the statement.

@@ -28,6 +28,10 @@ struct EngineSql {
     // The parameter bound to each placeholder, in placeholder order
     // (SQLite "?1".."?n", PostgreSQL "$1".."$n"); names as written, no colon.
     std::vector<QString> placeholders;
+    // For each placeholder: it is compared with a column ("NoSprav = :N",
+    // ":D <= DateDoc"), so an engine that types its parameters may leave it
+    // to the column's type instead.
+    std::vector<bool> besideColumn;
     bool returnsRows = false;
 };
 

@@ -13,9 +13,14 @@
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/storage/PostgresValues.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <algorithm>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <libpq-fe.h>
 
@@ -38,7 +43,7 @@ namespace {
 // The sessions of this server database holding the lock `first` on the
 // current schema, this session left out: where from and as which user.
 #define SESSIONS_HOLDING(first)                                                                              \
-    "SELECT a.client_hostname, host(a.client_addr), a.client_port, a.usename "                               \
+    "SELECT a.client_hostname, host(a.client_addr), a.client_port, a.usename, a.application_name "           \
     "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "                        \
     "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "                             \
     "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database()) "    \
@@ -49,18 +54,51 @@ QString cell(pg_result *res, int row, int column) {
     return PQgetisnull(res, row, column) ? QString() : QString::fromUtf8(PQgetvalue(res, row, column));
 }
 
+// Session names: "mv:" then the program, process, user and computer, each
+// after a colon (none of them holds one). The server keeps printable ASCII
+// only, and at most 63 bytes: the computer's name comes last, to be cut.
+const QString SessionMark = u"mv"_s;
+
+QString asciiOnly(QString text) {
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == u':')
+            c = u'_';
+    }
+    return text;
+}
+
+QString osUser() {
+    if (const passwd *pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// The session as a user reads it: the program, computer, user and process
+// where it names them, then how it reached the server and as which role.
+QString sessionText(pg_result *res, int r) {
+    QString where = cell(res, r, 0);
+    if (where.isEmpty())
+        where = cell(res, r, 1);
+    where = !where.isEmpty()             ? u"адрес %1"_s.arg(where)
+            : cell(res, r, 2) == u"-1"_s ? u"локальное подключение к серверу"_s
+                                         : u"адрес неизвестен"_s;
+    const QString role = cell(res, r, 3);
+    const QString connection = u"%1, роль сервера %2"_s.arg(where, role.isEmpty() ? u"неизвестна"_s : role);
+    const QString name = cell(res, r, 4);
+    const QStringList parts = name.split(u':');
+    if (parts.size() == 5 && parts[0] == SessionMark)
+        return u"%1 на компьютере %2 (пользователь %3, процесс %4; %5)"_s.arg(
+            parts[1], parts[4].isEmpty() ? u"?"_s : parts[4], parts[2], parts[3], connection);
+    if (!name.isEmpty())
+        return u"программа «%1» (%2)"_s.arg(name, connection);
+    return u"неизвестная программа (%1)"_s.arg(connection);
+}
+
 // One text per workstation, in the order they connected, each once.
 std::vector<QString> workstations(pg_result *res) {
     std::vector<QString> out;
     for (int r = 0; r < PQntuples(res); ++r) {
-        QString where = cell(res, r, 0);
-        if (where.isEmpty())
-            where = cell(res, r, 1);
-        if (where.isEmpty())
-            where = cell(res, r, 2) == u"-1" ? u"сам сервер (локальное подключение)"_s
-                                             : u"компьютер неизвестен"_s;
-        QString user = cell(res, r, 3);
-        const QString text = u"%1, пользователь %2"_s.arg(where, user.isEmpty() ? u"неизвестен"_s : user);
+        const QString text = sessionText(res, r);
         if (std::find(out.begin(), out.end(), text) == out.end())
             out.push_back(text);
     }
@@ -79,6 +117,21 @@ bool yes(pg_result *res) {
 }
 
 } // namespace
+
+namespace pg {
+
+QByteArray sessionName() {
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = u"Morvalis"_s;
+    const QString name = QStringList{SessionMark, asciiOnly(program), asciiOnly(osUser()),
+                                     QString::number(QCoreApplication::applicationPid()),
+                                     asciiOnly(QSysInfo::machineHostName())}
+                             .join(u':');
+    return name.toLatin1().left(63);
+}
+
+} // namespace pg
 
 void PostgresDatabase::announcePresence() {
     Result res = run("SELECT pg_try_advisory_lock_shared(" SCHEMA_LOCK(PRESENCE_KEY) ")");

@@ -124,10 +124,11 @@ void PostgresDatabase::ResultDeleter::operator()(pg_result *res) const {
 std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode) {
     const UriParts parts = splitPassword(uri);
     const QByteArray conninfo = uri.toUtf8();
-    // A URI's own connect_timeout wins over ours; the encoding is ours.
+    // A URI's own connect_timeout wins over ours; the encoding and the
+    // session's name are ours, whatever the URI says.
+    const QByteArray appName = sessionName();
     const std::array<const char *, 5> keywords{"connect_timeout", "dbname", "client_encoding",
-                                               "fallback_application_name", nullptr};
-    const QByteArray appName = QCoreApplication::applicationName().toUtf8();
+                                               "application_name", nullptr};
     const std::array<const char *, 5> values{"15", conninfo.constData(), "UTF8", appName.constData(),
                                              nullptr};
     PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 1);
@@ -143,9 +144,17 @@ std::unique_ptr<Database> openPostgresDatabase(const QString &uri, OpenMode mode
         PQfinish(conn);
         if (fault != CommonFault::None)
             throw faultError(fault, parts.redacted, message);
+        // The server's own words go into the detail; the user reads what
+        // to check.
+        static const QRegularExpression missingDatabase(uR"re(database "(.*)" does not exist)re"_s);
+        const QRegularExpressionMatch missing = missingDatabase.match(message);
         throw DatabaseError(
             DatabaseError::Kind::NotFound,
-            u"Не удалось подключиться к серверу базы данных «%1»: %2"_s.arg(parts.redacted, message),
+            missing.hasMatch()
+                ? u"Не удалось подключиться к серверу базы данных «%1»: на сервере нет базы "
+                  u"данных «%2»"_s.arg(parts.redacted, missing.captured(1))
+                : u"Не удалось подключиться к серверу базы данных «%1». Проверьте путь к "
+                  u"базе данных (Настройки программы, страница «База данных»)"_s.arg(parts.redacted),
             message);
     }
     auto db = std::make_unique<PostgresDatabase>(conn, parts.redacted);
@@ -316,22 +325,35 @@ TranslatedStatement PostgresDatabase::translate(const QString &jetSql, const Par
         [this](const QString &table, const QString &column) { return isMoneyColumn(table, column); });
 }
 
-ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
+std::optional<EngineSql> PostgresDatabase::prepareStatement(const QString &jetSql, const Params &params,
+                                                            Bindings &bindings) {
     refuseNulCharacters(jetSql, params);
-    const TranslatedStatement translated = translate(jetSql, params);
-    const auto *sql = std::get_if<EngineSql>(&translated);
+    TranslatedStatement translated = translate(jetSql, params);
+    auto *sql = std::get_if<EngineSql>(&translated);
     if (sql == nullptr) {
         runDdl(std::get<DdlStatement>(translated));
-        return {};
+        return std::nullopt;
     }
-    Bindings b;
-    for (const QString &name : sql->placeholders) {
-        const Value *value = findParam(params, name);
+    for (std::size_t p = 0; p < sql->placeholders.size(); ++p) {
+        const Value *value = findParam(params, sql->placeholders[p]);
         if (value == nullptr)
             throw DatabaseError(DatabaseError::Kind::Syntax,
-                                u"Не задано значение параметра «%1»"_s.arg(name));
-        b.add(*value, true);
+                                u"Не задано значение параметра «%1»"_s.arg(sql->placeholders[p]));
+        // Beside a column the server reads a whole number, a date or a Yes/No
+        // as the column's type, so that a number compared with a text column
+        // is compared as text. Amounts keep their type: "5.5" is no integer.
+        const bool columnTyped = p < sql->besideColumn.size() && sql->besideColumn[p] &&
+                                 (value->isInt() || value->isDateTime() || value->isBool());
+        bindings.add(*value, !columnTyped);
     }
+    return std::move(*sql);
+}
+
+ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
+    Bindings b;
+    const std::optional<EngineSql> sql = prepareStatement(jetSql, params, b);
+    if (!sql)
+        return {};
     Result res = run(sql->sql.toUtf8(), b);
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         return {};
@@ -342,22 +364,34 @@ ResultSet PostgresDatabase::query(const QString &jetSql, const Params &params) {
     return convert(res.get(), 0, aliases);
 }
 
-std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &params) {
-    refuseNulCharacters(jetSql, params);
-    const TranslatedStatement translated = translate(jetSql, params);
-    const auto *sql = std::get_if<EngineSql>(&translated);
-    if (sql == nullptr) {
-        runDdl(std::get<DdlStatement>(translated));
-        return 0;
-    }
+void PostgresDatabase::queryInto(const QString &jetSql, const Params &params, RowSink &sink) {
     Bindings b;
-    for (const QString &name : sql->placeholders) {
-        const Value *value = findParam(params, name);
-        if (value == nullptr)
-            throw DatabaseError(DatabaseError::Kind::Syntax,
-                                u"Не задано значение параметра «%1»"_s.arg(name));
-        b.add(*value, true);
+    const std::optional<EngineSql> sql = prepareStatement(jetSql, params, b);
+    if (!sql) {
+        sink.columns({});
+        sink.finish({});
+        return;
     }
+    std::vector<QString> aliases = aliasesOf(jetSql);
+    for (QString &alias : aliasesOf(sql->sql))
+        aliases.push_back(std::move(alias));
+    if (!sql->returnsRows) { // no cursor over a statement that writes
+        Result res = run(sql->sql.toUtf8(), b);
+        ResultSet rows;
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+            rows = convert(res.get(), 0, aliases);
+        res.reset();
+        feedResult(std::move(rows), sink);
+        return;
+    }
+    streamRows(sql->sql.toUtf8(), b, 0, aliases, sink);
+}
+
+std::int64_t PostgresDatabase::execute(const QString &jetSql, const Params &params) {
+    Bindings b;
+    const std::optional<EngineSql> sql = prepareStatement(jetSql, params, b);
+    if (!sql)
+        return 0;
     Result res = run(sql->sql.toUtf8(), b);
     const char *affected = PQcmdTuples(res.get());
     std::int64_t n = 0;
@@ -562,7 +596,7 @@ void PostgresDatabase::loadSpellings() {
 // ---------------------------------------------------------------------------
 // Rows
 
-ResultSet PostgresDatabase::readTable(const QString &table) {
+QByteArray PostgresDatabase::tableSelect(const QString &table) {
     const TableDef &def = cachedTableDef(table);
     // Rows in the order they were added, as the file engine gives them.
     QString order;
@@ -572,7 +606,11 @@ ResultSet PostgresDatabase::readTable(const QString &table) {
             break;
         }
     }
-    Result res = run(u"SELECT ctid, xmin, * FROM %1%2"_s.arg(quoteName(table), order).toUtf8());
+    return u"SELECT ctid, xmin, * FROM %1%2"_s.arg(quoteName(table), order).toUtf8();
+}
+
+ResultSet PostgresDatabase::readTable(const QString &table) {
+    Result res = run(tableSelect(table));
     return convert(res.get(), 2, {});
 }
 

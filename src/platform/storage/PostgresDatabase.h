@@ -18,6 +18,10 @@ struct pg_result;
 
 namespace mv {
 
+namespace pg {
+struct ResultLayout;
+}
+
 // Opens the database in the current schema of the PostgreSQL server named by
 // `uri` ("postgresql://user@host:port/db?..."). Credentials come by libpq's
 // own conventions (~/.pgpass, PG* environment variables, the URI); the
@@ -52,9 +56,16 @@ public:
     void createTable(const TableDef &def) override;
 
     ResultSet readTable(const QString &table) override;
+    // Table and query reads go through a cursor, a batch of rows at a time,
+    // each row packed before the next batch is read (PostgresRead.cpp).
+    void readTableInto(const QString &table, RowSink &sink) override;
+    void queryInto(const QString &jetSql, const Params &params, RowSink &sink) override;
     ResultSet insertRow(const QString &table, const RowValues &values) override;
     ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) override;
     void deleteRow(const QString &table, const Value &locator) override;
+    // Rows go in through COPY, a stream of lines (PostgresCopy.cpp).
+    std::unique_ptr<BulkWriter> bulkWriter(const QString &table,
+                                           const std::vector<QString> &columns) override;
 
     void begin() override;
     void beginSnapshot() override;
@@ -72,6 +83,8 @@ public:
     std::vector<ChangeNotice> takeChanges() override;
     ResultSet readRowsByKey(const QString &table, const QString &keyColumn,
                             const std::vector<Value> &keys) override;
+    void readRowsByKeyInto(const QString &table, const QString &keyColumn, const std::vector<Value> &keys,
+                           RowSink &sink) override;
 
     // Prepares the connection for use: session settings, and the
     // case-insensitive collation the translated statements refer to.
@@ -103,12 +116,25 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
     class Bindings;
+    class CopyWriter;
 
     Result run(const QByteArray &sql, const Bindings &bindings);
     Result run(const QByteArray &sql);
     Result runScript(const QByteArray &sql);
     Result check(Result res, const QByteArray &sql);
     ResultSet convert(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases);
+    pg::ResultLayout layout(pg_result *res, int leadingLocatorColumns, const std::vector<QString> &aliases);
+    void feedRows(pg_result *res, const pg::ResultLayout &layout, RowSink &sink);
+    // Runs a query through a cursor and hands its rows to `sink` a batch at
+    // a time; outside a transaction the read has one of its own.
+    void streamRows(const QByteArray &sql, const Bindings &bindings, int leadingLocatorColumns,
+                    const std::vector<QString> &aliases, RowSink &sink);
+    // "SELECT ctid, xmin, * FROM table" in the order rows were added.
+    QByteArray tableSelect(const QString &table);
+    // The engine statement of `jetSql` with its parameters put into
+    // `bindings`; nullopt for a data-definition statement, which has run.
+    std::optional<EngineSql> prepareStatement(const QString &jetSql, const Params &params,
+                                              Bindings &bindings);
     bool isIdentityColumn(unsigned tableOid, int column);
     void runDdl(const DdlStatement &ddl);
     TranslatedStatement translate(const QString &jetSql, const Params &params);
@@ -149,6 +175,7 @@ private:
     void announceWrite(const QString &table, const QString &key);
     void announceRowWrite(const QString &table, const ResultSet &stored);
     void announceStatement(const QString &jetSql);
+    Result runRowsByKey(const QString &table, const QString &keyColumn, const std::vector<Value> &keys);
 
     pg_conn *conn_;
     QString target_;
@@ -161,6 +188,7 @@ private:
     std::vector<QByteArray> listened_; // channels LISTENed on
     std::vector<ChangeNotice> notices_;
     std::function<void()> changesWaiting_;
+    int cursors_ = 0; // cursors opened so far, for their names
 };
 
 } // namespace mv

@@ -12,6 +12,106 @@ namespace mv {
 
 using namespace pg;
 
+namespace {
+
+// The first name the server quotes in its message ("column "x" does not
+// exist"), or empty.
+QString quoted(const QString &message) {
+    static const QRegularExpression name(uR"re("((?:[^"]|"")*)")re"_s);
+    const QRegularExpressionMatch m = name.match(message);
+    return m.hasMatch() ? m.captured(1).replace(u"\"\""_s, u"\""_s) : QString();
+}
+
+// A server type as the user knows it, as subject and after "с".
+struct TypeWords {
+    QString subject;
+    QString withWord;
+};
+
+TypeWords typeWords(const QString &type) {
+    const QString t = type.trimmed();
+    if (t.startsWith(u"character"_s) || t == u"text"_s || t == u"unknown"_s)
+        return {u"текст"_s, u"текстом"_s};
+    if (t.startsWith(u"timestamp"_s) || t == u"date"_s || t.startsWith(u"time"_s))
+        return {u"дата"_s, u"датой"_s};
+    if (t == u"boolean"_s)
+        return {u"значение Да/Нет"_s, u"значением Да/Нет"_s};
+    if (t == u"bigint"_s || t == u"integer"_s || t == u"smallint"_s || t == u"numeric"_s ||
+        t.startsWith(u"double"_s) || t == u"real"_s)
+        return {u"число"_s, u"числом"_s};
+    return {u"значение одного типа"_s, u"значением другого типа"_s};
+}
+
+// What the server refused, said in Russian by its SQLSTATE; the server's
+// own words go into the error's detail only.
+QString refusalText(const QByteArray &code, const QString &message) {
+    const QString name = quoted(message);
+    if (code == "42883") {
+        // "operator does not exist: character varying = bigint"
+        static const QRegularExpression operands(
+            uR"(operator does not exist: (.+) ([-=<>!~+*/%|&^#@]+) (.+)$)"_s);
+        const QRegularExpressionMatch m = operands.match(message);
+        if (m.hasMatch())
+            return u"В запросе %1 сравнивается или соединяется с %2 («%3»): так нельзя. Сравнивайте поле со "
+                   u"значением его же типа: текст — в кавычках, число — без них"_s.arg(
+                       typeWords(m.captured(1)).subject, typeWords(m.captured(3)).withWord, m.captured(2));
+        return u"В запросе функция или действие применены к значениям, для которых их нет: проверьте типы "
+               u"полей и значений"_s;
+    }
+    if (code == "42804" || code == "42846")
+        return u"В запросе значение не того типа, что ожидается: проверьте типы полей и значений"_s;
+    if (code == "42703")
+        return u"Поле «%1» не найдено"_s.arg(name);
+    if (code == "42P01")
+        return u"Таблица «%1» не найдена"_s.arg(name);
+    if (code == "42601") {
+        static const QRegularExpression near(uR"re(at or near "(.*)")re"_s);
+        const QRegularExpressionMatch m = near.match(message);
+        return m.hasMatch() ? u"Ошибка в тексте запроса рядом с «%1»"_s.arg(m.captured(1))
+                            : u"Ошибка в тексте запроса"_s;
+    }
+    if (code == "42702")
+        return u"Имя поля «%1» в запросе неоднозначно: укажите таблицу"_s.arg(name);
+    if (code == "42803")
+        return u"Поле в запросе должно входить в GROUP BY или стоять внутри итоговой функции"_s;
+    if (code == "22012")
+        return u"Деление на ноль"_s;
+    if (code == "22P02" || code == "22007" || code == "22008") {
+        static const QRegularExpression value(uR"re(for type ([\w ]+): "(.*)"$)re"_s);
+        const QRegularExpressionMatch m = value.match(message);
+        return m.hasMatch() ? u"Значение «%1» не подходит: ожидается %2"_s.arg(
+                                  m.captured(2), typeWords(m.captured(1)).subject)
+                            : u"Значение не подходит к типу поля"_s;
+    }
+    if (code == "22001")
+        return u"Текст длиннее, чем вмещает поле"_s;
+    if (code == "22003")
+        return u"Число выходит за пределы, которые вмещает поле"_s;
+    if (code == "23505")
+        return u"Такая запись уже есть: значение должно быть единственным в таблице"_s;
+    if (code == "23502")
+        return u"Поле «%1» должно быть заполнено"_s.arg(name);
+    if (code == "23503")
+        return u"Запись связана с записями другой таблицы"_s;
+    if (code.startsWith("23"))
+        return u"Значение нарушает ограничение таблицы"_s;
+    if (code == "25P02")
+        return u"Транзакция отменена из-за ошибки в одной из её команд"_s;
+    if (code == "57014")
+        return u"Запрос прерван сервером базы данных"_s;
+    if (code == "53100")
+        return u"На сервере базы данных нет места на диске"_s;
+    if (code.startsWith("53"))
+        return u"Серверу базы данных не хватает ресурсов (памяти, подключений): повторите позже"_s;
+    if (code == "0A000")
+        return u"Сервер базы данных не поддерживает это действие"_s;
+    if (code.isEmpty())
+        return u"Сервер базы данных не выполнил запрос"_s;
+    return u"Сервер базы данных не выполнил запрос (код ошибки %1)"_s.arg(QString::fromLatin1(code));
+}
+
+} // namespace
+
 PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &sql) {
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -53,9 +153,7 @@ PostgresDatabase::Result PostgresDatabase::check(Result res, const QByteArray &s
         if (const std::optional<ColumnDef> column = refusedColumn(code, message, sql))
             throw DatabaseError(kind, columnValueError(*column));
     }
-    if (kind == DatabaseError::Kind::Constraint)
-        throw DatabaseError(kind, u"Нарушено ограничение базы данных: %1"_s.arg(message));
-    throw DatabaseError(kind, u"Ошибка базы данных: %1"_s.arg(message), message);
+    throw DatabaseError(kind, refusalText(code, message), message);
 }
 
 const TableDef *PostgresDatabase::knownTableDef(const QString &table) {

@@ -152,6 +152,22 @@ std::vector<ChangeNotice> PostgresDatabase::takeChanges() {
 
 ResultSet PostgresDatabase::readRowsByKey(const QString &table, const QString &keyColumn,
                                           const std::vector<Value> &keys) {
+    Result res = runRowsByKey(table, keyColumn, keys);
+    return convert(res.get(), 2, {});
+}
+
+// Packed as they are read: no second copy of the rows beside the answer.
+void PostgresDatabase::readRowsByKeyInto(const QString &table, const QString &keyColumn,
+                                         const std::vector<Value> &keys, RowSink &sink) {
+    Result res = runRowsByKey(table, keyColumn, keys);
+    const ResultLayout described = layout(res.get(), 2, {});
+    sink.columns(described.columns);
+    feedRows(res.get(), described, sink);
+    sink.finish(described.columns);
+}
+
+PostgresDatabase::Result PostgresDatabase::runRowsByKey(const QString &table, const QString &keyColumn,
+                                                        const std::vector<Value> &keys) {
     // Numbers go as one bigint array (the key's index serves it), anything
     // else compared as text.
     const bool numeric = std::all_of(keys.begin(), keys.end(), [](const Value &k) {
@@ -173,8 +189,7 @@ ResultSet PostgresDatabase::readRowsByKey(const QString &table, const QString &k
     const QString key = quoteName(keyColumn);
     const QString sql = numeric ? u"SELECT ctid, xmin, * FROM %1 WHERE %2 = ANY($1) ORDER BY %2"_s
                                 : u"SELECT ctid, xmin, * FROM %1 WHERE %2::text = ANY($1) ORDER BY %2"_s;
-    Result res = run(sql.arg(quoteName(table), key).toUtf8(), b);
-    return convert(res.get(), 2, {});
+    return run(sql.arg(quoteName(table), key).toUtf8(), b);
 }
 
 const PostgresDatabase::Followed *PostgresDatabase::untriggered(const QString &table) const {

@@ -2,6 +2,7 @@
 
 #include "platform/values/CivilDate.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -221,14 +222,89 @@ std::pair<QByteArray, QByteArray> splitLocator(const Value &locator) {
 
 using namespace pg;
 
-ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
-                                    const std::vector<QString> &aliases) {
-    ResultSet out;
+namespace {
+
+// Writes the cells of a result into a vector of values, with the calls a
+// ValueRowBuilder takes, so that both are read by one routine.
+class ValueCells {
+public:
+    explicit ValueCells(std::vector<Value> &row) : row_(row) {}
+    void addNull() { row_.emplace_back(); }
+    void addBool(bool b) { row_.emplace_back(b); }
+    void addInt(std::int64_t i) { row_.emplace_back(i); }
+    void addMoney(Money m) { row_.emplace_back(m); }
+    void addDouble(double d) { row_.emplace_back(d); }
+    void addDateTime(DateTime d) { row_.emplace_back(d); }
+    void addUtf8(const char *text, std::size_t bytes) {
+        row_.emplace_back(QString::fromUtf8(text, static_cast<qsizetype>(bytes)));
+    }
+
+private:
+    std::vector<Value> &row_;
+};
+
+template <typename Cells>
+void readCells(pg_result *res, int row, int leading, const std::vector<Reader> &readers, Cells &out) {
+    const int columnCount = static_cast<int>(readers.size());
+    for (int c = 0; c < columnCount; ++c) {
+        const int f = c + leading;
+        if (PQgetisnull(res, row, f)) {
+            out.addNull();
+            continue;
+        }
+        const char *p = PQgetvalue(res, row, f);
+        const char *end = p + PQgetlength(res, row, f);
+        switch (readers[static_cast<std::size_t>(c)]) {
+        case Reader::Bool:
+            out.addBool(*p == 't');
+            break;
+        case Reader::Int: {
+            std::int64_t i = 0;
+            std::from_chars(p, end, i);
+            out.addInt(i);
+            break;
+        }
+        case Reader::Money: {
+            // Reading never fails: what an amount cannot hold (a NUMERIC
+            // beyond its range, a computed sum) comes back as a number.
+            if (const std::optional<Money> m = parseNumeric(p, end))
+                out.addMoney(*m);
+            else if (std::strcmp(p, "NaN") == 0)
+                out.addNull();
+            else
+                out.addDouble(std::strtod(p, nullptr));
+            break;
+        }
+        case Reader::Double: {
+            double d = 0;
+            if (std::from_chars(p, end, d).ec != std::errc())
+                d = std::strtod(p, nullptr); // "Infinity", "NaN"
+            out.addDouble(d);
+            break;
+        }
+        case Reader::DateTime: {
+            if (const std::optional<DateTime> dt = parseTimestamp(p, end))
+                out.addDateTime(*dt);
+            else
+                out.addNull(); // infinity reads as empty
+            break;
+        }
+        case Reader::Text:
+            out.addUtf8(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+ResultLayout PostgresDatabase::layout(pg_result *res, int leadingLocatorColumns,
+                                      const std::vector<QString> &aliases) {
+    ResultLayout out;
+    out.leading = leadingLocatorColumns;
     const int fieldCount = PQnfields(res);
-    const int rowCount = PQntuples(res);
-    std::vector<Reader> readers;
-    readers.reserve(fieldCount);
-    out.columns.reserve(fieldCount);
+    out.readers.reserve(static_cast<std::size_t>(std::max(0, fieldCount - leadingLocatorColumns)));
+    out.columns.reserve(out.readers.capacity());
     for (int f = leadingLocatorColumns; f < fieldCount; ++f) {
         ResultColumn col = describeColumn(PQftype(res, f), PQfmod(res, f));
         const QString name = QString::fromUtf8(PQfname(res, f));
@@ -242,67 +318,37 @@ ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
         if (col.def.type == FieldType::Long && PQftype(res, f) == Int4Oid &&
             isIdentityColumn(PQftable(res, f), PQftablecol(res, f)))
             col.def.type = FieldType::AutoNumber;
-        readers.push_back(col.reader);
+        out.readers.push_back(col.reader);
         out.columns.push_back(std::move(col.def));
     }
-    out.rows.resize(rowCount);
+    return out;
+}
+
+void PostgresDatabase::feedRows(pg_result *res, const ResultLayout &layout, RowSink &sink) {
+    const int rowCount = PQntuples(res);
+    for (int r = 0; r < rowCount; ++r) {
+        ValueRowBuilder &row = sink.startRow();
+        readCells(res, r, layout.leading, layout.readers, row);
+        sink.endRow(layout.leading > 0 ? makeLocator(PQgetvalue(res, r, 0), PQgetvalue(res, r, 1)) : Value());
+    }
+}
+
+ResultSet PostgresDatabase::convert(pg_result *res, int leadingLocatorColumns,
+                                    const std::vector<QString> &aliases) {
+    ResultLayout described = layout(res, leadingLocatorColumns, aliases);
+    ResultSet out;
+    out.columns = std::move(described.columns);
+    const int rowCount = PQntuples(res);
+    out.rows.resize(static_cast<std::size_t>(rowCount));
     if (leadingLocatorColumns > 0)
-        out.locators.reserve(rowCount);
-    const int columnCount = fieldCount - leadingLocatorColumns;
+        out.locators.reserve(static_cast<std::size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) {
         if (leadingLocatorColumns > 0)
             out.locators.push_back(makeLocator(PQgetvalue(res, r, 0), PQgetvalue(res, r, 1)));
-        std::vector<Value> &row = out.rows[r];
-        row.reserve(columnCount);
-        for (int c = 0; c < columnCount; ++c) {
-            const int f = c + leadingLocatorColumns;
-            if (PQgetisnull(res, r, f)) {
-                row.emplace_back();
-                continue;
-            }
-            const char *p = PQgetvalue(res, r, f);
-            const char *end = p + PQgetlength(res, r, f);
-            switch (readers[c]) {
-            case Reader::Bool:
-                row.emplace_back(*p == 't');
-                break;
-            case Reader::Int: {
-                std::int64_t i = 0;
-                std::from_chars(p, end, i);
-                row.emplace_back(i);
-                break;
-            }
-            case Reader::Money: {
-                // Reading never fails: what an amount cannot hold (a NUMERIC
-                // beyond its range, a computed sum) comes back as a number.
-                if (const std::optional<Money> m = parseNumeric(p, end))
-                    row.emplace_back(*m);
-                else if (std::strcmp(p, "NaN") == 0)
-                    row.emplace_back();
-                else
-                    row.emplace_back(std::strtod(p, nullptr));
-                break;
-            }
-            case Reader::Double: {
-                double d = 0;
-                if (std::from_chars(p, end, d).ec != std::errc())
-                    d = std::strtod(p, nullptr); // "Infinity", "NaN"
-                row.emplace_back(d);
-                break;
-            }
-            case Reader::DateTime: {
-                const std::optional<DateTime> dt = parseTimestamp(p, end);
-                if (dt)
-                    row.emplace_back(*dt);
-                else
-                    row.emplace_back(); // infinity reads as empty
-                break;
-            }
-            case Reader::Text:
-                row.emplace_back(QString::fromUtf8(p, end - p));
-                break;
-            }
-        }
+        std::vector<Value> &row = out.rows[static_cast<std::size_t>(r)];
+        row.reserve(described.readers.size());
+        ValueCells cells(row);
+        readCells(res, r, leadingLocatorColumns, described.readers, cells);
     }
     return out;
 }

@@ -60,6 +60,19 @@ struct ResultColumn {
 
 ResultColumn describeColumn(Oid type, int typmod);
 
+// The columns of a result as the engine hands them on, how each cell is
+// read, and how many leading columns (the locator's) come before them.
+struct ResultLayout {
+    std::vector<ColumnDef> columns;
+    std::vector<Reader> readers;
+    int leading = 0;
+};
+
+// The name this session goes by on the server (its application_name):
+// the program, its process, the user and the computer, so that two desks on
+// one computer or under one server role can be told apart.
+QByteArray sessionName();
+
 // The row locator: the row version's physical address and the transaction
 // that wrote it. The pair is never reused for another row, whereas an
 // address alone may be after the row is deleted and the space reclaimed.

@@ -60,6 +60,27 @@ void bindValue(sqlite3_stmt *st, int index, const Value &value) {
 
 namespace {
 
+// What the engine refused in a statement, said in Russian; the engine's own
+// words go into the error's detail only.
+QString statementRefusal(const QString &message) {
+    static const QRegularExpression rules(
+        uR"RX(^(?:no such column: (?<column>.+)|no such table: (?<table>.+)|near "(?<near>.*)": syntax error|(?<unique>UNIQUE constraint failed).*|(?<notnull>NOT NULL constraint failed): (?<nncolumn>.+)|(?<ambiguous>ambiguous column name): (?<acolumn>.+))$)RX"_s);
+    const QRegularExpressionMatch m = rules.match(message);
+    if (m.hasCaptured(u"column"))
+        return u"Поле «%1» не найдено"_s.arg(m.captured(u"column"));
+    if (m.hasCaptured(u"table"))
+        return u"Таблица «%1» не найдена"_s.arg(m.captured(u"table"));
+    if (m.hasCaptured(u"near"))
+        return u"Ошибка в тексте запроса рядом с «%1»"_s.arg(m.captured(u"near"));
+    if (m.hasCaptured(u"unique"))
+        return u"Такая запись уже есть: значение должно быть единственным в таблице"_s;
+    if (m.hasCaptured(u"notnull"))
+        return u"Поле «%1» должно быть заполнено"_s.arg(m.captured(u"nncolumn"));
+    if (m.hasCaptured(u"ambiguous"))
+        return u"Имя поля «%1» в запросе неоднозначно: укажите таблицу"_s.arg(m.captured(u"acolumn"));
+    return u"База данных не выполнила запрос"_s;
+}
+
 QString notADatabaseMessage(const QString &path) {
     return u"Файл «%1» не является базой данных или пароль неверен"_s.arg(QDir::toNativeSeparators(path));
 }
@@ -566,13 +587,13 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
                 throw DatabaseError(Kind::Constraint, nulCharacterError(columnName), message);
             throw DatabaseError(Kind::Constraint, u"Поле «%1»: недопустимое значение"_s.arg(columnName));
         }
-        throw DatabaseError(Kind::Constraint, u"Нарушено ограничение базы данных: %1"_s.arg(message));
+        throw DatabaseError(Kind::Constraint, statementRefusal(message), message);
     }
     default: {
         DatabaseError mapped = engineError(rc, path_, message);
         if (!mapped.message().isEmpty())
             throw mapped;
-        throw DatabaseError(Kind::General, u"Ошибка базы данных: %1"_s.arg(message), message);
+        throw DatabaseError(Kind::General, statementRefusal(message), message);
     }
     }
 }

@@ -64,6 +64,9 @@ public:
     ResultSet insertRow(const QString &table, const RowValues &values) override;
     ResultSet updateRow(const QString &table, const Value &locator, const RowValues &values) override;
     void deleteRow(const QString &table, const Value &locator) override;
+    // One prepared INSERT run for every row.
+    std::unique_ptr<BulkWriter> bulkWriter(const QString &table,
+                                           const std::vector<QString> &columns) override;
 
     void begin() override;
     void commit() override;
@@ -78,6 +81,7 @@ public:
 
 private:
     class Statement;
+    class BulkInsert;
 
     void exec(const QString &sql);
     ResultSet readRows(Statement &st, bool withLocator, const TableDef *table);

@@ -9,8 +9,12 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -35,6 +39,7 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     header_->setDefaultSectionSize(DefaultColumnWidth);
     setHorizontalHeader(header_);
     delegate_ = new DataGridDelegate(this);
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, &DataGrid::cellEditorClosed);
     setItemDelegate(delegate_);
 
     setSelectionBehavior(SelectRows);
@@ -58,7 +63,9 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     auto *frozenHeader = new DataGridHeader(frozen_);
     frozenHeader->setDefaultSectionSize(DefaultColumnWidth);
     frozen_->setHorizontalHeader(frozenHeader);
-    frozen_->setItemDelegate(new DataGridDelegate(this)); // a view wants a delegate of its own
+    auto *frozenDelegate = new DataGridDelegate(this); // a view wants a delegate of its own
+    frozen_->setItemDelegate(frozenDelegate);
+    connect(frozenDelegate, &QAbstractItemDelegate::closeEditor, this, &DataGrid::cellEditorClosed);
     frozen_->verticalHeader()->setMinimumSectionSize(MinRowHeight);
     frozen_->verticalHeader()->setDefaultSectionSize(designRowHeight_);
     frozen_->hide();
@@ -87,7 +94,15 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
     updateEditTriggers();
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+    // An editor still open lets its row go while the grid is whole; what
+    // its parts signal while they are torn down reaches no half-destroyed
+    // grid.
+    if (cellEditor_)
+        releaseHeldRow();
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 // ---------------------------------------------------------------- binding
 
@@ -108,6 +123,8 @@ void DataGrid::bindModel(DataSource *) {
     frozen_->setModel(model_);
     frozen_->setSelectionModel(selectionModel());
     connect(model_, &DataSetModel::currentRowChanged, this, &DataGrid::onModelCurrentRow);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepCellEditorThroughReset);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::reopenCellEditorAfterReset);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
     applyTitles();
     resetLayout();
@@ -354,6 +371,91 @@ bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     if (isFrozen(index.column()) && frozen_->isVisible())
         return frozen_->openEditor(index, trigger, event);
     return QTableView::edit(index, trigger, event);
+}
+
+namespace {
+
+QString cellEditorText(QWidget *editor) {
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        return box->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text();
+    return {};
+}
+
+void setCellEditorText(QWidget *editor, const QString &text) {
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        box->setEditText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(text);
+    else if (auto *date = qobject_cast<QDateEdit *>(editor))
+        date->setDate(QDate::fromString(text, u"dd.MM.yyyy"_s));
+}
+
+} // namespace
+
+void DataGrid::cellEditorOpened(QWidget *editor) {
+    DataSet *ds = dataSet();
+    if (ds == nullptr || !ds->isActive())
+        return;
+    if (ds->state() == DataSetState::Browse && !ds->isEmpty())
+        runGuarded([ds] { ds->edit(); });
+    if (ds->state() != DataSetState::Edit)
+        return;
+    cellEditor_ = editor;
+    cellEditorColumn_ = currentIndex().column();
+    // Closed by the view itself (not through its delegate): let go then.
+    connect(editor, &QObject::destroyed, this, [this] { releaseHeldRow(); });
+}
+
+void DataGrid::cellEditorClosed(QWidget *editor) {
+    // The commit (and its post) came before.
+    if (editor == cellEditor_) {
+        disconnect(editor, &QObject::destroyed, this, nullptr);
+        releaseHeldRow();
+    }
+}
+
+void DataGrid::releaseHeldRow() {
+    cellEditor_ = nullptr;
+    DataSet *ds = dataSet();
+    if (ds != nullptr && ds->isActive() && ds->state() == DataSetState::Edit && !ds->isModified())
+        runGuarded([ds] { ds->cancel(); });
+}
+
+void DataGrid::keepCellEditorThroughReset() {
+    if (!cellEditor_)
+        return;
+    // The view goes to another row while it starts afresh: the record
+    // being typed into stays where it is.
+    syncing_ = true;
+    disconnect(cellEditor_, &QObject::destroyed, this, nullptr);
+    keptText_ = cellEditorText(cellEditor_);
+    cellEditor_ = nullptr;
+}
+
+void DataGrid::reopenCellEditorAfterReset() {
+    if (!keptText_)
+        return;
+    const QString text = *keptText_;
+    keptText_.reset();
+    syncing_ = false;
+    DataSet *ds = dataSet();
+    if (ds == nullptr || ds->state() != DataSetState::Edit)
+        return;
+    const QModelIndex index = model_->index(model_->currentRow(), cellEditorColumn_);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        edit(index, AllEditTriggers, nullptr);
+    }
+    if (cellEditor_) {
+        setCellEditorText(cellEditor_, text);
+        cellEditor_->setFocus();
+    } else {
+        releaseHeldRow();
+    }
 }
 
 bool DataGrid::isEditing() const {

@@ -3,9 +3,11 @@
 #include "platform/system/IniFile.h"
 #include "platform/ui/DataGridColumn.h"
 
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -90,6 +92,12 @@ public:
 
     // Whether a cell editor is open (in this grid or over its frozen columns).
     bool isEditing() const;
+    // A cell editor opened on the current row: the row is held in edit state
+    // until the editor closes, so that a re-read of rows other workstations
+    // wrote passes it over; what is typed is then posted against the row as
+    // it was when the editor opened (and refused when it changed meanwhile).
+    // An editor closed without a change lets the row go again.
+    void cellEditorOpened(QWidget *editor);
 
     // --- Sorting ---
     // Sorts by a sortable column (its sort field list, ascending) and puts
@@ -167,6 +175,14 @@ private:
     bool handleKey(QKeyEvent *event); // shared by both views; true when consumed
     void insertRow();
     void runGuarded(const std::function<void()> &action);
+    // A reset of the view (rows another workstation added or removed)
+    // closes the open cell editor: what was typed is kept and the editor
+    // opens again on the same record and column.
+    void cellEditorClosed(QWidget *editor);
+    // The row held for a cell editor that closed untouched goes back to browsing.
+    void releaseHeldRow();
+    void keepCellEditorThroughReset();
+    void reopenCellEditorAfterReset();
 
     DialogService &dialogs_;
     DataSetModel *model_ = nullptr;
@@ -186,6 +202,9 @@ private:
     int searchColumn_ = -1;
     std::vector<int> widths_; // last shown width by column, kept while hidden
     bool syncing_ = false;
+    QPointer<QWidget> cellEditor_; // the open cell editor holding its row
+    int cellEditorColumn_ = -1;
+    std::optional<QString> keptText_; // typed into an editor a reset closed
 };
 
 } // namespace mv

@@ -30,6 +30,14 @@ void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
 
 QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const {
+    QWidget *editor = makeEditor(parent, option, index);
+    if (editor != nullptr)
+        grid_->cellEditorOpened(editor);
+    return editor;
+}
+
+QWidget *DataGridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const {
     const int c = index.column();
     if (!(index.flags() & Qt::ItemIsEditable) || c < 0 || c >= grid_->gridColumnCount())
         return nullptr;

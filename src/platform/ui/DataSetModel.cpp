@@ -220,11 +220,12 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     return guarded(dialogs_, nullptr, [&] {
         const Value v = toValue(value);
-        const bool editing = ds->isEditing();
+        // A row only held for its cell editor has nothing typed yet.
+        const bool typed = ds->isEditing() && (ds->isModified() || ds->state() == DataSetState::Insert);
         // An editor closed without a change must not post anything.
-        if (!editing && ds->value(field) == v)
+        if (!typed && ds->value(field) == v)
             return;
-        if (!editing && v.isText() && cellText(ds->value(field), ds->field(field)) == v.toString())
+        if (!typed && v.isText() && cellText(ds->value(field), ds->field(field)) == v.toString())
             return;
         ds->edit();
         ds->setValue(field, v);

@@ -13,4 +13,13 @@ void showErrorOf(DialogService &dialogs, QWidget *parent, const std::exception &
     dialogs.showError(userMessageOf(error), parent);
 }
 
+void showSaveErrorOf(DialogService &dialogs, QWidget *parent, const std::exception &error) {
+    const auto *database = dynamic_cast<const DatabaseError *>(&error);
+    if (database != nullptr && database->kind() == DatabaseError::Kind::ConnectionLost) {
+        dialogs.showError(QStringLiteral("Данные не записаны. ") + database->userMessage(), parent);
+        return;
+    }
+    dialogs.showError(userMessageOf(error), parent);
+}
+
 } // namespace mv

@@ -31,4 +31,20 @@ template <typename Action> bool guarded(DialogService &dialogs, QWidget *parent,
     }
 }
 
+// Shows the failure of an action that stores what the user typed: always,
+// also for a lost connection the user was told of already in this outage,
+// since nothing of the typing was stored.
+void showSaveErrorOf(DialogService &dialogs, QWidget *parent, const std::exception &error);
+
+// guarded() for such an action: a refusal is never silent.
+template <typename Action> bool guardedSave(DialogService &dialogs, QWidget *parent, Action &&action) {
+    try {
+        std::forward<Action>(action)();
+        return true;
+    } catch (const std::exception &error) {
+        showSaveErrorOf(dialogs, parent, error);
+        return false;
+    }
+}
+
 } // namespace mv

@@ -204,6 +204,10 @@ TEST_F(GridTest, ALeftEditedCellIsPostedToo) {
     test::typeText(&grid, u"7"_s);
     ASSERT_TRUE(grid.isEditing());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Posted; the next cell's editor now holds the row, with nothing typed.
+    EXPECT_FALSE(ds->isModified());
+    EXPECT_EQ(ds->value(u"No"_s).toInt(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(ds->state(), DataSetState::Browse);
     EXPECT_EQ(ds->value(u"No"_s).toInt(), 7);
 }
