@@ -248,7 +248,8 @@ TEST_P(ReportingFileForming, EmptyPeriodGivesNoLinesAndBadInputIsRefused) {
         FAIL() << "a character outside the code page went through";
     } catch (const Error &error) {
         EXPECT_TRUE(error.userMessage().contains(u"ГГ 77"_s)) << error.what();
-        EXPECT_TRUE(error.userMessage().contains(u"FIOPokup"_s)) << error.what();
+        // Named as a clerk knows the field, not by its column.
+        EXPECT_TRUE(error.userMessage().contains(u"поле «Фамилия покупателя»"_s)) << error.what();
     }
 }
 
