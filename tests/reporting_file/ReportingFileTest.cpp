@@ -136,7 +136,8 @@ TEST(ReportingLine, StopsAtACharacterTheCodePageLacksNamingTheDocumentAndTheFiel
             FAIL() << name.toStdString();
         } catch (const Error &error) {
             EXPECT_TRUE(error.userMessage().contains(u"АА 000123"_s)) << error.what();
-            EXPECT_TRUE(error.userMessage().contains(u"«fiopokup»"_s)) << error.what();
+            // The label a clerk knows, whatever case the layout spells the column in.
+            EXPECT_TRUE(error.userMessage().contains(u"«Фамилия покупателя»"_s)) << error.what();
         }
     }
 }
