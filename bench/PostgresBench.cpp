@@ -4,9 +4,9 @@
 #include "BenchSupport.h"
 
 #include "database/DMAuto.h"
-#include "database/Schema.h"
 #include "platform/data/DataSet.h"
 #include "platform/storage/DatabaseCopy.h"
+#include "schema/Schema.h"
 
 #include <QElapsedTimer>
 

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
@@ -27,15 +29,16 @@ TFInsInputOs::TFInsInputOs(DialogService &dialogs, TDMA &dm, QWidget *parent)
     date_ = new DateBox(this);
     date_->setObjectName(u"DateTimePicker1"_s);
     date_->setDate(QDate::currentDate());
-    const auto lineEdit = [this](const QString &name, int length) {
+    // No length limit on the boxes: a number cut to fit would be stored and
+    // counted wrong without a word; "Ввести" refuses what the columns cannot hold.
+    const auto lineEdit = [this](const QString &name) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(length);
         return edit;
     };
-    series_ = lineEdit(u"Edit1"_s, BlankSeriesLength);
-    from_ = lineEdit(u"Edit2"_s, BlankNumberLength);
-    to_ = lineEdit(u"Edit3"_s, BlankNumberLength);
+    series_ = lineEdit(u"Edit1"_s);
+    from_ = lineEdit(u"Edit2"_s);
+    to_ = lineEdit(u"Edit3"_s);
     form->addRow(u"Дата"_s, date_);
     form->addRow(u"Серия"_s, series_);
     form->addRow(u"№ с"_s, from_);
@@ -72,9 +75,23 @@ DataSet *TFInsInputOs::targetTable() const {
     return nullptr;
 }
 
+BlankWidths TFInsInputOs::targetWidths() const {
+    BlankWidths widths;
+    const DataSet *table = targetTable();
+    if (!table)
+        return widths;
+    const auto width = [table](const QString &field, int fallback) {
+        const int index = table->fieldIndex(field);
+        return index >= 0 && table->field(index).size > 0 ? table->field(index).size : fallback;
+    };
+    widths.series = width(u"Ser"_s, BlankSeriesLength);
+    widths.number = std::min(width(u"NoS"_s, BlankNumberLength), width(u"NoPo"_s, BlankNumberLength));
+    return widths;
+}
+
 bool TFInsInputOs::enterRange() {
     const BlankEntry entry{date_->date(), series_->text(), from_->text(), to_->text()};
-    const BlankEntryCheck check = checkBlankEntry(entry);
+    const BlankEntryCheck check = checkBlankEntry(entry, targetWidths());
     if (!check.accepted()) {
         dialogs_.message(DialogService::Kind::Warning, check.message, DialogService::Buttons::Ok, this);
         using Field = BlankEntryCheck::Field;

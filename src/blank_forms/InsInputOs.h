@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/BlankRange.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -47,6 +49,8 @@ protected:
 private:
     void FormShow();
     DataSet *targetTable() const;
+    // The widths the target table's columns hold.
+    BlankWidths targetWidths() const;
 
     DialogService &dialogs_;
     TDMA &dm_;

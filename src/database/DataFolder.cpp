@@ -148,7 +148,10 @@ QString prepareDataFolder(const DataFolderPlaces &places, const std::function<QS
     if (!hasDatabase && named.trimmed().isEmpty())
         createFirstDatabase(folder, password);
     try {
-        installDefaultTemplates(folder, places.templatesDir);
+        const TemplateInstallation done = installDefaultTemplates(folder, places.templatesDir);
+        for (const QString &name : done.renewed)
+            qInfo("%s", qUtf8Printable(u"Шаблон «%1» заменён шаблоном этой версии программы"_s.arg(
+                            QDir(folder).filePath(name))));
     } catch (const Error &e) {
         throw notWritable(folder, e.userMessage());
     }

@@ -225,6 +225,7 @@ void TFSPO::showReport(report::Report &report) {
     report::PreviewOptions options;
     options.initialZoom = report::PreviewOptions::Zoom::PageWidth;
     preview.setOptions(options);
+    preview.setStartFolder(dma_.DataDir());
     preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
     preview.setReport(report.start());
     execAbove(preview, this);
@@ -255,6 +256,7 @@ void TFSPO::showDocument() {
 void TFSPO::setReportingFile(const ExportLayout &layout, TFExpFileView &viewer, TFExpFileOutput &output) {
     layout_ = &layout;
     viewer_ = &viewer;
+    viewer_->setExportLayout(layout);
     output_ = &output;
     createButton->setEnabled(true);
 }

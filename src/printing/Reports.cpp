@@ -55,6 +55,7 @@ void TFReports::showReportAbove(report::Report &report, QWidget *opener) {
         return;
     }
     report::ReportPreview preview(dialogs_, opener);
+    preview.setStartFolder(dma_.DataDir());
     preview.setWindowTitle(report.layout().title.isEmpty() ? u"Просмотр"_s : report.layout().title);
     preview.setReport(report.start());
     execAbove(preview, opener);

@@ -1,5 +1,7 @@
 #include "reporting_file/ExpFileView.h"
 
+#include "platform/ui/DialogService.h"
+#include "rules/ExportLayout.h"
 #include "rules/ReportingFile.h"
 
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +37,7 @@ protected:
 
 } // namespace
 
-TFExpFileView::TFExpFileView(QWidget *parent) : QDialog(parent) {
+TFExpFileView::TFExpFileView(DialogService &dialogs, QWidget *parent) : QDialog(parent), dialogs_(dialogs) {
     setObjectName(u"FExpFileView"_s);
     setWindowTitle(u"Просмотр файла отчетности"_s);
     setModal(true);
@@ -108,11 +111,38 @@ void TFExpFileView::setEditing(bool on) {
     editButton->setPalette(palette);
 }
 
+bool TFExpFileView::checkCharacters() {
+    static const ExportLayout defaultLayout;
+    const auto found = findUnencodable(lines(), layout_ ? *layout_ : defaultLayout);
+    if (!found)
+        return true;
+    const QString where = found->field.isEmpty()
+                              ? u"Строка %1"_s.arg(found->line + 1)
+                              : u"Строка %1, поле «%2»"_s.arg(found->line + 1).arg(found->field);
+    editButton->setChecked(true);
+    setEditing(true);
+    QTextCursor cursor(linesEdit->document()->findBlockByNumber(static_cast<int>(found->line)));
+    cursor.setPosition(cursor.position() + static_cast<int>(found->position));
+    cursor.setPosition(cursor.position() + static_cast<int>(found->character.size()),
+                       QTextCursor::KeepAnchor);
+    linesEdit->setTextCursor(cursor);
+    dialogs_.message(DialogService::Kind::Warning,
+                     u"%1: символа «%2» нет в кодировке Windows-1251, файл отчетности его не примет. "
+                     u"Исправьте его."_s.arg(where, found->character),
+                     DialogService::Buttons::Ok, this);
+    linesEdit->setFocus();
+    return false;
+}
+
 void TFExpFileView::toggleEditing() {
+    if (!editButton->isChecked() && !checkCharacters())
+        return;
     setEditing(editButton->isChecked());
 }
 
 void TFExpFileView::proceedToUpload() {
+    if (!checkCharacters())
+        return;
     accept();
 }
 

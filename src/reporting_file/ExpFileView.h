@@ -11,13 +11,21 @@ class QToolButton;
 
 namespace mv {
 
+class DialogService;
+class ExportLayout;
+
 // "Просмотр файла отчетности": the reporting lines as they will be written,
 // read-only until "Правка" is pressed; "Выгрузка" closes it. The text as it
-// stands when it closes, edits included, is what the file holds.
+// stands when it closes, edits included, is what the file holds. A character
+// the file's code page lacks is refused where it is typed: leaving "Правка"
+// or "Выгрузка" says which field holds it and keeps the text in editing.
 class TFExpFileView : public QDialog {
     Q_OBJECT
 public:
-    explicit TFExpFileView(QWidget *parent = nullptr);
+    explicit TFExpFileView(DialogService &dialogs, QWidget *parent = nullptr);
+
+    // The layout the lines were formed by; it names the fields in messages.
+    void setExportLayout(const ExportLayout &layout) { layout_ = &layout; }
 
     // Shows `lines`, read-only with "Правка" up, and the count in the status bar.
     void setLines(const QStringList &lines);
@@ -39,6 +47,12 @@ public:
 
 private:
     void setEditing(bool on);
+    // True when every character fits the file; otherwise says where the
+    // first one that does not is, and puts the cursor on it.
+    bool checkCharacters();
+
+    DialogService &dialogs_;
+    const ExportLayout *layout_ = nullptr;
 };
 
 } // namespace mv

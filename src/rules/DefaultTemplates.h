@@ -32,12 +32,22 @@ struct DefaultTemplateFile {
 // Every template file the data folder starts with.
 std::vector<DefaultTemplateFile> defaultTemplateFiles();
 
+// Whether `sha256Hex` is the digest of the file `fileName` as some earlier
+// version of the program wrote it.
+bool isShippedTemplateDigest(const QString &fileName, const QByteArray &sha256Hex);
+
+struct TemplateInstallation {
+    QStringList added;   // the folder lacked them
+    QStringList renewed; // a layout an earlier version shipped, replaced by this one's
+};
+
 // Writes into `folder` (made when missing) each template file of
-// defaultTemplateFiles() that it lacks under any letter case, so a user's
-// edited templates are never replaced: a copy of the file of that name in
-// `shippedFolder` (the read-only templates an installed program ships) where
-// there is one, else the built-in layout. Each file is written whole or not
-// at all. Returns the names written; throws report::ReportError.
-QStringList installDefaultTemplates(const QString &folder, const QString &shippedFolder = {});
+// defaultTemplateFiles(): a copy of the file of that name in `shippedFolder`
+// (the read-only templates an installed program ships) where there is one,
+// else the built-in layout. A file the folder has under any letter case is
+// renewed only when its digest is that of a layout a version of the program
+// shipped, so a template the user has edited is never replaced. Each file
+// is written whole or not at all. Throws report::ReportError.
+TemplateInstallation installDefaultTemplates(const QString &folder, const QString &shippedFolder = {});
 
 } // namespace mv

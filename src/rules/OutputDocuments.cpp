@@ -32,6 +32,8 @@ using report::build::moneyFormat;
 using report::build::textObject;
 
 constexpr double Margin = 10.0;
+// Room between a growing list's frame lines and its text, mm.
+constexpr double CellPadding = 0.6;
 
 // A framed cell of a list, its text centred between the top and bottom lines.
 ReportObject framedCell(const QString &content, QRectF rect, double size, bool bold, HAlign align) {
@@ -77,13 +79,24 @@ void addFramedList(ReportPage &page, const QString &name, const QString &dataSet
             top += groupHeight;
             height -= groupHeight;
         }
-        heads.objects.push_back(
-            framedCell(column.head, {left, top, column.width, height}, fontSize, true, HAlign::Center));
+        ReportObject head =
+            framedCell(column.head, {left, top, column.width, height}, fontSize, true, HAlign::Center);
         ReportObject value =
             framedCell(column.data, {left, 0, column.width, lineHeight}, fontSize, false, column.align);
         if (column.money)
             value.format = moneyFormat();
-        value.canGrow = growingRows;
+        if (growingRows) {
+            // Rows as tall as their text, which keeps clear of the frame,
+            // breaks only between words (a word too wide gets a smaller
+            // font) and leaves out a line whose values are all empty.
+            for (ReportObject *cell : {&head, &value}) {
+                cell->padding = CellPadding;
+                cell->shrinkToFit = true;
+            }
+            value.canGrow = true;
+            value.hideEmptyLines = true;
+        }
+        heads.objects.push_back(head);
         data.objects.push_back(value);
         left += column.width;
     }
@@ -207,11 +220,12 @@ ReportTemplate actTemplate() {
     return layout;
 }
 
-const QString Seller = u"[FIOProd] [NameProd] [OProd], [AdressProd], [PassportSerProd] № [PassportNomProd], "
+// A person on lines of their own, so that an empty passport leaves out its
+// line and no stray "№" or comma stays behind.
+const QString Seller = u"[FIOProd] [NameProd] [OProd]\n[AdressProd]\n[PassportSerProd] № [PassportNomProd]\n"
                        u"[PassportVidanProd]"_s;
-const QString Buyer =
-    u"[FIOPokup] [NamePokup] [OPokup], [AdressPokup], [PassportSerPokup] № [PassportNomPokup], "
-    u"[PassportVidanPokup]"_s;
+const QString Buyer = u"[FIOPokup] [NamePokup] [OPokup]\n[AdressPokup]\n[PassportSerPokup] № "
+                      u"[PassportNomPokup]\n[PassportVidanPokup]"_s;
 const QString TranzitHead = u"Серия и номер выданного знака \"Транзит\""_s;
 
 // The journal and the accounting report share their title and summary.
@@ -225,7 +239,7 @@ ReportTemplate landscapeList(const QString &caption, const QString &heading, con
     title.objects.push_back(textObject(u"ИНН: [INN]"_s, {0, 6, 200, 5}, 10));
     title.objects.push_back(textObject(heading, {0, 13, 277, 7}, 12, true, HAlign::Center));
     page.bands.push_back(std::move(title));
-    addFramedList(page, u"List"_s, dataSet, columns, 36, 18, 6.5, group, {}, true);
+    addFramedList(page, u"List"_s, dataSet, columns, 36, 4, 6.5, group, {}, true);
     Band summary = band(BandKind::Summary, u"Summary"_s, total ? 26 : 20);
     double top = 3;
     if (total) {

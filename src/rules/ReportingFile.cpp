@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -194,7 +195,8 @@ QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layo
             throw Error(
                 u"Справка-счет %1: поле «%2» содержит символ «%3» (U+%4), которого нет в кодировке "
                 u"Windows-1251. Исправьте документ; файл отчетности не сформирован."_s.arg(
-                    document.isEmpty() ? u"без серии и номера"_s : document, item.field, character,
+                    document.isEmpty() ? u"без серии и номера"_s : document, reportingFieldLabel(item.field),
+                    character,
                     QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
         }
     }
@@ -238,6 +240,102 @@ QStringList linesOfText(const QString &text) {
             line.chop(1);
     }
     return lines;
+}
+
+QString reportingFieldLabel(const QString &column) {
+    static const QHash<QString, QString> labels = [] {
+        const std::pair<const char16_t *, const char16_t *> table[] = {
+            {u"KodShop", u"Код магазина"},
+            {u"FaceType", u"Тип лица"},
+            {u"FIOPokup", u"Фамилия покупателя"},
+            {u"NamePokup", u"Имя покупателя"},
+            {u"OPokup", u"Отчество покупателя"},
+            {u"DateRPokup", u"Дата рождения покупателя"},
+            {u"AdressPokup", u"Адрес покупателя"},
+            {u"KodDocULPokup", u"Документ покупателя"},
+            {u"PassportSerPokup", u"Серия паспорта покупателя"},
+            {u"PassportNomPokup", u"Номер паспорта покупателя"},
+            {u"PassportVidanPokup", u"Паспорт покупателя выдан"},
+            {u"KodREGPokup", u"Код региона покупателя"},
+            {u"KodRaionPokup", u"Код района покупателя"},
+            {u"NameRaionPokup", u"Район покупателя"},
+            {u"KodNaselPokup", u"Код населённого пункта покупателя"},
+            {u"NameNaselPokup", u"Населённый пункт покупателя"},
+            {u"KodStreetPokup", u"Код улицы покупателя"},
+            {u"NameStreetPokup", u"Улица покупателя"},
+            {u"HomePokup", u"Дом покупателя"},
+            {u"KorpusPokup", u"Корпус покупателя"},
+            {u"KvPokup", u"Квартира покупателя"},
+            {u"FIOProd", u"Фамилия продавца"},
+            {u"NameProd", u"Имя продавца"},
+            {u"OProd", u"Отчество продавца"},
+            {u"DateRProd", u"Дата рождения продавца"},
+            {u"AdressProd", u"Адрес продавца"},
+            {u"FIODover", u"Фамилия представителя"},
+            {u"NameDover", u"Имя представителя"},
+            {u"ODover", u"Отчество представителя"},
+            {u"DateRDover", u"Дата рождения представителя"},
+            {u"KodModel", u"Код модели"},
+            {u"NameModelDop", u"Марка, модель"},
+            {u"MarkaAuto", u"Марка, модель"},
+            {u"VIN", u"VIN"},
+            {u"KodCreator", u"Код изготовителя"},
+            {u"KodKateg", u"Код категории"},
+            {u"YearCreate", u"Год выпуска"},
+            {u"ModelDvig", u"Модель двигателя"},
+            {u"NoDvig", u"Номер двигателя"},
+            {u"ModelKuzov", u"Модель кузова"},
+            {u"NoKuzov", u"Номер кузова"},
+            {u"NoShaccy", u"Номер шасси"},
+            {u"Rama", u"Номер рамы"},
+            {u"Color", u"Цвет"},
+            {u"KodColor", u"Код цвета"},
+            {u"Price", u"Цена"},
+            {u"SerSprav", u"Серия справки-счета"},
+            {u"NoSprav", u"Номер справки-счета"},
+            {u"DateDoc", u"Дата справки-счета"},
+            {u"PTSSer", u"Серия ПТС"},
+            {u"PTSNo", u"Номер ПТС"},
+            {u"PTSDate", u"Дата ПТС"},
+            {u"GTD", u"ГТД"},
+            {u"TranzitSer", u"Серия транзитного номера"},
+            {u"TranzitNo", u"Транзитный номер"},
+        };
+        QHash<QString, QString> out;
+        for (const auto &[name, label] : table)
+            out.insert(QString::fromUtf16(name).toLower(), QString::fromUtf16(label));
+        return out;
+    }();
+    return labels.value(column.trimmed().toLower(), column.trimmed());
+}
+
+std::optional<UnencodableCharacter> findUnencodable(const QStringList &lines, const ExportLayout &layout) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const qsizetype bad = cp1251::firstUnencodable(line);
+        if (bad < 0)
+            continue;
+        UnencodableCharacter found;
+        found.line = i;
+        found.position = bad;
+        found.character = line.mid(bad, line[bad].isHighSurrogate() ? 2 : 1);
+        // The field is the one whose "code=" stands last before the character.
+        qsizetype nearest = -1;
+        for (const ExportLayoutRow &row : layout.rows()) {
+            if (row.code == QStringView(ExportLayout::AppendCode))
+                continue;
+            const qsizetype at = line.lastIndexOf(row.code + u'=', bad);
+            if (at >= 0 && at + row.code.size() < bad && at > nearest) {
+                nearest = at;
+                found.field = row.code == QStringView(ExportLayout::StatusCode) ||
+                                      row.code == QStringView(ExportLayout::DateCode)
+                                  ? row.code
+                                  : reportingFieldLabel(row.value);
+            }
+        }
+        return found;
+    }
+    return std::nullopt;
 }
 
 QByteArray reportingFileBytes(const QStringList &lines) {

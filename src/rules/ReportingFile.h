@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -71,6 +72,21 @@ QStringList formReportingLines(Database &db, const ExportLayout &layout, const Q
 // The lines of the text shown in the viewer: one per line of text; an
 // empty text has none, a final line break adds none.
 QStringList linesOfText(const QString &text);
+
+// The name a clerk knows a reporting field by ("Имя покупателя" for
+// `NamePokup`); a column without one is named as it stands.
+QString reportingFieldLabel(const QString &column);
+
+// The first character of `lines` that Windows-1251 cannot hold: its line
+// and position (from 0), the character, and the label of the field it is in
+// by the layout's codes (empty when it precedes every code).
+struct UnencodableCharacter {
+    qsizetype line = -1;
+    qsizetype position = -1;
+    QString character;
+    QString field;
+};
+std::optional<UnencodableCharacter> findUnencodable(const QStringList &lines, const ExportLayout &layout);
 
 // The reporting file's bytes: every line in Windows-1251 followed by CR LF.
 // Throws an Error naming the line when a character does not fit.

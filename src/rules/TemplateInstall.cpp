@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/TemplateFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,25 +32,51 @@ void copyShippedTemplate(const QString &source, const QString &target) {
             QDir::toNativeSeparators(target), out.errorString()));
 }
 
+QByteArray digestOf(const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray fileDigest(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
 } // namespace
 
-QStringList installDefaultTemplates(const QString &folder, const QString &shippedFolder) {
-    QStringList written;
+TemplateInstallation installDefaultTemplates(const QString &folder, const QString &shippedFolder) {
+    TemplateInstallation done;
     QDir().mkpath(folder);
     for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
         const QString path = report::resolveFileIgnoringCase(folder, file.fileName);
-        if (QFileInfo::exists(path))
-            continue;
         const QString shipped = shippedFolder.isEmpty()
                                     ? QString()
                                     : report::resolveFileIgnoringCase(shippedFolder, file.fileName);
-        if (!shipped.isEmpty() && QFileInfo(shipped).isFile())
+        const bool hasShippedFile = !shipped.isEmpty() && QFileInfo(shipped).isFile();
+        const QByteArray builtIn = report::writeTemplate(file.layout);
+        if (QFileInfo::exists(path)) {
+            // Renewed only when it is byte for byte a layout some version
+            // shipped: anything else the user has edited and is kept.
+            const QByteArray current = hasShippedFile ? fileDigest(shipped) : digestOf(builtIn);
+            const QByteArray installed = fileDigest(path);
+            if (installed.isEmpty() || current.isEmpty() || installed == current)
+                continue;
+            if (installed != digestOf(builtIn) && !isShippedTemplateDigest(file.fileName, installed))
+                continue;
+            done.renewed << file.fileName;
+        } else {
+            done.added << file.fileName;
+        }
+        if (hasShippedFile)
             copyShippedTemplate(shipped, path);
         else
             report::writeTemplateFile(file.layout, path);
-        written << file.fileName;
     }
-    return written;
+    return done;
 }
 
 } // namespace mv

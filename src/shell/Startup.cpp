@@ -265,7 +265,7 @@ void Startup::createRemainingDirectories() {
     w.vehicleCategories = createDialog<TFSprKateg>(dialogs_, *dma_);
     w.colours = createDialog<TFSprColor>(dialogs_, *dma_);
     w.outputDocuments = createDialog<TFSPO>(dialogs_, *dma_);
-    w.reportingFileView = createDialog<TFExpFileView>();
+    w.reportingFileView = createDialog<TFExpFileView>(dialogs_);
     w.reportingFileOutput = createDialog<TFExpFileOutput>(dialogs_, *dma_);
     if (w.outputDocuments && w.reportingFileView && w.reportingFileOutput)
         w.outputDocuments->setReportingFile(*exportLayout_, *w.reportingFileView, *w.reportingFileOutput);

@@ -7,10 +7,12 @@
 
 namespace mv {
 
-// `install-templates FOLDER`: writes the layouts the program ships into the
-// folder, each only where no file of that name (in any letter case) exists,
-// so a user's edited templates are never replaced. Exit code as for every
-// morvalis-tool command.
+// `install-templates FOLDER [SHIPPED]`: writes the layouts the program
+// ships (the files in SHIPPED when given) into the folder where no file of
+// that name (in any letter case) exists, and renews those a version of the
+// program wrote and nobody edited since; a user's edited templates are never
+// replaced. Prints the names added, then "обновлён: " and the names renewed.
+// Exit code as for every morvalis-tool command.
 int installTemplatesCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace mv

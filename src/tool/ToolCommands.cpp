@@ -43,7 +43,7 @@ const QString Usage = uR"(Использование:
   morvalis-tool copy ИСТОЧНИК НАЗНАЧЕНИЕ
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
-  morvalis-tool install-templates ПАПКА
+  morvalis-tool install-templates ПАПКА [ПАПКА_ШАБЛОНОВ_ПРОГРАММЫ]
   morvalis-tool data-folder
   morvalis-tool backup ФАЙЛ АРХИВ.zip
   morvalis-tool restore АРХИВ.zip ФАЙЛ

@@ -10,6 +10,7 @@
 #include "rules/BlankRange.h"
 #include "support/OpenDataModule.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,18 @@ TEST(BlankRange, AnEntryIsCountedOrRefusedNamingTheField) {
             EXPECT_EQ(check.count, c.count);
         }
     }
+}
+
+TEST(BlankRange, TheColumnsWidthDecidesWhatFits) {
+    const QDate day(2024, 3, 15);
+    const BlankEntry nineDigits{day, u"АБ"_s, u"100000000"_s, u"100000010"_s};
+    EXPECT_EQ(checkBlankEntry(nineDigits).message, u"Номер «№ с» длиннее 8 цифр"_s);
+    const BlankEntryCheck wide = checkBlankEntry(nineDigits, {5, 9});
+    EXPECT_TRUE(wide.accepted());
+    EXPECT_EQ(wide.count, 11);
+    const BlankEntryCheck huge = checkBlankEntry({day, u""_s, u"0"_s, u"99999999999"_s}, {5, 11});
+    EXPECT_EQ(huge.field, Field::To);
+    EXPECT_EQ(huge.message, u"В диапазоне больше 2147483647 справок"_s);
 }
 
 // ------------------------------------------------------------ the windows
@@ -282,15 +295,47 @@ TEST_P(BlankRegisters, RefusedEntriesAreNamedAndKeptForCorrection) {
             EXPECT_EQ(d.focusWidget(), c.focus);
             EXPECT_EQ(d.target(), TFInsInputOs::Target::Input);
         }
-        // The series and the numbers cannot be typed longer than their columns.
-        d.seriesEdit()->setText(u"АБВГДЕЖ"_s);
-        d.fromEdit()->setText(u"1234567890"_s);
-        EXPECT_EQ(d.seriesEdit()->text(), u"АБВГД"_s);
-        EXPECT_EQ(d.fromEdit()->text(), u"12345678"_s);
     });
     EXPECT_TRUE(rows(u"InputSchet"_s, u"IDInput"_s).isEmpty());
     ASSERT_EQ(dialogs_.calls().size(), 4u);
     EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
+}
+
+// What is typed wider than the register's columns is kept as typed and
+// refused: a number cut to the column's width would be stored and counted wrong.
+TEST_P(BlankRegisters, TypedNumbersWiderThanTheColumnAreRefusedNotCut) {
+    struct Case {
+        QString series, from, to;
+        QString message;
+        int focus; // 0 series, 1 from, 2 to
+    };
+    const Case cases[] = {
+        {u"АБ"_s, u"100000000"_s, u"100000010"_s, u"Номер «№ с» длиннее 8 цифр"_s, 1},
+        {u"АБ"_s, u"1"_s, u"000000010"_s, u"Номер «№ по» длиннее 8 цифр"_s, 2},
+        {u"АБВГДЕ"_s, u"1"_s, u"2"_s, u"Серия длиннее 5 символов"_s, 0},
+    };
+    add(*received_, [&](TFInsInputOs &d) {
+        d.dateBox()->setDate(QDate(2024, 1, 9));
+        QLineEdit *const boxes[] = {d.seriesEdit(), d.fromEdit(), d.toEdit()};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.message.toStdString());
+            const QString typed[] = {c.series, c.from, c.to};
+            for (int i = 0; i < 3; ++i) {
+                boxes[i]->selectAll();
+                QTest::keyClick(boxes[i], Qt::Key_Delete);
+                test::typeKeys(boxes[i], typed[i]);
+                EXPECT_EQ(boxes[i]->text(), typed[i]);
+            }
+            dialogs_.queueAnswer(Answer::Ok, c.message);
+            QTest::mouseClick(d.enterButton(), Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.focusWidget(), boxes[c.focus]);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(boxes[i]->text(), typed[i]);
+        }
+    });
+    EXPECT_TRUE(rows(u"InputSchet"_s, u"IDInput"_s).isEmpty());
+    dialogs_.expectAllConsumed();
 }
 
 TEST_P(BlankRegisters, DatabaseErrorIsShownAndTheDialogStaysOpen) {

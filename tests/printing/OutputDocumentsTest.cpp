@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -185,6 +188,69 @@ TEST_P(OutputDocuments, JournalAndAccountingReportJoinWithTheNumberSignAndCountT
         EXPECT_EQ(text.contains(u"10500,75"_s), document == OutputDocument::Accounting) << text.toStdString();
     }
     EXPECT_EQ(report_.layout().pages.front().orientation, report::Orientation::Landscape);
+}
+
+// The journal's and the accounting report's rows: as tall as their text,
+// broken between words, clear of the frames, with no empty number marks.
+TEST_P(OutputDocuments, JournalRowsFitTheirTextWholeWordsInsideThePaddingAndNoEmptyMarks) {
+    for (int i = 0; i < 60; ++i) {
+        RowValues row = {{u"SerSprav"_s, Value(u"АБ"_s)},
+                         {u"NoSprav"_s, Value(QString::number(1000 + i))},
+                         {u"DateDoc"_s, Value(DateTime(d(1 + i % 28)))},
+                         {u"FIOProd"_s, Value(u"Сидоров"_s)},
+                         {u"NameProd"_s, Value(u"Пётр"_s)},
+                         {u"AdressProd"_s, Value(u"г. Тверь, ул. Советская, д. 5"_s)},
+                         {u"FIOPokup"_s, Value(u"Иванов"_s)},
+                         {u"MarkaAuto"_s, Value(u"ВАЗ-21074 ЖИГУЛИ"_s)},
+                         {u"NoDvig"_s, Value(u"ОТСУТСТВУЕТ"_s)},
+                         {u"NoShaccy"_s, Value(u"ОТСУТСТВУЕТ"_s)},
+                         {u"Price"_s, Value(*Money::parse(u"350000"_s))}};
+        if (i % 2 == 0) { // every other one with a passport and a transit plate
+            row.emplace_back(u"PassportSerPokup"_s, Value(u"4501"_s));
+            row.emplace_back(u"PassportNomPokup"_s, Value(u"123456"_s));
+            row.emplace_back(u"TranzitSer"_s, Value(u"АА"_s));
+            row.emplace_back(u"TranzitNo"_s, Value(u"77"_s));
+        }
+        db().insertRow(u"Baza"_s, row);
+    }
+    static const QRegularExpression spaces(u"\\s+"_s);
+    for (const OutputDocument document : {OutputDocument::Journal, OutputDocument::Accounting}) {
+        SCOPED_TRACE(static_cast<int>(document));
+        const report::PreparedReport prepared = prepare(document);
+        const auto &bands = report_.layout().pages.front().bands;
+        std::map<int, std::set<int>> rowsOnPage;
+        for (std::size_t p = 0; p < prepared.pages.size(); ++p) {
+            for (const report::PreparedItem &item : prepared.pages[p].items) {
+                if (item.band < 0 || item.kind != report::ObjectKind::Text || item.text.isEmpty())
+                    continue;
+                const QString &band = bands[static_cast<std::size_t>(item.band)].name;
+                if (band != u"List"_s && band != u"ListHead"_s)
+                    continue;
+                if (band == u"List"_s)
+                    rowsOnPage[static_cast<int>(p)].insert(item.bandRun);
+                QStringList shown;
+                for (const report::PreparedLine &line : item.lines) {
+                    const QString text = line.text.trimmed();
+                    if (band == u"List"_s) {
+                        EXPECT_FALSE(text.startsWith(u"№"_s) || text.endsWith(u"№"_s))
+                            << item.text.toStdString();
+                    }
+                    EXPECT_GE(line.baseline.x(), item.rect.left() + 0.5) << text.toStdString();
+                    EXPECT_LE(line.baseline.x() + line.width, item.rect.right() - 0.5) << text.toStdString();
+                    shown << text.split(spaces, Qt::SkipEmptyParts);
+                }
+                EXPECT_FALSE(item.text.contains(u", № ,"_s)) << item.text.toStdString();
+                const QStringList words = item.text.split(spaces, Qt::SkipEmptyParts);
+                // A line may end after a hyphen ("тех-" / "паспорта"), never inside a word.
+                EXPECT_EQ(shown.join(u' ').replace(u"- "_s, u"-"_s), words.join(u' '))
+                    << "a word broken across lines in «" << item.text.toStdString() << "»";
+            }
+        }
+        ASSERT_GE(rowsOnPage.size(), 2u);
+        // A full page after the first holds far more than the 7 or 8 rows
+        // that fixed heights gave.
+        EXPECT_GE(rowsOnPage[1].size(), 12u);
+    }
 }
 
 TEST_P(OutputDocuments, RefusesAPeriodWithAMissingDateAndPrintsNothingForAReversedOne) {

@@ -136,7 +136,8 @@ TEST(ReportingLine, StopsAtACharacterTheCodePageLacksNamingTheDocumentAndTheFiel
             FAIL() << name.toStdString();
         } catch (const Error &error) {
             EXPECT_TRUE(error.userMessage().contains(u"АА 000123"_s)) << error.what();
-            EXPECT_TRUE(error.userMessage().contains(u"«fiopokup»"_s)) << error.what();
+            // The label a clerk knows, whatever case the layout spells the column in.
+            EXPECT_TRUE(error.userMessage().contains(u"«Фамилия покупателя»"_s)) << error.what();
         }
     }
 }
@@ -248,7 +249,8 @@ TEST_P(ReportingFileForming, EmptyPeriodGivesNoLinesAndBadInputIsRefused) {
         FAIL() << "a character outside the code page went through";
     } catch (const Error &error) {
         EXPECT_TRUE(error.userMessage().contains(u"ГГ 77"_s)) << error.what();
-        EXPECT_TRUE(error.userMessage().contains(u"FIOPokup"_s)) << error.what();
+        // Named as a clerk knows the field, not by its column.
+        EXPECT_TRUE(error.userMessage().contains(u"поле «Фамилия покупателя»"_s)) << error.what();
     }
 }
 

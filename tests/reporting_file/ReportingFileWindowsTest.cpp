@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -73,7 +74,7 @@ protected:
     std::unique_ptr<test::OpenDataModule> data_;
     QTemporaryDir target_;
     ExportLayout layout_;
-    TFExpFileView viewer_;
+    TFExpFileView viewer_{dialogs_};
     std::unique_ptr<TFExpFileOutput> output_;
     std::unique_ptr<TFSPO> spo_;
 };
@@ -142,6 +143,54 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
     EXPECT_TRUE(dialogs_.messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(chosen));
     EXPECT_TRUE(QFileInfo::exists(QDir(copyFolder()).filePath(u"S0250007.OOO"_s)));
+}
+
+// A character the file's code page lacks is caught in the viewer, named by
+// the field's label, while the edits can still be corrected.
+TEST_F(ReportingFileWindows, ACharacterTheFileCannotHoldIsRefusedOnLeavingEditing) {
+    const QString chosen = QDir(target_.path()).filePath(u"S0250008.OOO"_s);
+    test::onNextModal([&](QDialog &dialog) {
+        ASSERT_EQ(&dialog, &viewer_);
+        QTest::mouseClick(viewer_.editButton, Qt::LeftButton);
+        const QString text = viewer_.linesEdit->toPlainText();
+        const qsizetype name = text.indexOf(u"/06="_s);
+        ASSERT_GE(name, 0);
+        const qsizetype line = text.left(name).count(u'\n') + 1;
+        QTextCursor cursor = viewer_.linesEdit->textCursor();
+        cursor.setPosition(static_cast<int>(name + 4));
+        viewer_.linesEdit->setTextCursor(cursor);
+        viewer_.linesEdit->setFocus();
+        viewer_.linesEdit->insertPlainText(u"ü"_s); // pasted, as from another program
+
+        for (QToolButton *button : {viewer_.editButton, viewer_.uploadButton}) {
+            dialogs_.clearCalls();
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(viewer_.isVisible());
+            EXPECT_TRUE(viewer_.editButton->isChecked());
+            EXPECT_FALSE(viewer_.linesEdit->isReadOnly());
+            EXPECT_EQ(viewer_.linesEdit->textCursor().selectedText(), u"ü"_s);
+            EXPECT_EQ(
+                dialogs_.messages(),
+                QStringList{u"Строка %1, поле «Имя покупателя»: символа «ü» нет в кодировке Windows-1251, "
+                            u"файл отчетности его не примет. Исправьте его."_s.arg(line)});
+        }
+        // Corrected, editing ends and the upload goes on.
+        dialogs_.clearCalls();
+        viewer_.linesEdit->insertPlainText(u"Е"_s);
+        QTest::mouseClick(viewer_.editButton, Qt::LeftButton);
+        EXPECT_TRUE(viewer_.linesEdit->isReadOnly());
+        EXPECT_TRUE(dialogs_.messages().isEmpty());
+        QTest::mouseClick(viewer_.uploadButton, Qt::LeftButton);
+    });
+    test::onNextModal([&](QDialog &dialog) {
+        ASSERT_EQ(&dialog, output_.get());
+        output_->reportNumber->setValue(8);
+        dialogs_.queueSaveFileName(chosen);
+        QTest::mouseClick(output_->mediaButton, Qt::LeftButton);
+        dialog.reject();
+    });
+    spo_->formReportingFile();
+    EXPECT_TRUE(fileBytes(chosen).contains("/06=\xc5"));
 }
 
 TEST_F(ReportingFileWindows, ABadLayoutRowShowsNothingAndWritesNothingAndASecondCreateIsRefused) {

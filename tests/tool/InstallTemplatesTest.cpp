@@ -77,16 +77,49 @@ TEST_F(InstallTemplates, UsersTemplateUnderAnotherSpellingIsKept) {
     report::writeTemplateFile(edited, own);
     const QByteArray checksum = test::fileChecksum(own);
 
-    const QStringList written = installDefaultTemplates(dir_.path());
+    const QStringList written = installDefaultTemplates(dir_.path()).added;
     EXPECT_FALSE(written.contains(u"Schet.rkt"_s));
     EXPECT_EQ(written.size(), shippedFiles.size() - 1);
     EXPECT_EQ(test::fileChecksum(own), checksum);
     EXPECT_FALSE(QDir(dir_.path()).entryList(QDir::Files).contains(u"Schet.rkt"_s));
 }
 
+// A new version's layouts reach a data folder wherever the file there is
+// one a version shipped; what the user edited stays.
+TEST_F(InstallTemplates, UneditedTemplatesAreRenewedAndEditedOnesKept) {
+    ASSERT_EQ(runTool({u"install-templates"_s, dir_.path()}).code, 0);
+    const QDir data(dir_.path());
+    report::ReportTemplate usersTransit = tranzitTemplate();
+    usersTransit.pages.at(0).objects.at(0).rect.translate(1.0, 0.0);
+    report::writeTemplateFile(usersTransit, data.filePath(u"Tranzit.rkt"_s));
+    const QByteArray usersChecksum = test::fileChecksum(data.filePath(u"Tranzit.rkt"_s));
+    QFile::rename(data.filePath(u"Schet.rkt"_s), data.filePath(u"SCHET.rkt"_s));
+
+    // The next version ships a corrected certificate and transit layout.
+    QTemporaryDir shipped;
+    const QDir next(shipped.path());
+    for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
+        report::ReportTemplate layout = file.layout;
+        if (file.fileName == u"Schet.rkt"_s || file.fileName == u"Tranzit.rkt"_s)
+            layout.pages.at(0).objects.at(0).rect.translate(0.0, 2.5);
+        report::writeTemplateFile(layout, next.filePath(file.fileName));
+    }
+    const ToolRun run = runTool({u"install-templates"_s, dir_.path(), shipped.path()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"обновлён: Schet.rkt\n"_s);
+    EXPECT_EQ(test::fileChecksum(data.filePath(u"SCHET.rkt"_s)),
+              test::fileChecksum(next.filePath(u"Schet.rkt"_s)));
+    EXPECT_EQ(test::fileChecksum(data.filePath(u"Tranzit.rkt"_s)), usersChecksum);
+    EXPECT_FALSE(data.exists(u"Schet.rkt"_s)) << "renewed under the name the folder has";
+
+    // Renewed once; the next start finds it current.
+    const ToolRun again = runTool({u"install-templates"_s, dir_.path(), shipped.path()});
+    EXPECT_TRUE(again.out.isEmpty()) << again.out.toStdString();
+}
+
 TEST_F(InstallTemplates, MissingFolderIsCreatedAndBadUseIsRefused) {
     const QString nested = QDir(dir_.path()).filePath(u"Program/Data"_s);
-    EXPECT_EQ(installDefaultTemplates(nested).size(), shippedFiles.size());
+    EXPECT_EQ(installDefaultTemplates(nested).added.size(), shippedFiles.size());
     EXPECT_TRUE(QFile::exists(QDir(nested).filePath(u"PTS.rkt"_s)));
 
     const ToolRun noFolder = runTool({u"install-templates"_s});

@@ -987,16 +987,27 @@ private:
             if (!c.lines.empty())
                 item.text = withoutEmptyLines(c, ctx);
             QString text = item.text;
-            if (o.shrinkToFit)
-                text = shrunk(text, item.rect.size(), o.wordWrap, item.font);
+            const double pad = std::min({o.padding, item.rect.width() / 2, item.rect.height() / 2});
+            const auto inner = [pad](const QRectF &box) {
+                return box.adjusted(pad, pad, -pad, -pad);
+            };
+            if (o.shrinkToFit) {
+                // A growing box has height to spare: only its words must fit
+                // its width, so none of them is broken.
+                constexpr double UnlimitedHeight = 1e6;
+                const QSizeF room =
+                    o.canGrow ? QSizeF(inner(item.rect).width(), UnlimitedHeight) : inner(item.rect).size();
+                text = shrunk(text, room, o.wordWrap, item.font);
+            }
             if (o.canGrow) {
-                const double needed = textHeight(text, item.rect.width(), item.font, o.wordWrap);
+                const double needed =
+                    textHeight(text, inner(item.rect).width(), item.font, o.wordWrap) + 2 * pad;
                 double height = std::max(item.rect.height(), needed);
                 if (limit >= 0)
                     height = std::min(height, std::max(item.rect.height(), limit - o.rect.top()));
                 item.rect.setHeight(height);
             }
-            item.lines = layoutText(text, item.rect, item.font, o.hAlign, o.vAlign, o.wordWrap);
+            item.lines = layoutText(text, inner(item.rect), item.font, o.hAlign, o.vAlign, o.wordWrap);
         }
         item.picture = c.picture;
         return item;

@@ -81,6 +81,9 @@ struct ReportObject {
     // Text objects: a line of the text whose values in brackets all print
     // empty is left out ("ИНН [INN]" without an INN).
     bool hideEmptyLines = false;
+    // Text objects: the room (mm) kept free between the box's edges and its
+    // text on every side, so text never touches a frame or the next cell.
+    double padding = 0;
     FrameSpec frame;
     ValueFormat format;
     double lineWidth = 0.2; // lines and rectangles, mm

@@ -63,6 +63,8 @@ void paintFrame(QPainter &painter, const PreparedItem &item, double ppm) {
         painter.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+} // namespace
+
 QPageLayout pageLayoutOf(const PreparedPage &page) {
     const QSizeF paper = page.orientation == Orientation::Landscape ? page.size.transposed() : page.size;
     return QPageLayout(QPageSize(paper, QPageSize::Millimeter, {}, QPageSize::ExactMatch),
@@ -70,8 +72,6 @@ QPageLayout pageLayoutOf(const PreparedPage &page) {
                                                                   : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-} // namespace
 
 void paintPage(QPainter &painter, const PreparedPage &page, double pixelsPerMm) {
     painter.save();

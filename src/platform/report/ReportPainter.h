@@ -2,6 +2,7 @@
 
 #include "platform/report/PreparedReport.h"
 
+#include <QPageLayout>
 #include <QString>
 
 class QPainter;
@@ -13,6 +14,9 @@ namespace mv::report {
 // device units; `pixelsPerMm` scales millimetres to those units. The same
 // code paints the preview, the printer and PDF.
 void paintPage(QPainter &painter, const PreparedPage &page, double pixelsPerMm);
+
+// The sheet a page prints on: its paper size, orientation and no margins.
+QPageLayout pageLayoutOf(const PreparedPage &page);
 
 // Paints every page onto a paged device (printer or PDF writer), one sheet
 // per page, each with the page's size and orientation. The pages are drawn in

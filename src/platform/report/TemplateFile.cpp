@@ -192,6 +192,8 @@ private:
             flag(u"grow"_s, o.canGrow);
             flag(u"shrink"_s, o.shrinkToFit);
             flag(u"hideEmpty"_s, o.hideEmptyLines);
+            if (o.padding != d.padding)
+                xml_.writeAttribute(u"padding"_s, number(o.padding));
         }
         if (o.frame.any()) {
             QStringList edges;
@@ -431,6 +433,9 @@ private:
         o.canGrow = flagAttr(u"grow"_s, false);
         o.shrinkToFit = flagAttr(u"shrink"_s, false);
         o.hideEmptyLines = flagAttr(u"hideEmpty"_s, false);
+        o.padding = numberAttr(u"padding"_s, 0);
+        if (o.padding < 0 || o.padding > 50)
+            fail(u"неверный внутренний отступ «%1»"_s.arg(attr(u"padding"_s)));
         if (has(u"frame"_s)) {
             for (const QString &edge : attr(u"frame"_s).split(u' ', Qt::SkipEmptyParts)) {
                 if (edge == u"left")

@@ -80,8 +80,10 @@ bool textFits(const QString &text, QSizeF size, const FontSpec &fontSpec, bool w
     // wider than the box.
     const double height = layOut(layout, std::max(0.0, size.width()) * LayoutPxPerMm,
                                  wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap, &widest);
+    // Wrapped text gets no tolerance on the width: laid out in the box, a
+    // word wider than it by a hair would be broken.
     return height <= (size.height() + ToleranceMm) * LayoutPxPerMm &&
-           widest <= (size.width() + ToleranceMm) * LayoutPxPerMm;
+           widest <= (size.width() + (wordWrap ? 0.0 : ToleranceMm)) * LayoutPxPerMm;
 }
 
 LineExtent lineExtent(const FontSpec &fontSpec) {

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -136,7 +137,7 @@ QAction *ReportDesigner::addToolAction(QToolBar *toolbar, const QString &text, c
     return a;
 }
 
-QToolBar *ReportDesigner::buildToolBar() {
+QWidget *ReportDesigner::buildToolBar() {
     auto *toolbar = new QToolBar;
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addFileActions(toolbar);
@@ -149,9 +150,21 @@ QToolBar *ReportDesigner::buildToolBar() {
     deletePageAction_ = addToolAction(toolbar, u"Удалить страницу"_s, {}, [this] { deletePage(); });
     toolbar->addSeparator();
     addZoomBox(toolbar);
-    toolbar->addSeparator();
-    addToolAction(toolbar, u"Закрыть"_s, {}, [this] { close(); });
-    return toolbar;
+
+    // "Закрыть" on a bar of its own at the right end: the main bar hides
+    // what does not fit behind its overflow button, and closing must stay in
+    // sight at any width.
+    auto *closeBar = new QToolBar;
+    closeBar->setObjectName(u"closeBar"_s);
+    closeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolAction(closeBar, u"Закрыть"_s, {}, [this] { close(); })->setObjectName(u"closeAction"_s);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar, 1);
+    layout->addWidget(closeBar);
+    return row;
 }
 
 void ReportDesigner::addFileActions(QToolBar *toolbar) {

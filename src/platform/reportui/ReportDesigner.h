@@ -93,7 +93,7 @@ protected:
 private:
     // The window is built in these steps, top to bottom.
     void buildUi();
-    QToolBar *buildToolBar();
+    QWidget *buildToolBar(); // the tool bar with the closing bar at its right
     QAction *addToolAction(QToolBar *toolbar, const QString &text, const QKeySequence &keys,
                            const std::function<void()> &slot);
     void addFileActions(QToolBar *toolbar);

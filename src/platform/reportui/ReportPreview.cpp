@@ -658,7 +658,10 @@ bool ReportPreview::print() {
         return false;
     QPrinter &device = printer();
     device.setDocName(report().title.isEmpty() ? fileNameFromTitle(report().title) : report().title);
-    device.setFromTo(0, 0);
+    // The dialog shows the printer's paper and page range: make them the
+    // report's, so that what it proposes is what will be printed.
+    device.setPageLayout(pageLayoutOf(report().pages.front()));
+    device.setFromTo(1, pageCount());
     device.setPrintRange(QPrinter::AllPages);
     if (!printDialogHook_(device, pageCount(), this))
         return false;
@@ -698,7 +701,10 @@ bool ReportPreview::print() {
 }
 
 bool ReportPreview::pageSetup() {
-    return pageSetupHook_(printer(), this);
+    QPrinter &device = printer();
+    if (pageCount() > 0)
+        device.setPageLayout(pageLayoutOf(report().pages.front()));
+    return pageSetupHook_(device, this);
 }
 
 QString ReportPreview::suggestedPath(const QString &extension) const {

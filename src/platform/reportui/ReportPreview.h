@@ -71,6 +71,9 @@ public:
 
     void setOptions(const PreviewOptions &options);
     const PreviewOptions &options() const { return options_; }
+    // Where saving, opening and exports start until a file was chosen (the
+    // data folder, never the folder the program was started from).
+    void setStartFolder(const QString &folder) { lastFolder_ = folder; }
     void setPrintDialogHook(PrintDialogHook hook);
     void setPageSetupHook(PageSetupHook hook);
 

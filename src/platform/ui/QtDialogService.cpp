@@ -171,7 +171,10 @@ QString QtDialogService::toQtFilter(const QString &filter) {
         QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
         for (QString &mask : masks)
             mask = mask.trimmed();
-        result << parts[i].trimmed() + u" ("_s + masks.join(u' ') + u')';
+        // A description that already ends with its masks keeps them once.
+        const QString description = parts[i].trimmed();
+        const QString shown = u'(' + masks.join(u' ') + u')';
+        result << (description.endsWith(shown) ? description : description + u' ' + shown);
     }
     // A lone description without masks stands as it is.
     if (parts.size() % 2 == 1 && !parts.back().trimmed().isEmpty())

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,25 @@ void expectRect(const QRectF &actual, const QRectF &expected) {
     EXPECT_NEAR(actual.y(), expected.y(), 0.001);
     EXPECT_NEAR(actual.width(), expected.width(), 0.001);
     EXPECT_NEAR(actual.height(), expected.height(), 0.001);
+}
+
+// "Закрыть" stays on the bar, not behind the overflow button, at any width.
+TEST_F(DesignerTest, CloseStaysInSightOnANarrowWindow) {
+    open(blankForm());
+    designer->resize(640, 500);
+    QApplication::processEvents();
+    auto *closeAction = designer->findChild<QAction *>(u"closeAction"_s);
+    ASSERT_NE(closeAction, nullptr);
+    QToolButton *button = nullptr;
+    for (QToolBar *bar : designer->findChildren<QToolBar *>())
+        if (auto *shown = qobject_cast<QToolButton *>(bar->widgetForAction(closeAction)))
+            button = shown;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QRect inWindow(button->mapTo(designer.get(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(designer->rect().contains(inWindow));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(designer->isVisible());
 }
 
 TEST_F(DesignerTest, ArrowKeysMoveOrResizeTheSelection) {

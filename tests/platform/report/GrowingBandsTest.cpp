@@ -261,6 +261,7 @@ TEST(GrowingBands, NewPropertiesSurviveTheTemplateFileAndOldFilesReadWithout) {
     b.repeatOnEveryPage = true;
     b.objects[0].shrinkToFit = true;
     b.objects[0].hideEmptyLines = true;
+    b.objects[0].padding = 0.6;
     page.bands.push_back(b);
     t.pages.push_back(page);
     EXPECT_EQ(readTemplate(writeTemplate(t), u"t.rkt"_s), t);
@@ -273,6 +274,7 @@ TEST(GrowingBands, NewPropertiesSurviveTheTemplateFileAndOldFilesReadWithout) {
     EXPECT_FALSE(oldBand.canGrow || oldBand.canBreak || oldBand.repeatOnEveryPage);
     const ReportObject &oldObject = oldBand.objects.at(0);
     EXPECT_FALSE(oldObject.canGrow || oldObject.shrinkToFit || oldObject.hideEmptyLines);
+    EXPECT_EQ(oldObject.padding, 0.0);
 }
 
 } // namespace

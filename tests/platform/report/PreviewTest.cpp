@@ -6,8 +6,15 @@
 #include "support/ScriptedDialogService.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +22,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -237,6 +245,55 @@ TEST_F(PreviewTest, PrintsThroughTheHookAndCloses) {
     EXPECT_FALSE(preview.isVisible()) << "the preview closes once the job was sent";
 }
 
+// The system's print dialog, as a clerk sees it: the report's paper and
+// orientation in its properties and the document's whole page range.
+TEST_F(PreviewTest, ThePrintDialogProposesTheReportsPaperAndPages) {
+    preview.setPrintDialogHook({});
+    PreparedReport report = samples::goodsList(2);
+    for (PreparedPage &page : report.pages) {
+        page.size = QSizeF(210, 148);
+        page.orientation = Orientation::Landscape;
+    }
+    preview.showReport(std::move(report));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+
+    struct Seen {
+        bool dialog = false;
+        int from = -1, to = -1;
+        QString paper;
+        bool landscape = false;
+    } seen;
+    QTimer::singleShot(0, &preview, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen.dialog = true;
+        if (auto *from = dialog->findChild<QSpinBox *>(u"from"_s))
+            seen.from = from->value();
+        if (auto *to = dialog->findChild<QSpinBox *>(u"to"_s))
+            seen.to = to->value();
+        auto *properties = dialog->findChild<QPushButton *>(u"properties"_s);
+        ASSERT_NE(properties, nullptr);
+        QTimer::singleShot(0, dialog, [&seen] {
+            QWidget *sheet = QApplication::activeModalWidget();
+            ASSERT_NE(sheet, nullptr);
+            if (auto *paper = sheet->findChild<QComboBox *>(u"pageSizeCombo"_s))
+                seen.paper = paper->currentText();
+            if (auto *landscape = sheet->findChild<QRadioButton *>(u"landscape"_s))
+                seen.landscape = landscape->isChecked();
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        });
+        QTest::mouseClick(properties, Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    action("printAction")->trigger();
+    EXPECT_TRUE(seen.dialog);
+    EXPECT_EQ(seen.from, 1);
+    EXPECT_EQ(seen.to, 2);
+    EXPECT_TRUE(seen.paper.startsWith(u"A5"_s)) << seen.paper.toStdString();
+    EXPECT_TRUE(seen.landscape);
+    EXPECT_TRUE(preview.isVisible()) << "nothing printed, the preview stays";
+}
+
 TEST_F(PreviewTest, PrintsTheChosenPages) {
     const struct {
         QPrinter::PrintRange range;
@@ -356,6 +413,23 @@ TEST_F(PreviewTest, ExportsEachFormat) {
     EXPECT_TRUE(dialogs.messages().constLast().contains(missing));
     EXPECT_EQ(dialogs.calls().back().kind, DialogService::Kind::Error);
     dialogs.expectAllConsumed();
+}
+
+// Exports start in the folder the program names (its data folder), not in
+// the folder it was started from.
+TEST_F(PreviewTest, ExportStartsInTheStartFolder) {
+    preview.setStartFolder(dir.path());
+    showSample();
+    auto *button =
+        qobject_cast<QToolButton *>(preview.findChild<QToolBar *>()->widgetForAction(action("exportAction")));
+    ASSERT_NE(button, nullptr);
+    QAction *pdf = button->menu()->actions().value(0);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->text(), u"PDF..."_s);
+    dialogs.queueSaveFileName(QString());
+    pdf->trigger();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].path, QDir(dir.path()).filePath(u"Остатки товаров.pdf"_s));
 }
 
 TEST_F(PreviewTest, OptionsHideWhatTheReportDoesNotOffer) {

@@ -2,6 +2,8 @@
 #include "support/ScriptedDialogService.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -45,6 +47,34 @@ TEST(QtDialogService, ShowsEachLineBreakOnce) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(QtDialogService::shownLines(c.in), c.out) << c.in.toStdString();
+}
+
+// The save dialog of the reporting file: its filter names the masks once.
+TEST(QtDialogService, TheFileDialogShowsAFiltersMasksOnce) {
+    const struct {
+        QString in;
+        QStringList shown;
+    } cases[] = {
+        {u"Отченость в ГАИ (*.OOO)|*.OOO"_s, {u"Отченость в ГАИ (*.OOO)"_s}},
+        {u"Файлы данных (mde)|*.mde"_s, {u"Файлы данных (mde) (*.mde)"_s}},
+        {u"Архивы|*.zip;*.ZIP|Все файлы|*.*"_s, {u"Архивы (*.zip *.ZIP)"_s, u"Все файлы (*.*)"_s}},
+    };
+    QtDialogService dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        QStringList shown;
+        QTimer::singleShot(0, qApp, [&shown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->itemText(i);
+            dialog->reject();
+        });
+        EXPECT_TRUE(dialogs.saveFileName(u"Сохранить"_s, QString(), c.in).isEmpty());
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 // Runs `act` on the message box once it is up.
