@@ -4,6 +4,7 @@
 #include "platform/ui/DataGridColumn.h"
 
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -101,13 +102,24 @@ public:
     void setSortMarker(int column);
 
     // --- Search ---
-    // The text typed so far in the running incremental search.
+    // The text typed so far in the running incremental search. A pause in
+    // typing (searchPause()) ends the search, and so does moving the cursor;
+    // a new search starts below the current row and goes on from the top,
+    // so that typing the same text again finds the next row. The text
+    // searched for is shown in a tip at the current row while it runs.
     const QString &searchText() const { return searchText_; }
-    void resetSearch() { searchText_.clear(); }
+    void resetSearch();
+    static constexpr int searchPause() { return 1000; } // ms
     // Locates the first row whose value in `column` begins with `text`
     // (case-insensitive). False, with the current row unchanged, if none.
     bool locateInColumn(int column, const QString &text);
 
+Q_SIGNALS:
+    // The incremental search's text changed: what is searched, and whether
+    // a row was found; an empty text when the search ended.
+    void searchTextChanged(const QString &text, bool found);
+
+public:
     // --- Deletion ---
     // Asks `question` (Yes/No) and on Yes deletes the current record. An
     // error (an empty data set, a refused delete) is shown and changes
@@ -167,6 +179,7 @@ private:
     bool handleKey(QKeyEvent *event); // shared by both views; true when consumed
     void insertRow();
     void runGuarded(const std::function<void()> &action);
+    void showSearch(const QString &text, bool found);
 
     DialogService &dialogs_;
     DataSetModel *model_ = nullptr;
@@ -184,6 +197,7 @@ private:
     IncrementalSearch searchMode_ = IncrementalSearch::NotEditing;
     QString searchText_;
     int searchColumn_ = -1;
+    QTimer *searchPauseTimer_ = nullptr;
     std::vector<int> widths_; // last shown width by column, kept while hidden
     bool syncing_ = false;
 };
