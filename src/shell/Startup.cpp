@@ -226,6 +226,9 @@ void Startup::createWindowsBeforeTheDatabase() {
 
 void Startup::openTheDatabase() {
     step([this] { dma_->DataModuleCreate(); });
+    // Whatever the attempt left (an older database refused, a table object
+    // that failed), the main window's commands and status line say so now.
+    zastav_->refreshDataCommands();
     // A layout saved in the settings applies from the start.
     exportLayout_ = std::make_unique<ExportLayout>();
     if (!dma_->DataDir().isEmpty())

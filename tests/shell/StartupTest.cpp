@@ -222,11 +222,12 @@ TEST_F(StartupFlow, AnOlderDatabaseLeadsToItsUpgradeItem) {
 
     EXPECT_EQ(zastav.statusText(),
               u"Команды работы с данными недоступны: база данных более ранней версии, нужен пункт обновления "
-              u"«%1» (Настройки программы, страница «База данных»)"_s.arg(item));
+              u"«%1» (Настройки программы, страница «База данных»)"_s.arg(item))
+        << zastav.statusText().toStdString();
     // The client directory's menu item and button do nothing.
     for (const Command command : {Command::Clients, Command::NewDocument, Command::Organisation}) {
         const QString name = zastav.commandObjectName(command);
-        QWidget *button = zastav.findChild<QToolButton *>(name);
+        QWidget *button = zastav.findChild<QAbstractButton *>(name);
         QAction *action = zastav.findChild<QAction *>(name);
         ASSERT_TRUE(button != nullptr || action != nullptr) << name.toStdString();
         if (button) {
