@@ -641,14 +641,15 @@ protected:
 
 // An over-long destination used to look saved; now the database's
 // message is shown and the dialog stays open until the text fits.
-TEST_P(OptionsSettingsRow, ARefusedWriteIsShownAndKeepsTheDialogOpen) {
+// The destinations take no more than their columns hold, so the close
+// that writes them is never refused for their length.
+TEST_P(OptionsSettingsRow, DestinationsLongerThanTheirColumnsAreCutNotRefused) {
     const struct {
         QLineEdit *box;
         const char *column;
     } cases[] = {{options_->EditEmail(), "ExpFileInternetEmail"},
                  {options_->EditLocalPath(), "ExpFileLocalPath"},
                  {options_->EditSMTP(), "ExpFileInternetSMTP"}};
-    dialogs_.setAcknowledgeSingleButtonBoxes(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
         options_->show();
@@ -656,17 +657,8 @@ TEST_P(OptionsSettingsRow, ARefusedWriteIsShownAndKeepsTheDialogOpen) {
         c.box->setText(QString(256, u'я'));
         options_->setCurrency(TFOptions::Euro);
         options_->close();
-        EXPECT_TRUE(options_->isVisible());
-        ASSERT_EQ(dialogs_.calls().size(), 1u);
-        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
-        EXPECT_TRUE(dialogs_.calls()[0].text.contains(QString::fromLatin1(c.column)))
-            << dialogs_.calls()[0].text.toStdString();
-        EXPECT_NE(stored(u"Valuta"_s).toInt(), TFOptions::Euro) << "nothing of the refused post is stored";
-
-        c.box->setText(QString(255, u'я'));
-        options_->close();
         EXPECT_FALSE(options_->isVisible());
-        EXPECT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
         EXPECT_EQ(stored(QString::fromLatin1(c.column)).toString(), QString(255, u'я'));
         EXPECT_EQ(stored(u"Valuta"_s).toInt(), TFOptions::Euro);
         c.box->clear();
