@@ -228,7 +228,7 @@ TEST_F(StartupFlow, AnOlderDatabaseLeadsToItsUpgradeItem) {
     for (const Command command : {Command::Clients, Command::NewDocument, Command::Organisation}) {
         const QString name = zastav.commandObjectName(command);
         QWidget *button = zastav.findChild<QAbstractButton *>(name);
-        QAction *action = zastav.findChild<QAction *>(name);
+        auto *action = zastav.findChild<QAction *>(name);
         ASSERT_TRUE(button != nullptr || action != nullptr) << name.toStdString();
         if (button) {
             EXPECT_FALSE(button->isEnabled()) << name.toStdString();
