@@ -28,7 +28,8 @@ void report(int argc, char **argv, const QString &message) {
     if (!canShowWindows())
         return;
     QApplication app(argc, argv);
-    QMessageBox box(QMessageBox::Critical, u"zimbrel"_s, message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, u"zimbrel"_s, message);
+    box.addButton(u"ОК"_s, QMessageBox::AcceptRole);
     box.exec();
 }
 

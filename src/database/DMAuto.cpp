@@ -39,22 +39,18 @@ void requireSchemaColumns(Database &db, const DataSet &dataSet) {
                                 u"%1: поле «%2» не найдено"_s.arg(dataSet.objectName(), column.name));
 }
 
-// A database of an older version is refused before any table object opens,
-// with the upgrade item to run first.
-void refuseOlderVersion(Database &db) {
-    const std::optional<UpgradeNeed> need = firstUpgradeNeeded(db);
-    if (!need)
-        return;
+// Why a database of an older version is refused, with the upgrade item to
+// run first.
+QString olderVersionMessage(const UpgradeNeed &need) {
     const QString problem =
-        need->column.isEmpty() ? u"нет таблицы «%1»"_s.arg(need->table)
-        : need->missing ? u"в таблице «%1» поле «%2» не найдено"_s.arg(need->table, need->column)
-                        : u"в таблице «%1» поле «%2» короче, чем нужно"_s.arg(need->table, need->column);
-    const bool last = need->item + 1 == static_cast<int>(upgradeItems().size());
-    throw DatabaseError(DatabaseError::Kind::General,
-                        u"База данных более ранней версии: %1. Выполните пункт обновления «%2» "
-                        u"(Настройки программы, страница «База данных»)%3."_s.arg(
-                            problem, upgradeItems()[static_cast<size_t>(need->item)].caption,
-                            last ? QString() : u", затем следующие пункты по порядку"_s));
+        need.column.isEmpty() ? u"нет таблицы «%1»"_s.arg(need.table)
+        : need.missing ? u"в таблице «%1» поле «%2» не найдено"_s.arg(need.table, need.column)
+                       : u"в таблице «%1» поле «%2» короче, чем нужно"_s.arg(need.table, need.column);
+    const bool last = need.item + 1 == static_cast<int>(upgradeItems().size());
+    return u"База данных более ранней версии: %1. Выполните пункт обновления «%2» "
+           u"(Настройки программы, страница «База данных»)%3."_s.arg(
+               problem, upgradeItems()[static_cast<size_t>(need.item)].caption,
+               last ? QString() : u", затем следующие пункты по порядку"_s);
 }
 
 } // namespace
@@ -300,7 +296,12 @@ void TDMA::OpenDataSets() {
 
     Database *db = connection_.get();
     db->setConnectionLostHandler([this] { onConnectionLost(); });
-    refuseOlderVersion(*db);
+    // A database of an older version is refused before any table object
+    // opens; the connection stays for the upgrade.
+    if (const std::optional<UpgradeNeed> need = firstUpgradeNeeded(*db)) {
+        neededUpgrade_ = need->item;
+        throw DatabaseError(DatabaseError::Kind::General, olderVersionMessage(*need));
+    }
     for (DataSet *dataSet : openOrder()) {
         if (dataSet != &MemRealDoc)
             dataSet->setDatabase(db);
@@ -308,6 +309,7 @@ void TDMA::OpenDataSets() {
             requireSchemaColumns(*db, *dataSet);
         dataSet->open();
     }
+    dataSetsOpen_ = true;
     startChangeFeed();
 }
 
@@ -340,6 +342,8 @@ void TDMA::closeAll() {
         &ADOTInputSchet,    &ADOTFirm,      &ADOTSprKlientDover, &ADOTSprKlientPokup,
         &ADOTSprKlientProd, &ADOTSprKlient, &ADOTSprGroup,       &ADOTBaza,
     };
+    dataSetsOpen_ = false;
+    neededUpgrade_ = -1;
     for (DataSet *dataSet : all)
         dataSet->close();
     reconnectTimer_->stop();

@@ -72,6 +72,13 @@ public:
     // The open connection, or nullptr when no database is open.
     Database *ADOConnection() const { return connection_.get(); }
     bool isConnected() const { return connection_ != nullptr; }
+    // Whether every table object is open: false while no database is open,
+    // and also when the connection stays open for an upgrade (an older
+    // database) or after a table object failed to open.
+    bool areDataSetsOpen() const { return connection_ != nullptr && dataSetsOpen_; }
+    // The index in upgradeItems() of the first item an older database
+    // needs, or -1 when the database open needs none.
+    int neededUpgradeItem() const { return neededUpgrade_; }
     // The database password the module opens its file with.
     QString databasePassword() const { return password_(); }
 
@@ -208,6 +215,8 @@ private:
     QString dbPath_;
     std::unique_ptr<DatabaseLock> lock_;
     std::unique_ptr<Database> connection_;
+    bool dataSetsOpen_ = false;
+    int neededUpgrade_ = -1;
     bool outage_ = false;
     int nextReconnectPause_ = 0; // before the next automatic attempt; 0 before the first
     int firstReconnectPause_ = 500;

@@ -166,6 +166,8 @@ QWidget *TFSprKlient::buildPassportGroup(QWidget *panel) {
     DocUL = new DbLookupCombo(dialogs_, passport);
     DocUL->setObjectName(u"DocUL"_s);
     DocUL->setShowCode(true);
+    // Wide enough for the longest kind with its code, never cut short.
+    DocUL->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pl->addRow(u"Вид"_s, DocUL);
     auto *serial = new QHBoxLayout;
     serial->addWidget(makeEdit(passportSeries, panel, u"DBEdit1"_s, 90));

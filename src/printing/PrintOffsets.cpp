@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/storage/Database.h"
+#include "platform/ui/DecimalBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 
@@ -24,7 +25,7 @@ double millimetres(const DataSet &config, const QString &field) {
 }
 
 QDoubleSpinBox *offsetBox(QWidget *parent) {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new DecimalBox(parent);
     box->setRange(-50.0, 50.0);
     box->setDecimals(1);
     box->setSingleStep(0.5);

@@ -36,7 +36,12 @@ bool TFReports::firmFilledIn(const FirmDetails &firm) {
     const QString warning = firmDetailsWarning(firm);
     if (warning.isEmpty())
         return true;
-    dialogs_.message(DialogService::Kind::Warning, warning, DialogService::Buttons::Yes, dialogParent_);
+    const DialogService::Answer answer = dialogs_.message(DialogService::Kind::Warning, warning,
+                                                          DialogService::Buttons::YesNoCancel, dialogParent_);
+    if (answer == DialogService::Answer::Yes)
+        return true;
+    if (answer == DialogService::Answer::No && openFirmDetails_)
+        openFirmDetails_(dialogParent_);
     return false;
 }
 

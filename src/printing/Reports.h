@@ -79,11 +79,14 @@ public:
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
     // The day printed as "today" (the accompanying papers' dates); today by default.
     void setToday(const QDate &date) { today_ = date; }
+    // Opens the organisation's details above the given window; offered
+    // when a print-out finds the organisation's name empty.
+    void setFirmDetailsOpener(std::function<void(QWidget *)> open) { openFirmDetails_ = std::move(open); }
 
 private:
     template <typename F> void guarded(F &&print);
-    // False, after saying what to fill in, when the organisation's details
-    // a print-out needs are missing.
+    // Whether to print: true when the organisation's name is filled in, or
+    // when the user, warned that it is empty, chooses to print all the same.
     bool firmFilledIn(const FirmDetails &firm);
     void apply(report::Report &report, const ReportVariables &variables);
     PrintOffsets offsets() const;
@@ -101,6 +104,7 @@ private:
     TDMA &dma_;
     QWidget *dialogParent_;
     Presenter presenter_;
+    std::function<void(QWidget *)> openFirmDetails_;
     QDate today_;
     // The goods query of the two goods lists, re-opened for each and left
     // open afterwards.

@@ -185,8 +185,9 @@ QString firmDetailsWarning(const FirmDetails &firm) {
     const QString name = firm.Name.trimmed();
     if (!name.isEmpty() && name != u"Наименование организации"_s)
         return {};
-    return u"Заполните реквизиты организации: не указано наименование организации. "
-           u"Укажите его в справочнике «Организация»; документ не напечатан."_s;
+    return u"Не указано наименование организации: в документе оно останется пустым.\n\n"
+           u"Напечатать документ?\n"
+           u"«Да» — напечатать, «Нет» — заполнить реквизиты организации, «Отмена» — не печатать."_s;
 }
 
 PartyDetails clientDetails(const RowValues &client) {

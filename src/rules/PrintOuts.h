@@ -26,9 +26,10 @@ struct FirmDetails {
     QString PassportSer, PassportNom, PassportVidan;
 };
 FirmDetails readFirmDetails(const DataSet &firm);
-// The warning that stops a print-out naming the organisation while its
-// details are not filled in (no name, or the placeholder name that new
-// databases were once given); empty when they are.
+// The question asked before a print-out naming the organisation while its
+// name is not filled in (no name, or the placeholder name that new
+// databases were once given): print it with the name empty, fill in the
+// details, or not print; empty when the name is there.
 QString firmDetailsWarning(const FirmDetails &firm);
 
 // A party's details as the accompanying papers print them: from the client

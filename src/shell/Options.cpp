@@ -8,6 +8,7 @@
 #include "platform/storage/PostgresUri.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/DbLookupCombo.h"
+#include "platform/ui/DecimalBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/ModalDialog.h"
@@ -345,6 +346,11 @@ QWidget *TFOptions::buildReportingFilePage() {
     fieldNote_->setObjectName(u"FieldListNote"_s);
     fieldNote_->setWordWrap(true);
     fieldNote_->setStyleSheet(u"color: #a00000;"_s);
+    // Room for the note is kept while it is empty, so the list above does not
+    // change its height (and its rows do not move under the pointer) when
+    // the note comes and goes.
+    fieldNote_->setMinimumHeight(2 * fieldNote_->fontMetrics().lineSpacing() + 4);
+    fieldNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(fieldNote_);
 
     auto *destination = new QGroupBox(u"Место назначения выгрузки файла"_s, page);
@@ -355,6 +361,15 @@ QWidget *TFOptions::buildReportingFilePage() {
     email_->setObjectName(u"Edit2"_s);
     smtp_ = new QLineEdit(destination);
     smtp_->setObjectName(u"Edit3"_s);
+    // Each box takes no more than its column holds, so the close never
+    // refuses what was typed.
+    const TableDef *config = schemaTable(u"Config"_s);
+    const std::pair<QLineEdit *, QString> limited[] = {
+        {localPath_, LocalPathField}, {email_, EmailField}, {smtp_, SmtpField}};
+    for (const auto &[box, field] : limited)
+        if (const ColumnDef *column = config != nullptr ? config->column(field) : nullptr;
+            column != nullptr && column->size > 0)
+            box->setMaxLength(column->size);
     form->addRow(u"Машинный носитель (Дискета 3,5\", FLASH диск...)"_s, localPath_);
     form->addRow(u"Интернет: e-mail"_s, email_);
     form->addRow(u"SMTP"_s, smtp_);
@@ -369,7 +384,7 @@ QWidget *TFOptions::buildPrintingPage() {
     auto *group = new QGroupBox(u"Смещение печати на бланках"_s, page);
     auto *form = new QFormLayout(group);
     for (int i = 0; i < 5; ++i) {
-        auto *box = new QDoubleSpinBox(group);
+        auto *box = new DecimalBox(group);
         box->setObjectName(QString::fromUtf16(OffsetFields[i]));
         box->setRange(-50.0, 50.0);
         box->setDecimals(1);
@@ -420,6 +435,10 @@ void TFOptions::FormShow() {
     change_->setChecked(false);
     department_->setEnabled(false);
     pages_->setCurrentWidget(databaseOnly_ ? databasePage_ : generalPage_);
+    // An older database: the item it needs first is chosen already.
+    const int neededUpgrade = context_.dataModule != nullptr ? context_.dataModule->neededUpgradeItem() : -1;
+    if (QTreeWidgetItem *item = upgrades_->topLevelItem(neededUpgrade))
+        upgrades_->setCurrentItem(item);
     closeButton_->setFocus();
     path_->setText(context_.dbPath ? shownTarget(context_.dbPath()) : QString());
     if (connected()) {
@@ -786,6 +805,7 @@ void TFOptions::addFieldRow() {
     auto *item = fieldItem({u"+"_s, QString()});
     fields_->addTopLevelItem(item);
     fields_->setCurrentItem(item);
+    fields_->scrollToItem(item);
 }
 
 void TFOptions::deleteFieldRow() {

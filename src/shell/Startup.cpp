@@ -96,6 +96,7 @@ bool Startup::create() {
     createBlankRegisters();
     createGoodsWindows();
     connectCommands();
+    followTheProgramLayout();
     return true;
 }
 
@@ -156,7 +157,14 @@ void Startup::createDataModule() {
                                                      dialogs_.message(DialogService::Kind::Warning, warning,
                                                                       DialogService::Buttons::Yes, parent);
                                                  });
-    zastav_->setDatabaseCheck([this] { return dma_ && dma_->isConnected(); });
+    zastav_->setDatabaseCheck([this] { return dataUnavailableReason(); });
+    // While the data cannot be worked with, the status line leads to the
+    // settings' database page (the path, a new database, the upgrade items).
+    zastav_->setDatabaseSettingsLink([this] {
+        if (windows_.options)
+            windows_.options->showDatabasePageOnly();
+        zastav_->refreshDataCommands();
+    });
     // A lost server: the status line offers to connect again by hand until
     // the connection is back.
     zastav_->setConnectionRetry([this] { dma_->retryConnection(); });
@@ -164,6 +172,19 @@ void Startup::createDataModule() {
                      [this] { zastav_->showConnectionRetry(true); });
     QObject::connect(dma_.get(), &TDMA::connectionRestored, zastav_.get(),
                      [this] { zastav_->showConnectionRetry(false); });
+}
+
+QString Startup::dataUnavailableReason() const {
+    if (!dma_ || !dma_->isConnected())
+        return u"Команды работы с данными недоступны: база данных не открыта"_s;
+    const int upgrade = dma_->neededUpgradeItem();
+    if (upgrade >= 0)
+        return u"Команды работы с данными недоступны: база данных более ранней версии, нужен пункт "
+               u"обновления «%1» (Настройки программы, страница «База данных»)"_s.arg(
+                   upgradeItems().at(static_cast<size_t>(upgrade)).caption);
+    if (!dma_->areDataSetsOpen())
+        return u"Команды работы с данными недоступны: таблицы базы данных не открылись"_s;
+    return {};
 }
 
 // The entry dialogs are made first: the directories that use them hold
@@ -205,6 +226,9 @@ void Startup::createWindowsBeforeTheDatabase() {
 
 void Startup::openTheDatabase() {
     step([this] { dma_->DataModuleCreate(); });
+    // Whatever the attempt left (an older database refused, a table object
+    // that failed), the main window's commands and status line say so now.
+    zastav_->refreshDataCommands();
     // A layout saved in the settings applies from the start.
     exportLayout_ = std::make_unique<ExportLayout>();
     if (!dma_->DataDir().isEmpty())
@@ -342,9 +366,54 @@ void Startup::createGoodsWindows() {
     }
 }
 
+// The layout the editor's boxes switch to is the program's: every window
+// where Russian text is typed follows it in its text boxes and in its grids'
+// incremental search. The settings and the reporting file, which take
+// paths, addresses and codes, keep the desktop's layout.
+void Startup::followTheProgramLayout() {
+    if (!keyboard_)
+        return;
+    const Windows &w = windows_;
+    const QList<QWidget *> windows = {
+        w.clients,
+        w.buyerCard,
+        w.sellerCard,
+        w.representativeCard,
+        w.addresses,
+        w.firm,
+        w.entry,
+        w.entryWithCode,
+        w.texts,
+        w.models,
+        w.manufacturers,
+        w.departments,
+        w.goodsGroups,
+        w.units,
+        w.identityDocuments,
+        w.vehicleCategories,
+        w.colours,
+        w.currencyRates,
+        w.editor,
+        w.register_,
+        w.blankEntry,
+        w.blanksReceived,
+        w.blanksRemaining,
+        w.goodsRegister,
+        w.goodsEntry,
+        w.departmentSelect,
+    };
+    for (QWidget *window : windows)
+        if (window != nullptr)
+            keyboard_->attachTextBoxesFollowing(window);
+}
+
 void Startup::connectCommands() {
     using Command = TZastav::Command;
     const Windows &w = windows_;
+    if (reports_ && w.firm) {
+        TFSprFirm *firm = w.firm;
+        reports_->setFirmDetailsOpener([firm](QWidget *opener) { execAbove(*firm, opener); });
+    }
     zastav_->setDataModule(*dma_, settings_.password);
     // Directories shown modal from the main window.
     const auto modal = [this](Command command, QDialog *dialog) {

@@ -158,8 +158,12 @@ private:
     void createBlankRegisters();
     void createGoodsWindows();
     void connectCommands();
+    void followTheProgramLayout();
     // The data folder the rule picks, before the data module has found it.
     QString chosenDataFolder() const;
+    // Why the main window's data commands are unavailable; empty when they
+    // are available.
+    QString dataUnavailableReason() const;
 
     // Runs one creation step; an error is shown with the standard error
     // message and start-up goes on.

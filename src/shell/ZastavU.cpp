@@ -307,8 +307,6 @@ bool needsDatabase(TZastav::Command command) {
     return false;
 }
 
-const QString NoDatabaseReason = u"Команды работы с данными недоступны: база данных не открыта"_s;
-
 } // namespace
 
 void TZastav::setCommand(Command command, std::function<void()> action) {
@@ -319,7 +317,7 @@ void TZastav::setCommand(Command command, std::function<void()> action) {
 bool TZastav::commandAvailable(Command command) const {
     const auto entry = commands_.find(command);
     return entry != commands_.end() && static_cast<bool>(entry->second.action) &&
-           (dataAvailable_ || !needsDatabase(command));
+           (reason_.isEmpty() || !needsDatabase(command));
 }
 
 void TZastav::applyEnabled(Command command) {
@@ -335,26 +333,41 @@ bool TZastav::isCommandEnabled(Command command) const {
     return commandAvailable(command);
 }
 
-void TZastav::setDatabaseCheck(std::function<bool()> databaseOpen) {
-    databaseOpen_ = std::move(databaseOpen);
+void TZastav::setDatabaseCheck(std::function<QString()> unavailableReason) {
+    unavailableReason_ = std::move(unavailableReason);
     refreshDataCommands();
 }
 
 void TZastav::refreshDataCommands() {
-    const bool available = !databaseOpen_ || databaseOpen_();
-    if (available == dataAvailable_)
+    const QString reason = unavailableReason_ ? unavailableReason_() : QString();
+    if (reason == reason_)
         return;
-    dataAvailable_ = available;
+    reason_ = reason;
     for (const Command command : order_)
         applyEnabled(command);
     showStatus();
 }
 
 void TZastav::showStatus() {
-    if (dataAvailable_)
+    if (reason_.isEmpty())
         status_->setText(statusBase_);
     else
-        status_->setText(statusBase_.isEmpty() ? NoDatabaseReason : statusBase_ + u' ' + NoDatabaseReason);
+        status_->setText(statusBase_.isEmpty() ? reason_ : statusBase_ + u' ' + reason_);
+    if (databaseSettings_ != nullptr)
+        databaseSettings_->setVisible(!reason_.isEmpty());
+}
+
+void TZastav::setDatabaseSettingsLink(std::function<void()> open) {
+    if (databaseSettings_ == nullptr) {
+        databaseSettings_ = new QPushButton(u"Настройки базы данных..."_s, this);
+        databaseSettings_->setObjectName(u"DatabaseSettings"_s);
+        databaseSettings_->setToolTip(u"Открыть страницу «База данных» настроек программы"_s);
+        statusBar()->addPermanentWidget(databaseSettings_);
+    }
+    databaseSettings_->disconnect();
+    connect(databaseSettings_, &QPushButton::clicked, this,
+            [this, open = std::move(open)] { guarded(dialogs_, this, open); });
+    databaseSettings_->setVisible(!reason_.isEmpty());
 }
 
 void TZastav::changeEvent(QEvent *event) {

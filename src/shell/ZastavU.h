@@ -72,12 +72,13 @@ public:
 
     void setCommand(Command command, std::function<void()> action);
     bool isCommandEnabled(Command command) const;
-    // Tells whether a database is open. The commands that work on the data
-    // stay disabled while it answers false, and the status line says why;
-    // the answer is asked again whenever the status text changes (the data
-    // module writes it after every attempt to open) and when the window
+    // Tells why the data cannot be worked with (no database open, an older
+    // one that needs an upgrade), or nothing when it can. The commands that
+    // work on the data stay disabled while it gives a reason, and the status
+    // line shows it; it is asked again whenever the status text changes (the
+    // data module writes it after every attempt to open) and when the window
     // becomes active.
-    void setDatabaseCheck(std::function<bool()> databaseOpen);
+    void setDatabaseCheck(std::function<QString()> unavailableReason);
     void refreshDataCommands();
     // Runs a command as a click on its button or menu item would.
     void trigger(Command command);
@@ -91,6 +92,9 @@ public:
     // database server is out of reach; a click runs `retry`.
     void setConnectionRetry(std::function<void()> retry);
     void showConnectionRetry(bool shown);
+    // The "Настройки базы данных..." button at the end of the status line,
+    // shown while the data commands are unavailable; a click runs `open`.
+    void setDatabaseSettingsLink(std::function<void()> open);
     QString statusText() const;
     QString dateLineText() const;
     QString elapsedText() const;
@@ -161,8 +165,8 @@ private:
     std::function<QString()> dataIniPath_;
     std::map<Command, CommandEntry> commands_;
     std::vector<Command> order_;
-    std::function<bool()> databaseOpen_;
-    bool dataAvailable_ = true;
+    std::function<QString()> unavailableReason_;
+    QString reason_;     // why the data commands are unavailable; empty: they are available
     QString statusBase_; // the status text as set, without the reason for disabled commands
     QMenu *contextMenu_ = nullptr;
     QLabel *dateLine_ = nullptr;
@@ -170,6 +174,7 @@ private:
     QLabel *elapsed_ = nullptr;
     QLabel *status_ = nullptr;
     QPushButton *retryConnection_ = nullptr;
+    QPushButton *databaseSettings_ = nullptr;
     QTimer *clockTimer_ = nullptr;
     QTimer *elapsedTimer_ = nullptr;
     ElapsedCounter counter_;

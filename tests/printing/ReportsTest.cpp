@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -134,41 +135,6 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
             << report.variable(c.variable).toString().toStdString();
     }
     EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join(u" | "_s).toStdString();
-}
-
-TEST_F(ReportsFixture, PrintOutsNamingTheOrganisationAskForItsDetailsFirst) {
-    const Print namingTheOrganisation[] = {
-        [](TFReports &r, const EditorContent &d) { r.PrintSprSchet(d); },
-        [](TFReports &r, const EditorContent &d) { EXPECT_TRUE(r.PrintTranzit(d)); },
-        [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::SaleContract, true, d); },
-        [](TFReports &r, const EditorContent &d) { r.PrintKvit(d); },
-    };
-    EditorContent doc = content();
-    doc.changeMode = true;
-    Database &db = *dma_->ADOConnection();
-    // As a new database leaves it, emptied by the user, and the placeholder
-    // older databases were given.
-    for (const Value &name : {Value(), Value(u"  "_s), Value(u"Наименование организации"_s)}) {
-        SCOPED_TRACE(name.toString().toStdString());
-        db.execute(u"UPDATE Firm SET Name = :N"_s, {{u"N"_s, name}});
-        dma_->ADOTFirm.requery();
-        for (const Print &print : namingTheOrganisation) {
-            shown_.clear();
-            dialogs_.clearCalls();
-            print(*reports_, doc);
-            EXPECT_TRUE(shown_.empty());
-            ASSERT_EQ(dialogs_.calls().size(), 1u);
-            EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
-            EXPECT_TRUE(dialogs_.calls()[0].text.startsWith(u"Заполните реквизиты организации"_s))
-                << dialogs_.calls()[0].text.toStdString();
-        }
-        // The vehicle passport does not name the organisation.
-        shown_.clear();
-        dialogs_.clearCalls();
-        reports_->PrintPTS(doc, 1);
-        EXPECT_EQ(shown_.size(), 1u);
-        EXPECT_TRUE(dialogs_.calls().empty());
-    }
 }
 
 TEST_F(ReportsFixture, PrinterOffsetsMoveOnlyTheirForms) {
@@ -412,6 +378,56 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
             << c.report->variable(c.variable).toString().toStdString();
     }
     EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+// Without the organisation's name the print-outs that name it ask first:
+// "Да" prints with the name left empty, "Нет" opens the organisation's
+// details, "Отмена" prints nothing.
+TEST_F(EditorPrintingFixture, PrintOutsNamingTheOrganisationAskWhenItsNameIsEmpty) {
+    int detailsOpened = 0;
+    reports_->setFirmDetailsOpener([&](QWidget *) { ++detailsOpened; });
+    QPushButton *const buttons[] = {ui().certificateButton, ui().transitButton, ui().receiptButton};
+    Database &db = *dma_->ADOConnection();
+    const QString question =
+        u"Не указано наименование организации: в документе оно останется пустым.\n\n"
+        u"Напечатать документ?\n"
+        u"«Да» — напечатать, «Нет» — заполнить реквизиты организации, «Отмена» — не печатать."_s;
+    // As a new database leaves it, emptied by the user, and the placeholder
+    // older databases were given.
+    for (const Value &name : {Value(), Value(u"  "_s), Value(u"Наименование организации"_s)}) {
+        SCOPED_TRACE(name.toString().toStdString());
+        db.execute(u"UPDATE Firm SET Name = :N"_s, {{u"N"_s, name}});
+        dma_->ADOTFirm.requery();
+        for (QPushButton *button : buttons) {
+            SCOPED_TRACE(button->text().toStdString());
+            const struct {
+                DialogService::Answer answer;
+                std::size_t printed;
+                int opened;
+            } answers[] = {{DialogService::Answer::Yes, 1, 0},
+                           {DialogService::Answer::No, 0, 1},
+                           {DialogService::Answer::Cancel, 0, 0}};
+            for (const auto &a : answers) {
+                shown_.clear();
+                dialogs_.clearCalls();
+                detailsOpened = 0;
+                dialogs_.queueAnswer(a.answer, question);
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_EQ(shown_.size(), a.printed);
+                EXPECT_EQ(detailsOpened, a.opened);
+                ASSERT_EQ(dialogs_.calls().size(), 1u);
+                EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
+                EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::YesNoCancel);
+            }
+        }
+        // The vehicle passport does not name the organisation.
+        shown_.clear();
+        dialogs_.clearCalls();
+        area(u"3"_s)->setChecked(true);
+        QTest::mouseClick(ui().ptsButton, Qt::LeftButton);
+        EXPECT_EQ(shown_.size(), 1u);
+        EXPECT_TRUE(dialogs_.calls().empty());
+    }
 }
 
 TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {

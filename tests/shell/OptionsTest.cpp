@@ -19,6 +19,7 @@
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -570,6 +571,58 @@ TEST_F(TemplateEditing, ADamagedFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(readBytes(dataFile(u"PTS.rkt"_s)), QByteArray("<damaged"));
 }
 
+// Offsets typed as a clerk types them: with a point, a comma or the
+// keypad's decimal key; the separator is never dropped.
+TEST_F(OptionsDialog, TypedOffsetsKeepTheirDecimalSeparator) {
+    options().show();
+    QApplication::setActiveWindow(&options());
+    options().pages()->setCurrentWidget(options().printingPage());
+    const auto type = [&](const QString &box, const QString &text, Qt::KeyboardModifiers modifiers = {}) {
+        auto *spin = child<QAbstractSpinBox>(box);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+        for (const QChar c : text)
+            QTest::keyClick(spin, c.toLatin1(), modifiers);
+    };
+    type(u"TopSchetPage1"_s, u"2.5"_s);
+    type(u"TopSchetPage2"_s, u"1.5"_s, Qt::KeypadModifier);
+    type(u"LeftTranzit"_s, u"-1,2"_s);
+    options().findChild<QDialogButtonBox *>()->buttons()[0]->click(); // "Закрыть"
+    const PrintOffsets stored = readPrintOffsets(dm().ADOTConfig);
+    EXPECT_DOUBLE_EQ(stored.topSchetPage1, 2.5);
+    EXPECT_DOUBLE_EQ(stored.topSchetPage2, 1.5);
+    EXPECT_DOUBLE_EQ(stored.leftTranzit, -1.2);
+}
+
+// The reporting-file page keeps still: the list does not change its height
+// when its warning comes, a new row is shown whole, and the destinations
+// take no more than their columns hold.
+TEST_F(OptionsDialog, ReportingFilePageKeepsItsRowsInPlace) {
+    options().show();
+    QApplication::setActiveWindow(&options());
+    options().pages()->setCurrentWidget(options().reportingFilePage());
+    QApplication::processEvents();
+    const int height = options().fieldList()->height();
+    options().fieldList()->topLevelItem(5)->setText(1, u"NamePokupX"_s);
+    QApplication::processEvents();
+    EXPECT_FALSE(child<QLabel>(u"FieldListNote"_s)->text().isEmpty());
+    EXPECT_EQ(options().fieldList()->height(), height);
+
+    QTest::mouseClick(child<QPushButton>(u"BitBtn1"_s), Qt::LeftButton); // "Добавить"
+    QApplication::processEvents();
+    QTreeWidget *list = options().fieldList();
+    const QRect row = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+    EXPECT_TRUE(list->viewport()->rect().contains(row)) << row.top() << ".." << row.bottom();
+
+    for (QLineEdit *box : {options().EditLocalPath(), options().EditEmail(), options().EditSMTP()}) {
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, QString(300, u'a'));
+        EXPECT_EQ(box->text().size(), 255) << box->objectName().toStdString();
+    }
+}
+
 TEST_F(OptionsDialog, CalibrationPagePrintsWithTheOffsetsShown) {
     std::vector<report::PreparedReport> printed;
     startup_->reports()->setPresenter([&](const report::Report &r) { printed.push_back(r.prepare()); });
@@ -630,14 +683,15 @@ protected:
 
 // An over-long destination used to look saved; now the database's
 // message is shown and the dialog stays open until the text fits.
-TEST_P(OptionsSettingsRow, ARefusedWriteIsShownAndKeepsTheDialogOpen) {
+// The destinations take no more than their columns hold, so the close
+// that writes them is never refused for their length.
+TEST_P(OptionsSettingsRow, DestinationsLongerThanTheirColumnsAreCutNotRefused) {
     const struct {
         QLineEdit *box;
         const char *column;
     } cases[] = {{options_->EditEmail(), "ExpFileInternetEmail"},
                  {options_->EditLocalPath(), "ExpFileLocalPath"},
                  {options_->EditSMTP(), "ExpFileInternetSMTP"}};
-    dialogs_.setAcknowledgeSingleButtonBoxes(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
         options_->show();
@@ -645,17 +699,8 @@ TEST_P(OptionsSettingsRow, ARefusedWriteIsShownAndKeepsTheDialogOpen) {
         c.box->setText(QString(256, u'я'));
         options_->setCurrency(TFOptions::Euro);
         options_->close();
-        EXPECT_TRUE(options_->isVisible());
-        ASSERT_EQ(dialogs_.calls().size(), 1u);
-        EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
-        EXPECT_TRUE(dialogs_.calls()[0].text.contains(QString::fromLatin1(c.column)))
-            << dialogs_.calls()[0].text.toStdString();
-        EXPECT_NE(stored(u"Valuta"_s).toInt(), TFOptions::Euro) << "nothing of the refused post is stored";
-
-        c.box->setText(QString(255, u'я'));
-        options_->close();
         EXPECT_FALSE(options_->isVisible());
-        EXPECT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
         EXPECT_EQ(stored(QString::fromLatin1(c.column)).toString(), QString(255, u'я'));
         EXPECT_EQ(stored(u"Valuta"_s).toInt(), TFOptions::Euro);
         c.box->clear();

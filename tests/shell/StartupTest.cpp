@@ -1,10 +1,13 @@
 #include "shell/Startup.h"
 
+#include "database/ContructDB.h"
 #include "database/DMAuto.h"
+#include "database/NewDatabase.h"
 #include "goods/BazaMat.h"
 #include "goods/SPOSklad.h"
 #include "output_documents/SPO.h"
 #include "platform/system/IniFile.h"
+#include "platform/ui/DataGrid.h"
 #include "rules/ExportLayout.h"
 #include "shell/Options.h"
 #include "shell/ZastavU.h"
@@ -13,14 +16,18 @@
 #include "support/ScriptedDialogService.h"
 #include "support/TestDatabases.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +202,125 @@ TEST_F(StartupFlow, MissingDatabaseFoundThroughTheSettingsDialog) {
     EXPECT_TRUE(startup->dataModule().isConnected());
     EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + stored);
     EXPECT_EQ(IniFile(folder.dataIni()).readString(u"path"_s, u"baza"_s), stored);
+}
+
+// A database of an older version: after the start-up message the data
+// commands are disabled, the status line names the upgrade item, and its
+// button leads to the settings' database page with that item chosen.
+TEST_F(StartupFlow, AnOlderDatabaseLeadsToItsUpgradeItem) {
+    ProgramFolder folder(ProgramFolder::Content::Empty);
+    createNewDatabase(folder.databasePath(), test::testPassword(), SchemaVersion::V31);
+    dialogs_.setAcknowledgeSingleButtonBoxes(true);
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+    TZastav &zastav = startup->zastav();
+    zastav.show();
+    const QString item = upgradeItems()[1].caption;
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_TRUE(dialogs_.calls()[0].text.contains(item)) << dialogs_.calls()[0].text.toStdString();
+    dialogs_.clearCalls();
+
+    EXPECT_EQ(zastav.statusText(),
+              u"Команды работы с данными недоступны: база данных более ранней версии, нужен пункт обновления "
+              u"«%1» (Настройки программы, страница «База данных»)"_s.arg(item))
+        << zastav.statusText().toStdString();
+    // The client directory's menu item and button do nothing.
+    for (const Command command : {Command::Clients, Command::NewDocument, Command::Organisation}) {
+        const QString name = zastav.commandObjectName(command);
+        QWidget *button = zastav.findChild<QAbstractButton *>(name);
+        auto *action = zastav.findChild<QAction *>(name);
+        ASSERT_TRUE(button != nullptr || action != nullptr) << name.toStdString();
+        if (button) {
+            EXPECT_FALSE(button->isEnabled()) << name.toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        if (action) {
+            EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+            action->trigger();
+        }
+    }
+    EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u'|').toStdString();
+    EXPECT_TRUE(zastav.isCommandEnabled(Command::Settings));
+
+    auto *settings = zastav.findChild<QPushButton *>(u"DatabaseSettings"_s);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->isVisible());
+    bool sawDialog = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *options = qobject_cast<TFOptions *>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        driver.stop();
+        sawDialog = true;
+        EXPECT_EQ(options->pages()->currentWidget(), options->databasePage());
+        auto *upgrades = options->findChild<QTreeWidget *>(u"ListView1"_s);
+        EXPECT_TRUE(upgrades && upgrades->currentItem() && upgrades->currentItem()->text(0) == item);
+        options->reject();
+    });
+    driver.start();
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_TRUE(sawDialog);
+}
+
+// The program's layout, switched to Russian by entering one of the editor's
+// Russian boxes, holds in the client directory too: from a US desktop
+// layout its boxes and its grid's search get Cyrillic letters.
+TEST_F(StartupFlow, TheClientDirectoryFollowsTheProgramLayout) {
+    ProgramFolder folder;
+    auto startup = makeStartup(folder);
+    ASSERT_TRUE(startup->create());
+    Database &db = *startup->dataModule().ADOConnection();
+    for (const QString &surname : {u"Сидоров"_s, u"Иванов"_s, u"Петров"_s})
+        db.insertRow(u"SprKlient"_s, {{u"NameKlient"_s, Value(surname)}});
+    TZastav &zastav = startup->zastav();
+    zastav.show();
+    const auto menuCommand = [&](Command command) {
+        // A command is a menu item or a button of the main window.
+        const QString name = zastav.commandObjectName(command);
+        if (auto *action = zastav.findChild<QAction *>(name))
+            action->trigger();
+        else if (auto *button = zastav.findChild<QAbstractButton *>(name))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "no command " << name.toStdString();
+    };
+    const auto shownWindow = [](const QString &name) -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    };
+
+    menuCommand(Command::NewDocument);
+    QWidget *editor = shownWindow(u"FInsertSchet"_s);
+    ASSERT_NE(editor, nullptr);
+    QApplication::setActiveWindow(editor);
+    auto *series = editor->findChild<QLineEdit *>(u"LabeledEdit1"_s);
+    ASSERT_NE(series, nullptr);
+    QTest::mouseClick(series, Qt::LeftButton);
+    ASSERT_TRUE(series->hasFocus());
+    editor->hide();
+
+    menuCommand(Command::Clients);
+    QWidget *clients = shownWindow(u"FSprKlient"_s);
+    ASSERT_NE(clients, nullptr);
+    QApplication::setActiveWindow(clients);
+    auto *grid = clients->findChild<DataGrid *>(u"DBGridEh1"_s);
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClicks(grid, u"gtn"_s); // "пет" on a Russian keyboard
+    EXPECT_EQ(grid->searchText(), u"пет"_s);
+    EXPECT_EQ(startup->dataModule().ADOTSprKlient.value(u"NameKlient"_s).toString(), u"Петров"_s);
+
+    auto *issuedBy = clients->findChild<QLineEdit *>(u"DBEdit3"_s); // "Выдан"
+    ASSERT_NE(issuedBy, nullptr);
+    QTest::mouseClick(issuedBy, Qt::LeftButton);
+    QTest::keyClicks(issuedBy, u"JDL Ctdthyjuj hfqjyf"_s);
+    EXPECT_EQ(issuedBy->text(), u"ОВД Северного района"_s);
+    QTest::keyClick(issuedBy, Qt::Key_Escape);
+    clients->hide();
 }
 
 TEST_F(StartupFlow, FailuresAreShownAndStartUpGoesOn) {

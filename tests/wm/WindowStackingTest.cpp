@@ -1,13 +1,22 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtDialogService.h"
+#include "shell/Options.h"
+#include "shell/Startup.h"
+#include "shell/ZastavU.h"
+#include "support/ProgramFolder.h"
+#include "support/ScriptedDialogService.h"
+#include "support/TestDatabases.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -172,6 +181,79 @@ TEST_F(StayOnTopWindow, MessageBoxesAndFileDialogsOfTheDialogServiceAreStackedAb
         open();
         EXPECT_TRUE(checked);
     }
+}
+
+// The program as it starts, with its real windows: the main window is an
+// ordinary one; the document editor and the client directory stay on top.
+TEST(ProgramWindows, ADialogOfTheMainWindowOpensAboveTheEditorAndTheClientDirectory) {
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s) << "run me through run-under-wm.sh";
+    test::ProgramFolder folder;
+    ScriptedDialogService dialogs;
+    dialogs.setAcknowledgeSingleButtonBoxes(true);
+    Startup::Settings settings;
+    settings.programDir = folder.path();
+    settings.password = [] {
+        return QString::fromUtf16(test::TestPassword);
+    };
+    settings.splashPause = {};
+    settings.instanceName = u"MorvalisWmTest-%1"_s.arg(QCoreApplication::applicationPid());
+    Startup startup(dialogs, settings);
+    ASSERT_TRUE(startup.create());
+    TZastav &main = startup.zastav();
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(main.winId()); }));
+
+    // The commands as the menu gives them.
+    const auto menuCommand = [&](TZastav::Command command) {
+        // A command is a menu item or a button of the main window.
+        const QString name = main.commandObjectName(command);
+        if (auto *action = main.findChild<QAction *>(name))
+            action->trigger();
+        else if (auto *button = main.findChild<QAbstractButton *>(name))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "no command " << name.toStdString();
+    };
+    const auto shownWindow = [](const QString &name) -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    menuCommand(TZastav::Command::NewDocument);
+    menuCommand(TZastav::Command::Clients);
+    QWidget *editor = nullptr;
+    QWidget *clients = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        editor = shownWindow(u"FInsertSchet"_s);
+        clients = shownWindow(u"FSprKlient"_s);
+        return editor && clients && stackedAbove(clients, {editor, &main});
+    }));
+
+    bool checked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *modal = nullptr;
+        const bool up = waitFor([&] {
+            modal = QApplication::activeModalWidget();
+            return modal && stacking().contains(modal->winId());
+        });
+        EXPECT_TRUE(up) << "the settings dialog never reached the window manager";
+        if (!modal)
+            return;
+        EXPECT_EQ(modal, &startup.options());
+        EXPECT_TRUE(waitFor([&] {
+            return stackedAbove(modal, {clients, editor, &main});
+        })) << "the settings dialog is hidden under a window that stays on top";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == modal->winId(); }));
+        checked = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+        if (QApplication::activeModalWidget() == modal)
+            modal->close();
+    });
+    menuCommand(TZastav::Command::Settings);
+    EXPECT_TRUE(checked);
+    editor->hide();
+    clients->hide();
 }
 
 } // namespace

@@ -243,6 +243,11 @@ public:
     // whose fields equal `values` current; fields separated by ";" or ",".
     // Returns false and stays put when no row matches.
     bool locate(const QString &fieldNames, const std::vector<Value> &values, LocateOptions options = {});
+    // Like locate(), but the search starts at the current row (or the row
+    // after it, when `fromNext`), goes to the last row and then on from the
+    // first, so that repeating it visits every matching row in turn.
+    bool locateOnward(const QString &fieldNames, const std::vector<Value> &values, LocateOptions options,
+                      bool fromNext);
     // The value of `resultField` in the first such row, without moving;
     // null when none matches.
     Value lookup(const QString &fieldNames, const std::vector<Value> &values,

@@ -395,6 +395,32 @@ bool DataSet::locate(const QString &fieldNames, const std::vector<Value> &values
     return false;
 }
 
+bool DataSet::locateOnward(const QString &fieldNames, const std::vector<Value> &values, LocateOptions options,
+                           bool fromNext) {
+    requireActive();
+    const std::vector<int> fields = resolveFields(fieldNames);
+    if (fields.size() != values.size())
+        throw DataSetError(u"Число значений не совпадает с числом полей поиска"_s);
+    checkBrowseMode();
+    const std::size_t count = view_.size();
+    if (count == 0)
+        return false;
+    const std::size_t start =
+        (cur_ < 0 ? 0 : static_cast<std::size_t>(cur_) % count) + (fromNext && cur_ >= 0 ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pos = (start + i) % count;
+        if (rowMatches(rowRef(view_[pos]), fields, values, options)) {
+            const int old = cur_;
+            cur_ = static_cast<int>(pos);
+            eof_ = bof_ = false;
+            if (cur_ != old)
+                notify(DataChange::Scrolled);
+            return true;
+        }
+    }
+    return false;
+}
+
 Value DataSet::lookup(const QString &fieldNames, const std::vector<Value> &values,
                       const QString &resultField) const {
     requireActive();

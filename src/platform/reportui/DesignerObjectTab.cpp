@@ -1,4 +1,5 @@
 #include "platform/reportui/DesignerPropertyTabs.h"
+#include "platform/ui/DecimalBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,7 @@ ObjectPropertiesTab::ObjectPropertiesTab(DesignerModel &model) : PropertiesTab(m
         applyToObjects(u"Шрифт"_s, [&](ReportObject &o) { o.font.family = family; });
     });
     fontForm->addRow(u"Гарнитура"_s, fontFamily_);
-    fontSize_ = new QDoubleSpinBox;
+    fontSize_ = new DecimalBox;
     fontSize_->setObjectName(u"fontSize"_s);
     fontSize_->setRange(1, 200);
     fontSize_->setDecimals(2);

@@ -1,6 +1,7 @@
 #include "platform/reportui/DesignerProperties.h"
 
 #include "platform/reportui/DesignerPropertyTabs.h"
+#include "platform/ui/DecimalBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,7 +100,7 @@ QCheckBox *PropertiesTab::checkBox(const QString &text, const QString &name) {
 
 QDoubleSpinBox *PropertiesTab::mmSpin(const QString &name, double min, double max,
                                       const std::function<void(double)> &apply) {
-    auto *spin = new QDoubleSpinBox;
+    auto *spin = new DecimalBox;
     spin->setObjectName(name);
     spin->setRange(min, max);
     spin->setDecimals(1);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -44,6 +45,10 @@ DataGrid::DataGrid(DialogService &dialogs, QWidget *parent) : QTableView(parent)
 
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
+    searchPauseTimer_ = new QTimer(this);
+    searchPauseTimer_->setSingleShot(true);
+    searchPauseTimer_->setInterval(searchPause());
+    connect(searchPauseTimer_, &QTimer::timeout, this, &DataGrid::resetSearch);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollMode(ScrollPerPixel);
     setTabKeyNavigation(true);
@@ -578,9 +583,45 @@ void DataGrid::keyboardSearch(const QString &search) {
     if (column != searchColumn_)
         searchText_.clear();
     searchColumn_ = column;
+    DataSet *ds = dataSet();
+    if (!ds || !ds->isActive() || !model_ || model_->fieldIndex(column) < 0)
+        return;
+    // A new search looks below the current row first, so that the same text
+    // typed again after a pause goes on to the next row; a longer text keeps
+    // the current row while it still matches.
+    const bool fresh = searchText_.isEmpty();
     const QString candidate = searchText_ + search;
-    if (locateInColumn(column, candidate))
+    bool found = false;
+    const QString field = model_->columnField(column);
+    runGuarded([&] {
+        found = ds->locateOnward(field, {Value(candidate)},
+                                 LocateOption::PartialKey | LocateOption::CaseInsensitive, fresh);
+    });
+    if (found)
         searchText_ = candidate;
+    searchPauseTimer_->start();
+    showSearch(candidate, found);
+}
+
+void DataGrid::resetSearch() {
+    searchPauseTimer_->stop();
+    const bool running = !searchText_.isEmpty();
+    searchText_.clear();
+    if (running)
+        showSearch({}, false);
+}
+
+void DataGrid::showSearch(const QString &text, bool found) {
+    Q_EMIT searchTextChanged(text, found);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QString tip = found ? u"Поиск: %1"_s.arg(text) : u"Поиск: %1 — не найдено"_s.arg(text);
+    QRect cell = visualRect(currentIndex());
+    if (!cell.isValid())
+        cell = viewport()->rect();
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), tip, viewport());
 }
 
 bool DataGrid::locateInColumn(int column, const QString &text) {

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -109,13 +110,24 @@ public:
     void setSortMarker(int column);
 
     // --- Search ---
-    // The text typed so far in the running incremental search.
+    // The text typed so far in the running incremental search. A pause in
+    // typing (searchPause()) ends the search, and so does moving the cursor;
+    // a new search starts below the current row and goes on from the top,
+    // so that typing the same text again finds the next row. The text
+    // searched for is shown in a tip at the current row while it runs.
     const QString &searchText() const { return searchText_; }
-    void resetSearch() { searchText_.clear(); }
+    void resetSearch();
+    static constexpr int searchPause() { return 1000; } // ms
     // Locates the first row whose value in `column` begins with `text`
     // (case-insensitive). False, with the current row unchanged, if none.
     bool locateInColumn(int column, const QString &text);
 
+Q_SIGNALS:
+    // The incremental search's text changed: what is searched, and whether
+    // a row was found; an empty text when the search ended.
+    void searchTextChanged(const QString &text, bool found);
+
+public:
     // --- Deletion ---
     // Asks `question` (Yes/No) and on Yes deletes the current record. An
     // error (an empty data set, a refused delete) is shown and changes
@@ -183,6 +195,7 @@ private:
     void releaseHeldRow();
     void keepCellEditorThroughReset();
     void reopenCellEditorAfterReset();
+    void showSearch(const QString &text, bool found);
 
     DialogService &dialogs_;
     DataSetModel *model_ = nullptr;
@@ -200,6 +213,7 @@ private:
     IncrementalSearch searchMode_ = IncrementalSearch::NotEditing;
     QString searchText_;
     int searchColumn_ = -1;
+    QTimer *searchPauseTimer_ = nullptr;
     std::vector<int> widths_; // last shown width by column, kept while hidden
     bool syncing_ = false;
     QPointer<QWidget> cellEditor_; // the open cell editor holding its row

@@ -4,9 +4,11 @@
 #include "platform/ui/MonthCalendarPopup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,14 @@ namespace mv {
 
 namespace {
 const QString DateFormat = u"dd.MM.yyyy"_s;
+
+// What is wrong with typed text that is not a date.
+QString dateProblem(const QString &text) {
+    const bool complete = !text.contains(u'_') && !text.contains(u' ');
+    if (complete)
+        return u"Такой даты нет: %1. Исправьте день, месяц или год."_s.arg(text);
+    return u"Дата введена не полностью: %1. Введите дату в виде ДД.ММ.ГГГГ."_s.arg(text);
+}
 } // namespace
 
 DateBox::DateBox(QWidget *parent)
@@ -115,7 +125,10 @@ void DateBox::onTextEdited(const QString &text) {
     // leaves the box: while typing "2024", "20" is not yet the year meant,
     // and a box cleared to type a new date is not yet meant to be empty.
     const QDate typed = parse(text, &ok, false);
-    if (!ok || typed.isNull() || typed == date_)
+    if (!ok || typed.isNull())
+        return;
+    showProblem({});
+    if (typed == date_)
         return;
     date_ = typed;
     Q_EMIT dateChanged(date_);
@@ -125,7 +138,13 @@ void DateBox::onTextEdited(const QString &text) {
 void DateBox::onEditingFinished() {
     bool ok = false;
     const QDate typed = parse(edit_->text(), &ok, true);
-    if (!ok || typed == date_) {
+    if (!ok) {
+        // The typed text stays for correction.
+        showProblem(dateProblem(edit_->displayText()));
+        Q_EMIT invalidTextLeft(problem_);
+        return;
+    }
+    if (typed == date_) {
         showDate();
         return;
     }
@@ -142,9 +161,25 @@ void DateBox::onCalendarAccepted(const QDate &date) {
 }
 
 void DateBox::showDate() {
+    showProblem({});
     const QString shown = text();
     if (edit_->text() != shown || shown.isEmpty())
         edit_->setText(shown);
+}
+
+void DateBox::showProblem(const QString &problem) {
+    if (problem == problem_)
+        return;
+    problem_ = problem;
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Text, problem.isEmpty() ? QApplication::palette(edit_).color(QPalette::Text)
+                                                       : QColor(Qt::red));
+    edit_->setPalette(palette);
+    edit_->setToolTip(problem);
+    if (problem.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), problem, edit_);
 }
 
 } // namespace mv

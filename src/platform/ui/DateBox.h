@@ -15,8 +15,10 @@ class MonthCalendarPopup;
 // calendar (the arrow inside the box, Alt+Down or F4). The signals keep
 // the two ways apart: a handler that must react only to a day picked from
 // the calendar listens to dateAcceptedFromCalendar().
-// Text that is not a whole valid date when the box loses the focus is
-// replaced by the last valid date (or emptied again).
+// Text that is not a whole valid date when the box loses the focus (an
+// impossible day such as 31.02.2020, or a date typed in part) is kept for
+// correction: the box says what is wrong in a tip beside it and shows the
+// text in red, while date() keeps the last valid date.
 class DateBox : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     bool isEmpty() const { return date_.isNull(); }
     // "dd.MM.yyyy", or empty.
     QString text() const;
+    // Whether the box shows typed text that is not a date (see above).
+    bool hasInvalidText() const { return !problem_.isEmpty(); }
+    // What is wrong with the text shown; empty when nothing is.
+    QString problem() const { return problem_; }
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
@@ -52,6 +58,8 @@ Q_SIGNALS:
     void dateEdited(const QDate &date);
     // The user picked a day from the calendar drop-down.
     void dateAcceptedFromCalendar(const QDate &date);
+    // The user left the box with text that is not a date; `problem` says why.
+    void invalidTextLeft(const QString &problem);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,11 +69,13 @@ private:
     void onEditingFinished();
     void onCalendarAccepted(const QDate &date);
     void showDate();
+    void showProblem(const QString &problem);
 
     QLineEdit *edit_;
     QAction *calendarAction_;
     MonthCalendarPopup *popup_;
     QDate date_;
+    QString problem_;
 };
 
 } // namespace mv

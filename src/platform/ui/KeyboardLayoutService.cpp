@@ -1,7 +1,14 @@
 #include "platform/ui/KeyboardLayoutService.h"
 
+#include "platform/ui/CalculatorEdit.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAbstractSpinBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +118,31 @@ void KeyboardLayoutService::attach(QWidget *box, Layout layout) {
 
 void KeyboardLayoutService::attachFollowing(QWidget *box) {
     attachTo(box, std::nullopt);
+}
+
+bool KeyboardLayoutService::isAttached(const QWidget *box) const {
+    return attached_.contains(const_cast<QWidget *>(box));
+}
+
+void KeyboardLayoutService::attachTextBoxesFollowing(QWidget *window) {
+    const auto takesText = [](const QLineEdit *edit) {
+        return edit->validator() == nullptr && edit->inputMask().isEmpty() &&
+               edit->echoMode() == QLineEdit::Normal &&
+               qobject_cast<const CalculatorEdit *>(edit) == nullptr &&
+               qobject_cast<const QAbstractSpinBox *>(edit->parentWidget()) == nullptr;
+    };
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        if (takesText(edit) && !isAttached(edit))
+            attachFollowing(edit);
+    for (QPlainTextEdit *area : window->findChildren<QPlainTextEdit *>())
+        if (!isAttached(area))
+            attachFollowing(area);
+    for (QTextEdit *area : window->findChildren<QTextEdit *>())
+        if (!isAttached(area))
+            attachFollowing(area);
+    for (DataGrid *grid : window->findChildren<DataGrid *>())
+        if (!isAttached(grid))
+            attachFollowing(grid);
 }
 
 void KeyboardLayoutService::attachTo(QWidget *box, std::optional<Layout> layout) {

@@ -64,6 +64,13 @@ public:
     // Typing in `box` follows the active layout; entering it changes none.
     void attachFollowing(QWidget *box);
     void detach(QWidget *box);
+    // Every box of `window` that takes free text — a line edit without a
+    // validator, an input mask or hidden echo, the text of an editable
+    // drop-down, a text area — and every grid (its incremental search)
+    // follows the active layout. Number, date and money boxes are left
+    // alone, and so are boxes attached already.
+    void attachTextBoxesFollowing(QWidget *window);
+    bool isAttached(const QWidget *box) const;
 
     // Whether scan codes are taken as XKB key codes; decided from the
     // platform at construction, settable for tests.

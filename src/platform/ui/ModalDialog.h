@@ -11,7 +11,8 @@ namespace mv {
 // looking frozen):
 //  - the dialog becomes a child window of `opener`'s window (of the active
 //    window when `opener` is null), which the window manager keeps it above;
-//  - it stays on top as well while that window does;
+//  - it stays on top as well while that window, or any other shown window
+//    of the program, does;
 //  - once shown it is raised and activated.
 // The dialog's own parent and window flags are restored when it closes.
 // Returns QDialog::exec()'s result.

@@ -5,6 +5,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
@@ -71,6 +73,15 @@ QString QtDialogService::shownLines(const QString &text) {
 DialogService::Answer QtDialogService::message(Kind kind, const QString &text, Buttons buttons,
                                                QWidget *parent) {
     QMessageBox box(iconOf(kind), title_, shownLines(text), QMessageBox::NoButton);
+    // A box narrower than its title gets the title elided by the window
+    // manager: it is made wide enough for the title in a bold face, with
+    // room for the title bar's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title_) + 120;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     std::vector<std::pair<QAbstractButton *, Answer>> shown;
     for (const Answer answer : answersOf(buttons)) {
         QPushButton *button = nullptr;

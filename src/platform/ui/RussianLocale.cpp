@@ -33,6 +33,25 @@ public:
     }
 };
 
+// Texts of Qt's that its Russian translation leaves in Latin letters: the
+// "OK" of standard buttons (message boxes, the colour and print dialogs).
+// Installed after Qt's own file, so searched before it.
+class LatinQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override {
+        if (qstrcmp(context, "QPlatformTheme") != 0 && qstrcmp(context, "QDialogButtonBox") != 0 &&
+            qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        if (qstrcmp(sourceText, "OK") == 0)
+            return u"ОК"_s;
+        if (qstrcmp(sourceText, "&OK") == 0)
+            return u"&ОК"_s;
+        return {};
+    }
+};
+
 } // namespace
 
 bool installRussian(QCoreApplication &app) {
@@ -41,12 +60,14 @@ bool installRussian(QCoreApplication &app) {
     // Searched after Qt's own file, which is installed later.
     QCoreApplication::installTranslator(new MissingQtTexts(&app));
     auto *translator = new QTranslator(&app);
-    if (!translator->load(russian, u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const bool loaded =
+        translator->load(russian, u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded)
+        QCoreApplication::installTranslator(translator);
+    else
         delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    return true;
+    QCoreApplication::installTranslator(new LatinQtTexts(&app));
+    return loaded;
 }
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,50 @@ TEST_F(DateBoxTest, StartsEmptyAndTypedDatesAreTakenWhenComplete) {
     EXPECT_TRUE(expires->isEmpty());
 }
 
-TEST_F(DateBoxTest, IncompleteOrImpossibleTextGoesBackOnLeaving) {
-    issued->setDate(QDate(2024, 3, 1));
-    typeInto(issued, u"3102202"_s);
-    QTest::keyClicks(issued->lineEdit(), u"4"_s); // 31.02.2024 does not exist
-    expires->setFocus();
-    EXPECT_EQ(issued->date(), QDate(2024, 3, 1));
-    EXPECT_EQ(issued->lineEdit()->text(), u"01.03.2024"_s);
+// Text that is no date is kept on leaving, with what is wrong said beside
+// the box; the date stays the last valid one until the text is corrected.
+TEST_F(DateBoxTest, ImpossibleOrIncompleteTextIsKeptAndExplainedOnLeaving) {
+    struct Case {
+        const char *label;
+        QString typed;
+        QString kept;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"no such day", u"31022020"_s, u"31.02.2020"_s,
+         u"Такой даты нет: 31.02.2020. Исправьте день, месяц или год."_s},
+        {"month 13", u"01132020"_s, u"01.13.2020"_s,
+         u"Такой даты нет: 01.13.2020. Исправьте день, месяц или год."_s},
+        {"year in part", u"0103202"_s, u"01.03.202_"_s,
+         u"Дата введена не полностью: 01.03.202_. Введите дату в виде ДД.ММ.ГГГГ."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        issued->setDate(QDate(2024, 3, 1));
+        issued->setFocus();
+        QSignalSpy edited(issued, &DateBox::dateEdited);
+        QSignalSpy left(issued, &DateBox::invalidTextLeft);
+        typeInto(issued, c.typed);
+        QTest::keyClick(issued->lineEdit(), Qt::Key_Tab);
+        EXPECT_FALSE(issued->lineEdit()->hasFocus());
+        EXPECT_EQ(issued->lineEdit()->displayText(), c.kept);
+        EXPECT_EQ(issued->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(edited.count(), 0);
+        EXPECT_TRUE(issued->hasInvalidText());
+        ASSERT_EQ(left.count(), 1);
+        EXPECT_EQ(left.at(0).at(0).toString(), c.problem);
+        EXPECT_EQ(QToolTip::text(), c.problem);
+        EXPECT_EQ(issued->lineEdit()->toolTip(), c.problem);
+        EXPECT_EQ(issued->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+
+        // Corrected, the date is taken and the warning goes.
+        issued->setFocus();
+        typeInto(issued, u"28022020"_s);
+        EXPECT_EQ(issued->date(), QDate(2020, 2, 28));
+        EXPECT_FALSE(issued->hasInvalidText());
+        EXPECT_TRUE(issued->lineEdit()->toolTip().isEmpty());
+        EXPECT_NE(issued->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+    }
 }
 
 TEST_F(DateBoxTest, EmptyingTheBoxIsAnEdit) {

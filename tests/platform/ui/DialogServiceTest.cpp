@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +146,45 @@ TEST(QtDialogService, IconFollowsTheKind) {
         dialogs.message(c.kind, u"x"_s, Buttons::Ok);
         EXPECT_EQ(shown, c.icon);
     }
+}
+
+// A short message still gets a box wide enough for the program's title,
+// which the window manager would otherwise elide.
+TEST(QtDialogService, ABoxIsWideEnoughForItsTitle) {
+    const QString title = u"\"Лорвена\" - Тармелон: учёт справок-счетов"_s;
+    QtDialogService dialogs(title);
+    int width = 0;
+    int needed = 0;
+    whenBoxShows([&](QMessageBox &box) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(title);
+        width = box.width();
+        box.buttons().front()->click();
+    });
+    dialogs.message(Kind::Information, u"Да"_s, Buttons::Ok);
+    EXPECT_GT(needed, 0);
+    EXPECT_GE(width, needed + 100);
+}
+
+// A question asked before the main window is shown stands in the middle
+// of the screen, not at its corner.
+TEST(QtDialogService, ABoxOverAWindowNotYetShownIsCentredOnTheScreen) {
+    QWidget mainWindow; // created, not shown
+    QtDialogService dialogs(u"\"Лорвена\" - Тармелон"_s);
+    QPoint centre;
+    QPoint screenCentre;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::qWait(50);
+        centre = box->frameGeometry().center();
+        screenCentre = box->screen()->availableGeometry().center();
+        box->close();
+    });
+    dialogs.message(Kind::Confirmation, u"База данных не найдена."_s, Buttons::YesNo, &mainWindow);
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
+        << centre.x() << "," << centre.y() << " against " << screenCentre.x() << "," << screenCentre.y();
 }
 
 TEST(ScriptedDialogService, AnswersFromTheQueueAndRecordsEveryCall) {

@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,62 @@ TEST_F(GridTest, TypingInAReadOnlyColumnSearchesIncrementally) {
 
     EXPECT_FALSE(grid.locateInColumn(3, u"Яковлев"_s));
     EXPECT_EQ(ds->value(u"FIO"_s).toString(), u"Иванов"_s);
+}
+
+// A search can be repeated: a pause in typing ends it, a new one starts
+// below the current row and goes on from the top, and what is searched is
+// shown beside the row.
+TEST(GridSearch, APauseStartsANewSearchThatGoesOnFromTheTop) {
+    const std::unique_ptr<DataSet> ds = test::documents(9); // ..., Иванов, ..., Иванов8
+    DataSource source{ds.get()};
+    ScriptedDialogService dialogs;
+    DataGrid grid{dialogs};
+    auto cols = test::documentColumns();
+    cols[3].readOnly = true;
+    grid.setColumns(cols);
+    grid.setDataSource(&source);
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    grid.setCurrentColumn(3);
+    QSignalSpy shown(&grid, &DataGrid::searchTextChanged);
+    const auto pause = [&] {
+        QTest::qWait(DataGrid::searchPause() + 300);
+        EXPECT_TRUE(grid.searchText().isEmpty());
+    };
+
+    struct Step {
+        QString typed;
+        bool pauseFirst;
+        QString row;
+        QString searched;
+        bool found;
+    };
+    const Step steps[] = {
+        {u"ива"_s, false, u"Иванов"_s, u"ива"_s, true},
+        // Typed on without a pause: the text grows and finds nothing.
+        {u"и"_s, false, u"Иванов"_s, u"иваи"_s, false},
+        {u"ива"_s, true, u"Иванов8"_s, u"ива"_s, true},
+        {u"ива"_s, true, u"Иванов"_s, u"ива"_s, true}, // from the top
+        {u"пет"_s, true, u"Петров"_s, u"пет"_s, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.searched.toStdString());
+        if (step.pauseFirst)
+            pause();
+        test::typeText(&grid, step.typed);
+        EXPECT_EQ(ds->value(u"FIO"_s).toString(), step.row);
+        EXPECT_EQ(QToolTip::text(), step.found ? u"Поиск: "_s + step.searched
+                                               : u"Поиск: "_s + step.searched + u" — не найдено"_s);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.back().at(0).toString(), step.searched);
+        EXPECT_EQ(shown.back().at(1).toBool(), step.found);
+    }
+    pause();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().at(0).toString().isEmpty());
 }
 
 TEST_F(GridTest, PreferredSearchSearchesEditableColumnsToo) {

@@ -1,3 +1,4 @@
+#include "platform/ui/CalculatorDialog.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MonthCalendarPopup.h"
 #include "platform/ui/QtDialogService.h"
@@ -5,10 +6,13 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -114,6 +118,67 @@ TEST_F(RussianText, FileDialogsAndMessageBoxesSpeakRussian) {
     });
     dialogs.message(DialogService::Kind::Information, u"Готово"_s, DialogService::Buttons::Ok);
     EXPECT_EQ(title, u"\"Лорвена\" - Тармелон"_s);
+}
+
+// "ОК" in Cyrillic on every button that says it: Qt's own dialogs and
+// standard buttons (whose Russian translation keeps the Latin word), the
+// message boxes and the calculator.
+TEST_F(RussianText, EveryOkButtonSaysOkInCyrillic) {
+    QtDialogService dialogs(u"\"Лорвена\" - Тармелон"_s);
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"message box",
+         [&] {
+             dialogs.message(DialogService::Kind::Information, u"Готово"_s, DialogService::Buttons::Ok);
+         }},
+        {"colour",
+         [&] {
+             dialogs.chooseColour(Qt::white);
+         }},
+        {"calculator",
+         [] {
+             CalculatorDialog calculator;
+             calculator.exec();
+         }},
+        {"standard message box",
+         [] {
+             QMessageBox box(QMessageBox::Critical, u"zimbrel"_s, u"Ошибка"_s, QMessageBox::Ok);
+             box.exec();
+         }},
+        {"standard buttons",
+         [] {
+             QDialog dialog;
+             auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+             QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+             dialog.exec();
+         }},
+    };
+    for (const auto &[name, open] : cases) {
+        SCOPED_TRACE(name);
+        QStringList texts;
+        bool clicked = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            QAbstractButton *ok = nullptr;
+            for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+                const QString text = QString(button->text()).remove(u'&');
+                texts << text;
+                if (text == u"ОК"_s)
+                    ok = button;
+            }
+            if (ok) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                clicked = true;
+            }
+            if (QApplication::activeModalWidget() == modal)
+                modal->close();
+        });
+        open();
+        EXPECT_TRUE(clicked) << texts.join(u'|').toStdString();
+        for (const QString &text : std::as_const(texts))
+            EXPECT_NE(text.compare(u"OK"_s, Qt::CaseInsensitive), 0)
+                << "a Latin OK among " << texts.join(u'|').toStdString();
+    }
 }
 
 } // namespace
