@@ -8,6 +8,7 @@
 #include "documents/ProdCard.h"
 #include "documents/SprKlient.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/EditScope.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
@@ -281,13 +282,11 @@ void TFInsertSchet::FillTextLists() {
 void TFInsertSchet::AddTextChoice(TextChoiceBox *list) {
     DataSet &texts = dma_.ADOTSprText;
     texts.append();
-    try {
-        texts.setValue(u"Name"_s, Value(list->text()));
-        texts.post();
-    } catch (...) {
+    {
         // A text the database refuses leaves no half-made row behind.
-        texts.cancel();
-        throw;
+        EditScope row(texts);
+        texts.setValue(u"Name"_s, Value(list->text()));
+        row.post();
     }
     texts.requery();
     FillTextLists();

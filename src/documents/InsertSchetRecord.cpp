@@ -4,6 +4,7 @@
 #include "documents/InsertSchet.h"
 #include "documents/PartyCard.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/EditScope.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LookupBox.h"
@@ -229,14 +230,10 @@ void TFInsertSchet::writeRecord(const RowValues &values) {
     } else {
         baza.insert();
     }
-    try {
-        for (const auto &[field, value] : values)
-            baza.setValue(field, value);
-        baza.post();
-    } catch (...) {
-        baza.cancel();
-        throw;
-    }
+    EditScope row(baza);
+    for (const auto &[field, value] : values)
+        baza.setValue(field, value);
+    row.post();
 }
 
 void TFInsertSchet::OpenSprSchet() {

@@ -2,6 +2,7 @@
 
 #include "database/DMAuto.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/EditScope.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guarded.h"
@@ -479,37 +480,33 @@ void TFInsertMat::store() {
             throw DatabaseError(DatabaseError::Kind::RowChanged, rowChangedMessage());
         goods.editLoaded(loadedVersion_);
     }
-    try {
-        for (const MatField &f : fields_) {
-            Value v;
-            switch (f.kind) {
-            case MatFieldKind::Text:
-                if (auto *e = std::get_if<QLineEdit *>(&f.control))
-                    v = Value((*e)->text());
-                else if (auto *t = std::get_if<TextChoiceBox *>(&f.control))
-                    v = Value((*t)->text());
-                else if (auto *c = std::get_if<QComboBox *>(&f.control))
-                    v = Value((*c)->currentText());
-                break;
-            case MatFieldKind::Group: {
-                const QVariant data = std::get<QComboBox *>(f.control)->currentData();
-                v = Value(static_cast<std::int64_t>(data.isValid() ? data.toLongLong() : 0));
-                break;
-            }
-            case MatFieldKind::Date:
-                v = Value(std::get<DateBox *>(f.control)->date());
-                break;
-            case MatFieldKind::Money:
-                v = Value(std::get<MoneyBox *>(f.control)->value());
-                break;
-            }
-            goods.setValue(f.column, v);
+    EditScope row(goods);
+    for (const MatField &f : fields_) {
+        Value v;
+        switch (f.kind) {
+        case MatFieldKind::Text:
+            if (auto *e = std::get_if<QLineEdit *>(&f.control))
+                v = Value((*e)->text());
+            else if (auto *t = std::get_if<TextChoiceBox *>(&f.control))
+                v = Value((*t)->text());
+            else if (auto *c = std::get_if<QComboBox *>(&f.control))
+                v = Value((*c)->currentText());
+            break;
+        case MatFieldKind::Group: {
+            const QVariant data = std::get<QComboBox *>(f.control)->currentData();
+            v = Value(static_cast<std::int64_t>(data.isValid() ? data.toLongLong() : 0));
+            break;
         }
-        goods.post();
-    } catch (...) {
-        goods.cancel();
-        throw;
+        case MatFieldKind::Date:
+            v = Value(std::get<DateBox *>(f.control)->date());
+            break;
+        case MatFieldKind::Money:
+            v = Value(std::get<MoneyBox *>(f.control)->value());
+            break;
+        }
+        goods.setValue(f.column, v);
     }
+    row.post();
 }
 
 void TFInsertMat::enterGoods() {

@@ -1,6 +1,7 @@
 #include "printing/PrintOffsets.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/EditScope.h"
 #include "platform/storage/Database.h"
 #include "platform/ui/DecimalBox.h"
 #include "platform/ui/DialogService.h"
@@ -53,17 +54,13 @@ void writePrintOffsets(DataSet &config, const PrintOffsets &o) {
         config.append();
     else
         config.edit();
-    try {
-        config.setValue(u"TopSchetPage1"_s, Value(Money::fromDouble(o.topSchetPage1)));
-        config.setValue(u"TopSchetPage2"_s, Value(Money::fromDouble(o.topSchetPage2)));
-        config.setValue(u"LeftTranzit"_s, Value(Money::fromDouble(o.leftTranzit)));
-        config.setValue(u"TopPTSPage1"_s, Value(Money::fromDouble(o.topPTSPage1)));
-        config.setValue(u"LeftPTSPage1"_s, Value(Money::fromDouble(o.leftPTSPage1)));
-        config.post();
-    } catch (...) {
-        config.cancel();
-        throw;
-    }
+    EditScope row(config);
+    config.setValue(u"TopSchetPage1"_s, Value(Money::fromDouble(o.topSchetPage1)));
+    config.setValue(u"TopSchetPage2"_s, Value(Money::fromDouble(o.topSchetPage2)));
+    config.setValue(u"LeftTranzit"_s, Value(Money::fromDouble(o.leftTranzit)));
+    config.setValue(u"TopPTSPage1"_s, Value(Money::fromDouble(o.topPTSPage1)));
+    config.setValue(u"LeftPTSPage1"_s, Value(Money::fromDouble(o.leftPTSPage1)));
+    row.post();
 }
 
 TFPrintOffsets::TFPrintOffsets(DialogService &dialogs, DataSet &config, QWidget *parent)

@@ -1,6 +1,6 @@
 // The data set's view of its rows: their order, the filter, the current
-// row and moving it, and searching; DataSet.cpp holds the values, opening
-// and editing.
+// row and moving it, and searching; DataSet.cpp holds the values and
+// opening, DataSetEditing.cpp the editing.
 #include "platform/data/DataSet.h"
 
 #include <QRegularExpression>
