@@ -13,10 +13,14 @@ namespace mv {
 
 QStringList installDefaultTemplates(const QString &folder) {
     QStringList written;
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        throw Error(u"Не удалось создать папку «%1» для шаблонов: проверьте путь и права на запись."_s.arg(
+            QDir::toNativeSeparators(folder)));
     for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
         const QString path = report::resolveFileIgnoringCase(folder, file.fileName);
-        if (QFileInfo::exists(path))
+        // An empty file is no user's edit: a write that a full disk cut off
+        // left it, and it is written again.
+        if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
             continue;
         report::writeTemplateFile(file.layout, path);
         written << file.fileName;

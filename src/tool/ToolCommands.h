@@ -3,11 +3,14 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 namespace mv {
 
 // Runs one morvalis-tool command (`args` without the program name) and
 // returns the process exit code: 0 on success, 1 on a failure (reported on
-// `err`), 2 on a usage error.
+// `err` in Russian; with "--verbose" before the command, the technical
+// detail follows), 2 on a usage error.
 int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // How a NAME=VALUE argument of the `sql` command is bound: DD.MM.YYYY is a
@@ -15,5 +18,9 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 // anything else text.
 class Value;
 Value toolParameterValue(const QString &text);
+// How a NAME:TYPE=VALUE argument is bound: as `type` says ("text", "int",
+// "money", "date"), so that "N:text=001" keeps its zeros. None for a type
+// not known or a value that is not of it.
+std::optional<Value> typedToolParameterValue(const QString &type, const QString &text);
 
 } // namespace mv

@@ -1,5 +1,7 @@
 #include "platform/storage/Database.h"
 
+#include <QRegularExpression>
+
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/storage/SqlCipherDatabase.h"
 
@@ -38,6 +40,14 @@ void feed(ResultSet rs, RowSink &sink) {
 }
 
 } // namespace
+
+StatementNature Database::describe(const QString &jetSql, const Params &params) {
+    (void)params;
+    static const QRegularExpression query(uR"(^\s*\(*\s*(select|with)\b)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const bool rows = query.match(jetSql).hasMatch();
+    return {.writes = !rows, .returnsRows = rows};
+}
 
 void Database::readTableInto(const QString &table, RowSink &sink) {
     feed(readTable(table), sink);
