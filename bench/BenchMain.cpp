@@ -1,7 +1,5 @@
 #include "BenchSupport.h"
 
-#include "BenchSupport.h"
-
 #include <QApplication>
 
 #include <benchmark/benchmark.h>

@@ -98,7 +98,7 @@ void fillGoods(Database &db) {
 const QString &generatedDatabase() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString file = dir.filePath(u"Morvalis.mde"_s);
+        QString file = dir.filePath(u"Morvalis.mde"_s);
         std::unique_ptr<Database> db = createNewDatabase(file, QString::fromUtf16(Password));
         Transaction transaction(*db);
         fillDocuments(*db);
@@ -201,7 +201,7 @@ double storedRowBytes(const QString &path, const char *table) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER: {
                 const std::int64_t v = sqlite3_column_int64(stmt, c);
-                const std::uint64_t m = static_cast<std::uint64_t>(v < 0 ? ~v : v);
+                const auto m = static_cast<std::uint64_t>(v < 0 ? ~v : v);
                 bytes += (v == 0 || v == 1)   ? 0
                          : m < 0x80           ? 1
                          : m < 0x8000         ? 2

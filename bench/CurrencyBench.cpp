@@ -21,7 +21,7 @@ namespace {
 const QString &recalculationDatabase() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString file = dir.filePath(u"Recalc.mde"_s);
+        QString file = dir.filePath(u"Recalc.mde"_s);
         if (!QFile::copy(generatedDatabase(), file))
             throw std::runtime_error("cannot copy the generated database");
         std::unique_ptr<Database> db =

@@ -67,7 +67,7 @@ void BM_PlainLoop_CopyGoodsValues(benchmark::State &state) {
             values.reserve(fields.size() + 1);
             for (const int f : fields)
                 values.push_back(table.valueAt(row, f));
-            values.push_back(Value(Money()));
+            values.emplace_back(Money());
             rows.push_back(std::move(values));
         }
         benchmark::DoNotOptimize(rows.data());

@@ -1,56 +1,63 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (checks in .clang-tidy) on our C++ files, with the compile
-# commands of a configured and built build folder (generated sources exist).
+# Runs clang-tidy (checks in .clang-tidy) on our C++ code, with the compile
+# commands of a configured and built build folder (generated sources and the
+# compiler's dependency lists exist).
 #
-#   bash scripts/tidy.sh BUILD_DIR [all]
+#   bash scripts/tidy.sh BUILD_DIR [all|COMMIT]
 #
-# By default it checks the files the last commit changed (for a merge, all
-# it brought in) and the uncommitted ones, with the sources beside changed
-# headers; `all` or MORVALIS_TIDY_BASE=all checks every file, and
-# MORVALIS_TIDY_BASE=<commit> every file changed since that commit.
+# By default it checks what changed since the last commit CI passed on: the
+# merge base of HEAD and the commit named in .ci/last-green, plus uncommitted
+# and untracked files. A unit is checked when it compiles a changed file or
+# includes a changed header, directly or not. `all` (or MORVALIS_TIDY_BASE=all)
+# checks every unit; a commit (or MORVALIS_TIDY_BASE=<commit>) what changed
+# since that commit. Where the base cannot be found (a shallow clone), every
+# unit is checked.
+#
+# The units are those of the build: in a unity build, a batch of files is one
+# unit, so the Qt headers are read once per batch and not once per file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-base=${2:-${MORVALIS_TIDY_BASE:-HEAD~1}}
 cd "$root"
+base=${2:-${MORVALIS_TIDY_BASE:-}}
 
 if ! command -v clang-tidy >/dev/null; then
     echo "clang-tidy is missing (bash scripts/install-deps.sh installs it)" >&2
     exit 1
 fi
 
-# The compile commands without the precompiled header: clang cannot read
-# GCC's, and every file must build without it anyway.
+if [ -z "$base" ]; then
+    green=$(head -n1 .ci/last-green 2>/dev/null || true)
+    if [ -n "$green" ] && git rev-parse -q --verify "$green^{commit}" >/dev/null; then
+        base=$(git merge-base HEAD "$green")
+    else
+        base=all
+    fi
+elif [ "$base" != all ] && ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+    base=all
+fi
+
 db="$build/tidy"
 mkdir -p "$db"
-sed -E 's/ -Winvalid-pch//g; s/ -include [^ ]*cmake_pch\.hxx//g' "$build/compile_commands.json" >"$db/compile_commands.json"
-
-tracked() { git ls-files -- 'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp'; }
 if [ "$base" = all ]; then
-    files=$(tracked)
+    echo "clang-tidy: every unit"
+    which=all
 else
-    if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
-        changed=$(tracked) # no such commit (a clone of one commit): all files
-    else
-        changed=$( (git diff --name-only "$base" -- src tests bench; git ls-files --others --exclude-standard -- src tests bench) | sort -u)
-    fi
-    files=$(for f in $changed; do
-        case "$f" in
-            *.cpp) [ -f "$f" ] && echo "$f" ;;
-            *.h) [ -f "${f%.h}.cpp" ] && echo "${f%.h}.cpp" ;;
-        esac
-    done | sort -u)
+    echo "clang-tidy: what changed since $(git log -1 --format='%h %s' "$base")"
+    which="$db/changed.txt"
+    (git diff --name-only "$base"; git ls-files --others --exclude-standard) | sort -u | sed "s|^|$root/|" >"$which"
 fi
-# Only files the build compiles (a file of a disabled part has no command).
-files=$(for f in $files; do grep -qF "\"file\": \"$root/$f\"" "$db/compile_commands.json" && echo "$f"; done || true)
-if [ -z "$files" ]; then
+mapfile -t units < <(python3 "$root/scripts/tidy-units.py" "$build" "$db" "$root" "$which")
+if [ ${#units[@]} -eq 0 ]; then
     echo "clang-tidy: no changed C++ files to check"
     exit 0
 fi
-count=$(echo "$files" | wc -l)
-echo "clang-tidy: checking $count files"
+echo "clang-tidy: checking ${#units[@]} units"
 status=0
-echo "$files" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet >"$db/findings.txt" 2>&1 || status=$?
+# A unity batch includes its files, which is what this check is against.
+printf '%s\n' "${units[@]}" |
+    xargs -P "$(nproc)" -n 1 clang-tidy -p "$db" --quiet --checks=-bugprone-suspicious-include \
+        >"$db/findings.txt" 2>&1 || status=$?
 # Without clang's counts of the warnings it hid (those of other checks and
 # of headers that are not ours).
 grep -v -E '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$' "$db/findings.txt" || true

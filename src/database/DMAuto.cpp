@@ -60,8 +60,10 @@ void refuseOlderVersion(Database &db) {
 } // namespace
 
 TDMA::TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject *parent)
-    : QObject(parent), programDir_(std::move(programDir)), ui_(std::move(ui)),
-      password_(std::move(password)) {
+    : TDMA(DataFolderPlaces{std::move(programDir), {}, {}}, std::move(ui), std::move(password), parent) {}
+
+TDMA::TDMA(DataFolderPlaces places, Ui ui, std::function<QString()> password, QObject *parent)
+    : QObject(parent), places_(std::move(places)), ui_(std::move(ui)), password_(std::move(password)) {
     configureDataSets();
     connect(&DSBaza, &DataSource::dataChanged, this, [this] { DSBazaDataChange(); });
     connect(&DSMat, &DataSource::dataChanged, this, [this] { DSMatDataChange(); });
@@ -183,18 +185,11 @@ void TDMA::DSMatDataChange() {
 }
 
 QString TDMA::dataIniPath() const {
-    return QDir(programDir_).filePath(u"Data/Data.ini"_s);
+    return QDir(dataDir_.isEmpty() ? chosenDataFolder(places_) : dataDir_).filePath(u"Data.ini"_s);
 }
 
 void TDMA::locateDataFolder() {
-    if (!QFileInfo(programDir_).isDir())
-        throw InOutError(
-            u"Ошибка ввода-вывода: нет папки программы «%1»"_s.arg(QDir::toNativeSeparators(programDir_)));
-    const QFileInfo data(QDir(programDir_).filePath(u"Data"_s));
-    if (!data.isDir())
-        throw InOutError(u"Ошибка ввода-вывода: нет папки данных «%1»"_s.arg(
-            QDir::toNativeSeparators(data.absoluteFilePath())));
-    dataDir_ = data.canonicalFilePath();
+    dataDir_ = prepareDataFolder(places_, password_);
 }
 
 void TDMA::ReadIniFile_Conf() {

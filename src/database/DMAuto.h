@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DataFolder.h"
 #include "platform/data/ChangeFeed.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -48,6 +49,9 @@ public:
     // `programDir` is the folder that holds the program; its subfolder
     // "Data" is the data folder. `password` gives the database password.
     TDMA(QString programDir, Ui ui, std::function<QString()> password, QObject *parent = nullptr);
+    // The data folder by the full rule: "Data" beside the program when it is
+    // there, else the per-user folder, made ready on the way.
+    TDMA(DataFolderPlaces places, Ui ui, std::function<QString()> password, QObject *parent = nullptr);
     ~TDMA() override;
 
     void DataModuleCreate();
@@ -74,7 +78,7 @@ public:
     // The statement object on the connection.
     std::int64_t ADOCommand(const QString &jetSql, const Params &params = {});
 
-    // Full path of Data.ini in the data folder beside the program.
+    // Full path of Data.ini in the data folder.
     QString dataIniPath() const;
 
     // Table objects and their data sources, in the order they are opened.
@@ -177,7 +181,7 @@ private:
     void closeAll();
     void startChangeFeed();
 
-    QString programDir_;
+    DataFolderPlaces places_;
     Ui ui_;
     std::function<QString()> password_;
     QString dataDir_;

@@ -40,8 +40,8 @@ public:
 
     DirectoryWindow(DialogService &dialogs, DataSource &source, Design design, QWidget *parent = nullptr);
 
-    DataGrid *DBGrid1() const { return grid_; }
-    QMenuBar *MainMenu1() const { return menu_; }
+    DataGrid *grid() const { return grid_; }
+    QMenuBar *menuBar() const { return menu_; }
     QAction *addAction() const { return add_; }       // null without "Добавить"
     QAction *deleteAction() const { return delete_; } // null without a menu
     QAction *closeAction() const { return close_; }

@@ -15,9 +15,9 @@ class TFInsertSprav : public QDialog {
 public:
     explicit TFInsertSprav(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1() const { return edit_; }
-    QPushButton *BitBtn1() const { return ok_; }     // "Ввести"
-    QPushButton *BitBtn2() const { return cancel_; } // "Отменить"
+    QLineEdit *nameEdit() const { return edit_; }
+    QPushButton *enterButton() const { return ok_; }      // "Ввести"
+    QPushButton *cancelButton() const { return cancel_; } // "Отменить"
     QString text() const;
 
 protected:

@@ -20,10 +20,10 @@ class TFInsertSpravWithKod : public QDialog {
 public:
     explicit TFInsertSpravWithKod(QWidget *parent = nullptr);
 
-    IntegerBox *RxCalcEdit1() const { return code_; } // whole numbers only
-    QLineEdit *Edit1() const { return edit_; }
-    QPushButton *BitBtn1() const { return ok_; }     // "Ввести"
-    QPushButton *BitBtn2() const { return cancel_; } // "Отменить"
+    IntegerBox *codeBox() const { return code_; } // whole numbers only
+    QLineEdit *nameEdit() const { return edit_; }
+    QPushButton *enterButton() const { return ok_; }      // "Ввести"
+    QPushButton *cancelButton() const { return cancel_; } // "Отменить"
 
     void setCode(qint64 code);
     // Nothing when the user emptied the code box.

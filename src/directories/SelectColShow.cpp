@@ -88,15 +88,15 @@ TFSelectColShow::TFSelectColShow(QWidget *parent) : QDialog(parent) {
     auto *headingLayout = new QHBoxLayout(heading);
     headingLayout->setContentsMargins(4, 2, 2, 2);
     headingLayout->setSpacing(1);
-    Panel1 = new QLabel(heading);
-    QFont bold = Panel1->font();
+    headingLabel = new QLabel(heading);
+    QFont bold = headingLabel->font();
     bold.setBold(true);
-    Panel1->setFont(bold);
-    headingLayout->addWidget(Panel1, 1);
-    SpeedButton1 = markButton(heading, Mark::All, u"Выбрать все"_s);
-    SpeedButton2 = markButton(heading, Mark::None, u"Отменить все"_s);
-    SpeedButton3 = markButton(heading, Mark::Invert, u"Инвертировать выбор"_s);
-    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+    headingLabel->setFont(bold);
+    headingLayout->addWidget(headingLabel, 1);
+    selectAllButton = markButton(heading, Mark::All, u"Выбрать все"_s);
+    unselectAllButton = markButton(heading, Mark::None, u"Отменить все"_s);
+    invertButton = markButton(heading, Mark::Invert, u"Инвертировать выбор"_s);
+    for (QToolButton *button : {selectAllButton, unselectAllButton, invertButton}) {
         QPalette buttonPalette = button->palette();
         buttonPalette.setColor(QPalette::Button, palette().color(QPalette::Button));
         button->setPalette(buttonPalette);
@@ -104,51 +104,51 @@ TFSelectColShow::TFSelectColShow(QWidget *parent) : QDialog(parent) {
         headingLayout->addWidget(button);
     }
 
-    CheckListBox1 = new QListWidget(this);
+    columnList = new QListWidget(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(heading);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(columnList, 1);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SelectAll(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { UnselectAll(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { InvertSelection(); });
+    connect(selectAllButton, &QToolButton::clicked, this, [this] { SelectAll(); });
+    connect(unselectAllButton, &QToolButton::clicked, this, [this] { UnselectAll(); });
+    connect(invertButton, &QToolButton::clicked, this, [this] { InvertSelection(); });
 }
 
 void TFSelectColShow::setHeading(const QString &text) {
-    Panel1->setText(text);
+    headingLabel->setText(text);
 }
 
 QString TFSelectColShow::heading() const {
-    return Panel1->text();
+    return headingLabel->text();
 }
 
 void TFSelectColShow::clearItems() {
-    CheckListBox1->clear();
+    columnList->clear();
 }
 
 void TFSelectColShow::addItem(const QString &text, bool checked) {
-    auto *item = new QListWidgetItem(text, CheckListBox1);
+    auto *item = new QListWidgetItem(text, columnList);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int TFSelectColShow::count() const {
-    return CheckListBox1->count();
+    return columnList->count();
 }
 
 QString TFSelectColShow::itemText(int index) const {
-    return CheckListBox1->item(index)->text();
+    return columnList->item(index)->text();
 }
 
 bool TFSelectColShow::isChecked(int index) const {
-    return CheckListBox1->item(index)->checkState() == Qt::Checked;
+    return columnList->item(index)->checkState() == Qt::Checked;
 }
 
 void TFSelectColShow::setChecked(int index, bool checked) {
-    CheckListBox1->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    columnList->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<ColumnCheck> TFSelectColShow::checks() const {

@@ -48,11 +48,11 @@ public:
     void UnselectAll();
     void InvertSelection();
 
-    QLabel *Panel1 = nullptr; // the heading line
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QListWidget *CheckListBox1 = nullptr;
+    QLabel *headingLabel = nullptr; // the heading line
+    QToolButton *selectAllButton = nullptr;
+    QToolButton *unselectAllButton = nullptr;
+    QToolButton *invertButton = nullptr;
+    QListWidget *columnList = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -252,7 +252,7 @@ void TFSprAdress::AddClick(Level level) {
     entry_.setWindowTitle(QString::fromUtf16(d.prompt));
     entry_.setCodeReadOnly(false);
     entry_.setCode(0);
-    entry_.Edit1()->clear();
+    entry_.nameEdit()->clear();
     if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     DataSet &ds = table(level);
@@ -278,7 +278,7 @@ void TFSprAdress::EditClick(Level level) {
     entry_.setWindowTitle(QString::fromUtf16(d.prompt));
     entry_.setCodeReadOnly(false);
     entry_.setCode(ds.value(QString::fromUtf16(d.codeField)).toInt());
-    entry_.Edit1()->setText(ds.value(QString::fromUtf16(d.nameField)).toString());
+    entry_.nameEdit()->setText(ds.value(QString::fromUtf16(d.nameField)).toString());
     if (execAbove(entry_, this) != QDialog::Accepted || entry_.text().isEmpty())
         return;
     const bool stored = guarded(dialogs_, this, [&] {

@@ -29,11 +29,10 @@ DirectoryWindow::Design makesDesign() {
 
 TFSprMat::TFSprMat(DialogService &dialogs, TDMA &dm, TFInsertSpravWithKod &entry, QWidget *parent)
     : DirectoryWindow(dialogs, dm.DSSprModel, makesDesign(), parent), dm_(dm), entry_(entry) {
-    DataGrid *grid = DBGrid1();
     // A double-click chooses the make instead of opening a cell editor;
     // typing, F2 and Enter still edit.
-    grid->setMouseOpensEditor(false);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    grid()->setMouseOpensEditor(false);
+    connect(grid(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             accept();
     });

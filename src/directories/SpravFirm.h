@@ -24,7 +24,7 @@ public:
     // unknown field.
     DbEdit *edit(const QString &field) const { return edits_.value(field); }
     DbDateEdit *dateEdit(const QString &field) const { return dates_.value(field); }
-    QPushButton *BitBtn1() const { return save_; } // "Сохранить"
+    QPushButton *saveButton() const { return save_; } // "Сохранить"
 
     // "Сохранить": puts the record into edit, stores it and closes the form.
     // A record the database refuses is shown and the form stays open.

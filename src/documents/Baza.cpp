@@ -149,14 +149,12 @@ std::vector<DataGridColumn> bazaGridColumns() {
     return columns;
 }
 
-QString bazaGridIniPath(const QString &programDir) {
-    return QDir(programDir).filePath(u"Data/BazaGrid.ini"_s);
+QString bazaGridIniPath(const QString &dataDir) {
+    return QDir(dataDir).filePath(u"BazaGrid.ini"_s);
 }
 
-TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
-               QWidget *parent)
-    : QMainWindow(parent), dma_(dma), dialogs_(dialogs), chooser_(chooser),
-      programDir_(std::move(programDir)) {
+TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString dataDir, QWidget *parent)
+    : QMainWindow(parent), dma_(dma), dialogs_(dialogs), chooser_(chooser), dataDir_(std::move(dataDir)) {
     setObjectName(u"FBaza"_s);
     setWindowTitle(u"Учёт справок-счетов"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -166,51 +164,51 @@ TFBaza::TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QStr
 TFBaza::~TFBaza() = default;
 
 void TFBaza::buildWidgets() {
-    N1 = menuBar()->addAction(u"Выбор"_s);
-    N2 = menuBar()->addAction(u"Удалить"_s);
-    N2->setShortcut(QKeySequence(Qt::Key_F8));
-    N2->setShortcutContext(Qt::WindowShortcut);
-    N4 = menuBar()->addAction(u"Закрыть"_s);
+    chooseColumnsAction = menuBar()->addAction(u"Выбор"_s);
+    deleteDocumentAction = menuBar()->addAction(u"Удалить"_s);
+    deleteDocumentAction->setShortcut(QKeySequence(Qt::Key_F8));
+    deleteDocumentAction->setShortcutContext(Qt::WindowShortcut);
+    closeAction = menuBar()->addAction(u"Закрыть"_s);
     // The shortcut works from the grid even when the menu bar does not show it.
-    addAction(N2);
+    addAction(deleteDocumentAction);
 
     auto *central = new QWidget(this);
-    DBGridEh1 = new DataGrid(dialogs_, central);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(&dma_.DSBaza);
-    DBGridEh1->setDesignRowHeight(DesignRowHeight);
-    DBGridEh1->setColumns(bazaGridColumns());
-    DBGridEh1->setFrozenColumnCount(3);
-    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid = new DataGrid(dialogs_, central);
+    grid->setObjectName(u"DBGridEh1"_s);
+    grid->setDataSource(&dma_.DSBaza);
+    grid->setDesignRowHeight(DesignRowHeight);
+    grid->setColumns(bazaGridColumns());
+    grid->setFrozenColumnCount(3);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Editing stays permitted, but neither the Insert key nor a mouse click
     // may start it: only typing into a cell edits (that is how a document is
     // annulled). A new row past the end is dropped by the data module's guard.
-    DBGridEh1->setInsertKeyInserts(false);
-    DBGridEh1->setMouseOpensEditor(false);
-    DBGridEh1->installEventFilter(this);
-    DBGridEh1->viewport()->installEventFilter(this);
-    DBGridEh1->frozenView()->viewport()->installEventFilter(this);
+    grid->setInsertKeyInserts(false);
+    grid->setMouseOpensEditor(false);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    grid->frozenView()->viewport()->installEventFilter(this);
 
     auto *bottom = new QWidget(central);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(6, 4, 6, 4);
-    Label1 = new QLabel(u"Поиск по колонке, на которой установлен курсор"_s, bottom);
-    Edit1 = new QLineEdit(bottom);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setMinimumWidth(200);
-    BitBtn1 = new QPushButton(bottom);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setIcon(magnifierIcon());
-    BitBtn1->setFixedSize(28, 24);
-    bottomLayout->addWidget(Label1);
-    bottomLayout->addWidget(Edit1);
-    bottomLayout->addWidget(BitBtn1);
+    searchLabel = new QLabel(u"Поиск по колонке, на которой установлен курсор"_s, bottom);
+    searchEdit = new QLineEdit(bottom);
+    searchEdit->setObjectName(u"Edit1"_s);
+    searchEdit->setMinimumWidth(200);
+    searchButton = new QPushButton(bottom);
+    searchButton->setObjectName(u"BitBtn1"_s);
+    searchButton->setIcon(magnifierIcon());
+    searchButton->setFixedSize(28, 24);
+    bottomLayout->addWidget(searchLabel);
+    bottomLayout->addWidget(searchEdit);
+    bottomLayout->addWidget(searchButton);
     bottomLayout->addStretch(1);
 
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(grid, 1);
     layout->addWidget(bottom);
     setCentralWidget(central);
     resize(900, 600);
@@ -220,13 +218,13 @@ void TFBaza::buildWidgets() {
             guarded(dialogs_, this, [this, member] { (this->*member)(); });
         };
     };
-    connect(N1, &QAction::triggered, this, handler(&TFBaza::N1Click));
-    connect(N2, &QAction::triggered, this, handler(&TFBaza::N2Click));
-    connect(N4, &QAction::triggered, this, handler(&TFBaza::N4Click));
-    connect(BitBtn1, &QPushButton::clicked, this, handler(&TFBaza::BitBtn1Click));
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, handler(&TFBaza::DBGridEh1DblClick));
-    connect(DBGridEh1->frozenView(), &QAbstractItemView::doubleClicked, this,
-            handler(&TFBaza::DBGridEh1DblClick));
+    connect(chooseColumnsAction, &QAction::triggered, this, handler(&TFBaza::chooseColumns));
+    connect(deleteDocumentAction, &QAction::triggered, this, handler(&TFBaza::deleteDocument));
+    connect(closeAction, &QAction::triggered, this, handler(&TFBaza::closeWindow));
+    connect(searchButton, &QPushButton::clicked, this, handler(&TFBaza::searchInColumn));
+    connect(grid, &QAbstractItemView::doubleClicked, this, handler(&TFBaza::openCurrentDocument));
+    connect(grid->frozenView(), &QAbstractItemView::doubleClicked, this,
+            handler(&TFBaza::openCurrentDocument));
 }
 
 void TFBaza::openFromMain() {
@@ -237,82 +235,81 @@ void TFBaza::openFromMain() {
     activateWindow();
 }
 
-void TFBaza::BitBtn1Click() {
-    DataSet *ds = DBGridEh1->dataSet();
-    const int column = DBGridEh1->currentColumn();
+void TFBaza::searchInColumn() {
+    DataSet *ds = grid->dataSet();
+    const int column = grid->currentColumn();
     bool found = false;
     if (ds && ds->isActive() && column >= 0) {
-        const QString field = DBGridEh1->columns().at(static_cast<std::size_t>(column)).field;
-        found =
-            ds->fieldIndex(field) >= 0 && ds->locate(field, {Value(Edit1->text())}, LocateOption::PartialKey);
+        const QString field = grid->columns().at(static_cast<std::size_t>(column)).field;
+        found = ds->fieldIndex(field) >= 0 &&
+                ds->locate(field, {Value(searchEdit->text())}, LocateOption::PartialKey);
     }
     if (found)
-        DBGridEh1->setFocus();
+        grid->setFocus();
     else
         dialogs_.message(DialogService::Kind::Information, u"Не найдено"_s, DialogService::Buttons::Yes,
                          this);
 }
 
-void TFBaza::N1Click() {
+void TFBaza::chooseColumns() {
     chooser_.setHeading(u" База докумен."_s);
     chooser_.clearItems();
     QStringList titles;
     std::vector<bool> visible;
-    for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c) {
-        titles << DBGridEh1->columnTitle(c);
-        visible.push_back(DBGridEh1->isColumnVisible(c));
+    for (int c = 0; c < grid->gridColumnCount(); ++c) {
+        titles << grid->columnTitle(c);
+        visible.push_back(grid->isColumnVisible(c));
         chooser_.addItem(titles.back(), visible.back());
     }
     execAbove(chooser_, this);
     visible = columnVisibilityFromChecks(titles, std::move(visible), chooser_.checks());
-    for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c)
-        DBGridEh1->setColumnVisible(c, visible[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < grid->gridColumnCount(); ++c)
+        grid->setColumnVisible(c, visible[static_cast<std::size_t>(c)]);
 }
 
-void TFBaza::N2Click() {
-    DBGridEh1->deleteCurrent(u"Удалить?"_s);
+void TFBaza::deleteDocument() {
+    grid->deleteCurrent(u"Удалить?"_s);
 }
 
-void TFBaza::N4Click() {
+void TFBaza::closeWindow() {
     close();
 }
 
-void TFBaza::DBGridEh1DblClick() {
+void TFBaza::openCurrentDocument() {
     if (openForChange_)
         openForChange_();
 }
 
-void TFBaza::DBGridEh1KeyDown(int key) {
+void TFBaza::onGridKeyDown(int key) {
     if (key == Qt::Key_Insert)
-        DBGridEh1->setEditingEnabled(false);
+        grid->setEditingEnabled(false);
 }
 
-void TFBaza::DBGridEh1KeyUp() {
-    DBGridEh1->setEditingEnabled(true);
+void TFBaza::onGridKeyUp() {
+    grid->setEditingEnabled(true);
 }
 
-void TFBaza::DBGridEh1MouseDown() {
-    DBGridEh1->setEditingEnabled(false);
+void TFBaza::onGridMouseDown() {
+    grid->setEditingEnabled(false);
 }
 
-void TFBaza::DBGridEh1MouseUp() {
-    DBGridEh1->setEditingEnabled(true);
+void TFBaza::onGridMouseUp() {
+    grid->setEditingEnabled(true);
 }
 
-void TFBaza::Button1Click() {
-    IniFile ini(bazaGridIniPath(programDir_));
-    DBGridEh1->saveLayout(ini, LayoutSection);
-    DBGridEh1->saveRowHeight(ini, RowSection, RowKey);
+void TFBaza::saveGridLayout() {
+    IniFile ini(bazaGridIniPath(dataDir_));
+    grid->saveLayout(ini, LayoutSection);
+    grid->saveRowHeight(ini, RowSection, RowKey);
 }
 
-void TFBaza::Button2Click() {
+void TFBaza::restoreGridLayout() {
     // The design first, so that whatever the file lacks or holds damaged
     // takes its designed value.
-    DBGridEh1->resetLayout();
-    const IniFile ini(bazaGridIniPath(programDir_));
-    DBGridEh1->restoreLayout(ini, LayoutSection);
-    if (DBGridEh1->restoreRowHeight(ini, RowSection, RowKey, DefaultRowHeight) ==
-        IniFile::IntStatus::NotAnInteger)
+    grid->resetLayout();
+    const IniFile ini(bazaGridIniPath(dataDir_));
+    grid->restoreLayout(ini, LayoutSection);
+    if (grid->restoreRowHeight(ini, RowSection, RowKey, DefaultRowHeight) == IniFile::IntStatus::NotAnInteger)
         dialogs_.showError(
             u"«%1» не является допустимым целым числом"_s.arg(ini.readString(RowSection, RowKey)), this);
 }
@@ -320,11 +317,11 @@ void TFBaza::Button2Click() {
 void TFBaza::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        guarded(dialogs_, this, [this] { Button2Click(); });
+        guarded(dialogs_, this, [this] { restoreGridLayout(); });
 }
 
 void TFBaza::closeEvent(QCloseEvent *event) {
-    guarded(dialogs_, this, [this] { Button1Click(); });
+    guarded(dialogs_, this, [this] { saveGridLayout(); });
     QMainWindow::closeEvent(event);
 }
 
@@ -340,19 +337,19 @@ void TFBaza::changeEvent(QEvent *event) {
 bool TFBaza::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == DBGridEh1)
-            DBGridEh1KeyDown(static_cast<QKeyEvent *>(event)->key());
+        if (watched == grid)
+            onGridKeyDown(static_cast<QKeyEvent *>(event)->key());
         break;
     case QEvent::KeyRelease:
-        if (watched == DBGridEh1)
-            DBGridEh1KeyUp();
+        if (watched == grid)
+            onGridKeyUp();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        DBGridEh1MouseDown();
+        onGridMouseDown();
         break;
     case QEvent::MouseButtonRelease:
-        DBGridEh1MouseUp();
+        onGridMouseUp();
         break;
     default:
         break;

@@ -23,8 +23,8 @@ class TFSelectColShow;
 // The designed columns of the document register, in their order: fields,
 // two-level titles, widths, colours, sortable titles and editors.
 std::vector<DataGridColumn> bazaGridColumns();
-// The register's layout file: "Data/BazaGrid.ini" under the program folder.
-QString bazaGridIniPath(const QString &programDir);
+// The register's layout file: "BazaGrid.ini" in the data folder.
+QString bazaGridIniPath(const QString &dataDir);
 
 // The register of certificate-invoices ("Учёт справок-счетов") over the
 // data module's `Baza` table object. Created once, only shown and hidden;
@@ -34,7 +34,7 @@ QString bazaGridIniPath(const QString &programDir);
 class TFBaza : public QMainWindow {
     Q_OBJECT
 public:
-    TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString programDir,
+    TFBaza(TDMA &dma, DialogService &dialogs, TFSelectColShow &chooser, QString dataDir,
            QWidget *parent = nullptr);
     ~TFBaza() override;
 
@@ -49,25 +49,25 @@ public:
     void openFromMain();
 
     // Handlers.
-    void BitBtn1Click(); // search in the selected column
-    void N1Click();      // choose the columns shown
-    void N2Click();      // delete the current document
-    void N4Click();      // close (hide)
-    void DBGridEh1DblClick();
-    void DBGridEh1KeyDown(int key);
-    void DBGridEh1KeyUp();
-    void DBGridEh1MouseDown();
-    void DBGridEh1MouseUp();
-    void Button1Click(); // save the layout
-    void Button2Click(); // restore the layout
+    void searchInColumn(); // search in the selected column
+    void chooseColumns();  // choose the columns shown
+    void deleteDocument(); // delete the current document
+    void closeWindow();    // close (hide)
+    void openCurrentDocument();
+    void onGridKeyDown(int key);
+    void onGridKeyUp();
+    void onGridMouseDown();
+    void onGridMouseUp();
+    void saveGridLayout();    // into BazaGrid.ini
+    void restoreGridLayout(); // from BazaGrid.ini over the design
 
-    DataGrid *DBGridEh1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N4 = nullptr;
+    DataGrid *grid = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QPushButton *searchButton = nullptr;
+    QLabel *searchLabel = nullptr;
+    QAction *chooseColumnsAction = nullptr;
+    QAction *deleteDocumentAction = nullptr;
+    QAction *closeAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,7 +81,7 @@ private:
     TDMA &dma_;
     DialogService &dialogs_;
     TFSelectColShow &chooser_;
-    QString programDir_;
+    QString dataDir_;
     std::function<QWidget *()> editorWindow_;
     std::function<void()> openForChange_;
 };

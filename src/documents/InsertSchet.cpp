@@ -83,7 +83,7 @@ TFInsertSchet::PartyLinks TFInsertSchet::party(Party which) const {
 
 void TFInsertSchet::connectHandlers() {
     EditorWidgets &w = *w_;
-    connect(w.BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    connect(w.closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(w.BitBtnOffsets, &QPushButton::clicked, this, &TFInsertSchet::calibrationRequested);
     connect(w.TimerCheckKeyBoardLang, &QTimer::timeout, this, &TFInsertSchet::CheckKeyBoardLang);
     connect(w.DateTranzit, &DateBox::dateAcceptedFromCalendar, this, &TFInsertSchet::DateTranzitAccepted);
@@ -91,16 +91,20 @@ void TFInsertSchet::connectHandlers() {
             [this] { guarded([this] { ModelEllipsisClick(); }); });
     connect(w.Model, &LookupBox::minusClicked, this, &TFInsertSchet::ModelMinusClick);
     connect(w.Creator, &LookupBox::minusClicked, this, &TFInsertSchet::CreatorMinusClick);
-    connect(w.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(w.pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
-            TabSheet2Show();
+            onTransitTabShown();
         else if (index == 2)
-            TabSheet3Show();
+            onPtsTabShown();
     });
 
     const std::pair<QToolButton *, TextChoiceBox *> adders[] = {
-        {w.SpeedButton1, w.PTSVidan},  {w.SpeedButton2, w.NameDocVladel}, {w.SpeedButton3, w.VidanDocVladel},
-        {w.SpeedButton4, w.VidanGBDD}, {w.SpeedButton5, w.Otv},           {w.SpeedButton6, w.SnatSUcheta},
+        {w.addPtsIssuer, w.PTSVidan},
+        {w.addOwnershipDocument, w.NameDocVladel},
+        {w.addOwnershipIssuer, w.VidanDocVladel},
+        {w.addRegistrationIssuer, w.VidanGBDD},
+        {w.addOfficial, w.Otv},
+        {w.addDeregistrationMark, w.SnatSUcheta},
     };
     for (const auto &[button, list] : adders) {
         button->setText(u"+"_s);
@@ -124,8 +128,10 @@ void TFInsertSchet::connectHandlers() {
             contextTarget_ = box;
             w_->Contexts->exec(box->mapToGlobal(pos));
         });
-    connect(w.N3, &QAction::triggered, this, [this] { ContextItemClick(w_->N3->text()); });
-    connect(w.N4, &QAction::triggered, this, [this] { ContextItemClick(w_->N4->text()); });
+    connect(w.absentAction, &QAction::triggered, this,
+            [this] { ContextItemClick(w_->absentAction->text()); });
+    connect(w.notSetAction, &QAction::triggered, this,
+            [this] { ContextItemClick(w_->notSetAction->text()); });
 }
 
 void TFInsertSchet::showCleared(int modeMarker) {
@@ -295,20 +301,20 @@ void TFInsertSchet::DateTranzitAccepted(const QDate &date) {
     w_->DateTranzitOver->setDate(TransitExpiry(date));
 }
 
-void TFInsertSchet::TabSheet2Show() {
+void TFInsertSchet::onTransitTabShown() {
     EditorWidgets &w = *w_;
     w.NameDocVladel->setText(u"Справка-счет"_s);
-    w.SerDocVladel->setText(w.LabeledEdit1->text());
-    w.NoDocVladel->setText(w.LabeledEdit2->text());
+    w.SerDocVladel->setText(w.documentSeries->text());
+    w.NoDocVladel->setText(w.documentNumber->text());
     w.DateDocVladel->setDate(w.DateDoc->date());
     w.Kategor->setText(w.Kateg->text());
     w.FirmCreate->setText(w.Creator->text());
 }
 
-void TFInsertSchet::TabSheet3Show() {
+void TFInsertSchet::onPtsTabShown() {
     const EditorWidgets &w = *w_;
-    w.OsobOtmet->setText(PtsSpecialMarks(w.LabeledEdit1->text(), w.LabeledEdit2->text(), w.DateDoc->date(),
-                                         w.TranzitSer->text(), w.TranzitNo->text()));
+    w.OsobOtmet->setText(PtsSpecialMarks(w.documentSeries->text(), w.documentNumber->text(),
+                                         w.DateDoc->date(), w.TranzitSer->text(), w.TranzitNo->text()));
 }
 
 void TFInsertSchet::ContextItemClick(const QString &caption) {
@@ -429,11 +435,11 @@ void TFInsertSchet::AddressClick(Party which) {
 void TFInsertSchet::CheckKeyBoardLang() {
     const QString layout = windows_.keyboard.activeLayoutName();
     if (layout == u"RU"_s) {
-        w_->Image2->show();
-        w_->Image1->hide();
+        w_->russianIndicator->show();
+        w_->englishIndicator->hide();
     } else if (layout == u"EN"_s) {
-        w_->Image1->show();
-        w_->Image2->hide();
+        w_->englishIndicator->show();
+        w_->russianIndicator->hide();
     }
 }
 

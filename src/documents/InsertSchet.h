@@ -104,22 +104,22 @@ public:
     // Asks "Записать данные в журнал?"; true when the window may close.
     bool FormCloseQuery();
     void FillTextLists();
-    void AddTextChoice(TextChoiceBox *list); // SpeedButton1..6
+    void AddTextChoice(TextChoiceBox *list); // the add buttons beside the text-choice lists
     void ModelExit();                        // manufacturer lookup
     void ModelEllipsisClick();
     void ModelMinusClick();
     void CreatorMinusClick();
     void DateTranzitAccepted(const QDate &date);
-    void TabSheet2Show(); // ownership document defaults
-    void TabSheet3Show(); // PTS special marks
+    void onTransitTabShown(); // ownership document defaults
+    void onPtsTabShown();     // PTS special marks
     void ContextItemClick(const QString &caption);
-    void PartyPickerClick(Party which); // SpeedButton7..9
+    void PartyPickerClick(Party which); // the parties' picker buttons
     // F3 in a party's surname box.
     void SurnameLookup(Party which);
     void AddressClick(Party which); // BitBtnAdress...
     void CheckKeyBoardLang();
 
-    // The editor's controls, under their names (InsertSchetWidgets.h).
+    // The editor's controls (InsertSchetWidgets.h).
     EditorWidgets &widgets() const { return *w_; }
     // The document's mapping: every column the editor saves and loads.
     const std::vector<DocumentField> &fields() const { return fields_; }
@@ -146,7 +146,7 @@ private:
     // InsertSchetWidgets.cpp
     void buildWidgets();
     QWidget *buildFirstTab();
-    QWidget *buildPartyGroup(Party party, const QString &title);
+    QWidget *buildPartyGroup(Party which, const QString &title);
     QWidget *buildVehicleGroup();
     QWidget *buildSecondTab();
     QWidget *buildThirdTab();

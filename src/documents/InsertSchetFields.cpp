@@ -16,6 +16,7 @@ namespace mv {
 namespace {
 
 template <typename... F> struct Overloaded : F... { using F::operator()...; };
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 
 QString objectNameOf(const FieldControl &control) {
     return std::visit(Overloaded{[](const QString *) { return QString(); },
@@ -76,8 +77,8 @@ std::vector<DocumentField> documentFields(EditorWidgets &w) {
     };
 
     add(u"DateDoc"_s, w.DateDoc, Date);
-    add(u"SerSprav"_s, w.LabeledEdit1, Text);
-    add(u"NoSprav"_s, w.LabeledEdit2, Text);
+    add(u"SerSprav"_s, w.documentSeries, Text);
+    add(u"NoSprav"_s, w.documentNumber, Text);
 
     addParty(rows, w.seller, u"Prod"_s, u"VListProd"_s);
     addParty(rows, w.buyer, u"Pokup"_s, u"VListPokup"_s);

@@ -147,7 +147,7 @@ void TFInsertSchet::ClearFormFInsertSchet() {
     picked_ = {};
     loadedId_.reset();
 
-    untick({w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4});
+    untick({w.ptsSections1And5, w.ptsSections2And6, w.ptsSection3, w.ptsSection4});
 
     if (dma_.ADOTSprText.isActive())
         dma_.ADOTSprText.first();
@@ -156,17 +156,17 @@ void TFInsertSchet::ClearFormFInsertSchet() {
     DataSet &batches = dma_.ADOTInputSchet;
     if (batches.isActive() && !batches.isEmpty()) {
         batches.last();
-        w.LabeledEdit1->setText(batches.value(u"Ser"_s).toString());
+        w.documentSeries->setText(batches.value(u"Ser"_s).toString());
     }
 
-    w.PageControl1->setCurrentIndex(0);
-    w.LabeledEdit2->setText(NextDocumentNumber(w.LabeledEdit2->text()));
+    w.pages->setCurrentIndex(0);
+    w.documentNumber->setText(NextDocumentNumber(w.documentNumber->text()));
     // On a shared server the editor's last number may be another desk's
     // too: a new document follows the series' last number as stored.
     Database *db = dma_.ADOConnection();
     if (modeMarker_ == 0 && db && NumbersFromServer(*db)) {
-        if (const std::optional<std::int64_t> last = LastStoredDocumentNumber(*db, w.LabeledEdit1->text()))
-            w.LabeledEdit2->setText(NextDocumentNumber(QString::number(*last)));
+        if (const std::optional<std::int64_t> last = LastStoredDocumentNumber(*db, w.documentSeries->text()))
+            w.documentNumber->setText(NextDocumentNumber(QString::number(*last)));
     }
 
     w.FizFace->setChecked(true);
@@ -215,8 +215,8 @@ bool TFInsertSchet::SaveSprSchet() {
     DataSet &baza = dma_.ADOTBaza;
     baza.checkBrowseMode();
 
-    const QString series = w_->LabeledEdit1->text();
-    const QString number = w_->LabeledEdit2->text();
+    const QString series = w_->documentSeries->text();
+    const QString number = w_->documentNumber->text();
     const std::optional<std::int64_t> own = modeMarker_ == 1 ? loadedId_ : std::nullopt;
     Database *db = dma_.ADOConnection();
     bool confirmed = false;

@@ -139,25 +139,25 @@ void TFInsertSchet::buildWidgets() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
-    w.PageControl1 = named(new QTabWidget, u"PageControl1"_s);
-    w.TabSheet1 = named(buildFirstTab(), u"TabSheet1"_s);
-    w.TabSheet2 = named(buildSecondTab(), u"TabSheet2"_s);
-    w.TabSheet3 = named(buildThirdTab(), u"TabSheet3"_s);
-    w.PageControl1->addTab(w.TabSheet1, u"Справка-счет"_s);
-    w.PageControl1->addTab(w.TabSheet2, u"Для \"Транзитов\""_s);
-    w.PageControl1->addTab(w.TabSheet3, u"ПТС"_s);
+    w.pages = named(new QTabWidget, u"PageControl1"_s);
+    w.documentTab = named(buildFirstTab(), u"TabSheet1"_s);
+    w.transitTab = named(buildSecondTab(), u"TabSheet2"_s);
+    w.ptsTab = named(buildThirdTab(), u"TabSheet3"_s);
+    w.pages->addTab(w.documentTab, u"Справка-счет"_s);
+    w.pages->addTab(w.transitTab, u"Для \"Транзитов\""_s);
+    w.pages->addTab(w.ptsTab, u"ПТС"_s);
     w.textLists = {w.NameDocVladel, w.VidanDocVladel, w.PTSVidan, w.VidanGBDD, w.SnatSUcheta, w.Otv};
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(w.PageControl1, 1);
+    layout->addWidget(w.pages, 1);
     layout->addWidget(buildRightPanel());
 
     w.Contexts = named(new QMenu(this), u"Contexts"_s);
-    w.N3 = w.Contexts->addAction(u"ОТСУТСТВУЕТ"_s);
-    w.N3->setObjectName(u"N3"_s);
-    w.N4 = w.Contexts->addAction(u"Н/У"_s);
-    w.N4->setObjectName(u"N4"_s);
+    w.absentAction = w.Contexts->addAction(u"ОТСУТСТВУЕТ"_s);
+    w.absentAction->setObjectName(u"N3"_s);
+    w.notSetAction = w.Contexts->addAction(u"Н/У"_s);
+    w.notSetAction->setObjectName(u"N4"_s);
     w.contextBoxes = {w.SaccyNo, w.RamaNo,       w.YearCreate, w.DvigNo,     w.KuzovNo,
                       w.Vin,     w.NameModelDop, w.ModelDvig,  w.ModelKuzov, w.GTD};
     for (QLineEdit *box : w.contextBoxes)
@@ -243,22 +243,22 @@ QWidget *TFInsertSchet::buildFirstTab() {
     w.FizFace = named(new QRadioButton(u"Физ."_s), u"FizFace"_s);
     w.UrFace = named(new QRadioButton(u"Юрид."_s), u"UrFace"_s);
     w.FizFace->setChecked(true);
-    w.LabeledEdit1 = named(new QLineEdit, u"LabeledEdit1"_s);
-    w.LabeledEdit2 = named(new QLineEdit, u"LabeledEdit2"_s);
+    w.documentSeries = named(new QLineEdit, u"LabeledEdit1"_s);
+    w.documentNumber = named(new QLineEdit, u"LabeledEdit2"_s);
     w.DateDoc = named(new DateBox, u"DateDoc"_s);
-    setDesignWidth(w.LabeledEdit1, 70, {u"АА"_s});
-    setDesignWidth(w.LabeledEdit2, 100, {NumberSample});
+    setDesignWidth(w.documentSeries, 70, {u"АА"_s});
+    setDesignWidth(w.documentNumber, 100, {NumberSample});
     setDesignWidth(w.DateDoc, 120, {DateSample});
     auto *header = new QHBoxLayout;
     header->addWidget(label(u"Лицо -"_s));
     header->addWidget(w.FizFace);
     header->addWidget(w.UrFace);
     header->addSpacing(24);
-    header->addWidget(label(u"Серия"_s, w.LabeledEdit1));
-    header->addWidget(w.LabeledEdit1);
+    header->addWidget(label(u"Серия"_s, w.documentSeries));
+    header->addWidget(w.documentSeries);
     header->addSpacing(8);
-    header->addWidget(label(u"№"_s, w.LabeledEdit2));
-    header->addWidget(w.LabeledEdit2);
+    header->addWidget(label(u"№"_s, w.documentNumber));
+    header->addWidget(w.documentNumber);
     header->addSpacing(8);
     header->addWidget(label(u"Дата"_s, w.DateDoc));
     header->addWidget(w.DateDoc);
@@ -405,7 +405,7 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
     w.PTSDate = named(new DateBox, u"PTSDate"_s);
     w.dateBoxes.push_back(w.PTSDate);
     w.PTSVidan = named(new TextChoiceBox, u"PTSVidan"_s);
-    w.SpeedButton1 = named(new QToolButton, u"SpeedButton1"_s);
+    w.addPtsIssuer = named(new QToolButton, u"SpeedButton1"_s);
     w.GTD = newTextBox(u"GTD"_s);
     setDesignWidth(w.Price, 130, {SumSample});
     setDesignWidth(w.SumKass, 130, {SumSample});
@@ -426,7 +426,7 @@ QWidget *TFInsertSchet::buildVehicleGroup() {
     saleGrid->addWidget(label(u"Кем выдан ПТС"_s, w.PTSVidan), 2, 0);
     auto *vidan = row({});
     vidan->addWidget(w.PTSVidan, 1);
-    vidan->addWidget(w.SpeedButton1);
+    vidan->addWidget(w.addPtsIssuer);
     saleGrid->addLayout(vidan, 2, 1);
     saleGrid->addWidget(label(u"ГТД"_s, w.GTD), 3, 0);
     saleGrid->addWidget(w.GTD, 3, 1);
@@ -491,15 +491,15 @@ QWidget *TFInsertSchet::buildSecondTab() {
     layout->addWidget(vehicle);
 
     w.NameDocVladel = named(new TextChoiceBox, u"NameDocVladel"_s);
-    w.SpeedButton2 = named(new QToolButton, u"SpeedButton2"_s);
+    w.addOwnershipDocument = named(new QToolButton, u"SpeedButton2"_s);
     w.SerDocVladel = newTextBox(u"SerDocVladel"_s);
     w.NoDocVladel = newTextBox(u"NoDocVladel"_s);
     w.DateDocVladel = newDateBox(u"DateDocVladel"_s, 120);
     w.VidanDocVladel = named(new TextChoiceBox, u"VidanDocVladel"_s);
-    w.SpeedButton3 = named(new QToolButton, u"SpeedButton3"_s);
+    w.addOwnershipIssuer = named(new QToolButton, u"SpeedButton3"_s);
     w.TSGoTo = newTextBox(u"TSGoTo"_s);
     w.Otv = named(new TextChoiceBox, u"Otv"_s);
-    w.SpeedButton5 = named(new QToolButton, u"SpeedButton5"_s);
+    w.addOfficial = named(new QToolButton, u"SpeedButton5"_s);
     setDesignWidth(w.SerDocVladel, 70, {SeriesSample});
     setDesignWidth(w.NoDocVladel, 100, {NumberSample});
 
@@ -513,23 +513,23 @@ QWidget *TFInsertSchet::buildSecondTab() {
     auto *document = row({});
     document->addWidget(w.NameDocVladel, 1);
     for (QWidget *widget :
-         {static_cast<QWidget *>(w.SpeedButton2), static_cast<QWidget *>(label(u"серия"_s, w.SerDocVladel)),
-          static_cast<QWidget *>(w.SerDocVladel), static_cast<QWidget *>(label(u"№"_s, w.NoDocVladel)),
-          static_cast<QWidget *>(w.NoDocVladel), static_cast<QWidget *>(label(u"от "_s, w.DateDocVladel)),
-          static_cast<QWidget *>(w.DateDocVladel)})
+         {static_cast<QWidget *>(w.addOwnershipDocument),
+          static_cast<QWidget *>(label(u"серия"_s, w.SerDocVladel)), static_cast<QWidget *>(w.SerDocVladel),
+          static_cast<QWidget *>(label(u"№"_s, w.NoDocVladel)), static_cast<QWidget *>(w.NoDocVladel),
+          static_cast<QWidget *>(label(u"от "_s, w.DateDocVladel)), static_cast<QWidget *>(w.DateDocVladel)})
         document->addWidget(widget);
     form->addLayout(document, 1, 0, 1, 2);
     form->addWidget(label(u"выдан"_s, w.VidanDocVladel), 2, 0);
     auto *issued = row({});
     issued->addWidget(w.VidanDocVladel, 1);
-    issued->addWidget(w.SpeedButton3);
+    issued->addWidget(w.addOwnershipIssuer);
     form->addLayout(issued, 2, 1);
     form->addWidget(label(u"ТС следует своим ходом до"_s, w.TSGoTo), 3, 0);
     form->addWidget(w.TSGoTo, 3, 1);
     form->addWidget(label(u"Фамалия, инициалы должностного лица"_s, w.Otv), 4, 0);
     auto *official = row({});
     official->addWidget(w.Otv, 1);
-    official->addWidget(w.SpeedButton5);
+    official->addWidget(w.addOfficial);
     form->addLayout(official, 4, 1);
     form->setColumnStretch(1, 1);
     layout->addWidget(ownership);
@@ -549,9 +549,9 @@ QWidget *TFInsertSchet::buildThirdTab() {
     w.RegZnak = newTextBox(u"RegZnak"_s);
     w.DateReg = newDateBox(u"DateReg"_s, 120);
     w.VidanGBDD = named(new TextChoiceBox, u"VidanGBDD"_s);
-    w.SpeedButton4 = named(new QToolButton, u"SpeedButton4"_s);
+    w.addRegistrationIssuer = named(new QToolButton, u"SpeedButton4"_s);
     w.SnatSUcheta = named(new TextChoiceBox, u"SnatSUcheta"_s);
-    w.SpeedButton6 = named(new QToolButton, u"SpeedButton6"_s);
+    w.addDeregistrationMark = named(new QToolButton, u"SpeedButton6"_s);
     w.DateSnatSUcheta = newDateBox(u"DateSnatSUcheta"_s, 120);
     setDesignWidth(w.SvidSer, 70, {SeriesSample});
     setDesignWidth(w.SvidNo, 110, {NumberSample});
@@ -577,22 +577,22 @@ QWidget *TFInsertSchet::buildThirdTab() {
     form->addWidget(label(u"Выдано ГИБДД"_s, w.VidanGBDD), r, 0);
     auto *gibdd = row({});
     gibdd->addWidget(w.VidanGBDD, 1);
-    gibdd->addWidget(w.SpeedButton4);
+    gibdd->addWidget(w.addRegistrationIssuer);
     form->addLayout(gibdd, r++, 1);
     form->addWidget(label(u"Отметка о снятии с учета"_s, w.SnatSUcheta), r, 0);
     auto *removal = row({});
     removal->addWidget(w.SnatSUcheta, 1);
-    removal->addWidget(w.SpeedButton6);
+    removal->addWidget(w.addDeregistrationMark);
     form->addLayout(removal, r++, 1);
     form->addWidget(label(u"Дата снятия с учета"_s, w.DateSnatSUcheta), r, 0);
     form->addWidget(w.DateSnatSUcheta, r++, 1, Qt::AlignLeft);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
 
-    w.RadioButton1 = named(new QRadioButton(u"  1-5"_s), u"RadioButton1"_s);
-    w.RadioButton2 = named(new QRadioButton(u"  2-6"_s), u"RadioButton2"_s);
-    w.RadioButton3 = named(new QRadioButton(u"  3"_s), u"RadioButton3"_s);
-    w.RadioButton4 = named(new QRadioButton(u"  4"_s), u"RadioButton4"_s);
+    w.ptsSections1And5 = named(new QRadioButton(u"  1-5"_s), u"RadioButton1"_s);
+    w.ptsSections2And6 = named(new QRadioButton(u"  2-6"_s), u"RadioButton2"_s);
+    w.ptsSection3 = named(new QRadioButton(u"  3"_s), u"RadioButton3"_s);
+    w.ptsSection4 = named(new QRadioButton(u"  4"_s), u"RadioButton4"_s);
     auto *area = new QGroupBox(u"Выбор области печати ПТС"_s);
     auto *areaLayout = new QHBoxLayout(area);
     auto *pages = new PtsPagesFrame;
@@ -602,10 +602,10 @@ QWidget *TFInsertSchet::buildThirdTab() {
     options->setHorizontalSpacing(40);
     // One opened spread of the passport: the left page holds sections 1 (5)
     // above 2 (6), the right page 3 above 4.
-    options->addWidget(w.RadioButton1, 0, 0, Qt::AlignCenter);
-    options->addWidget(w.RadioButton3, 0, 1, Qt::AlignCenter);
-    options->addWidget(w.RadioButton2, 1, 0, Qt::AlignCenter);
-    options->addWidget(w.RadioButton4, 1, 1, Qt::AlignCenter);
+    options->addWidget(w.ptsSections1And5, 0, 0, Qt::AlignCenter);
+    options->addWidget(w.ptsSection3, 0, 1, Qt::AlignCenter);
+    options->addWidget(w.ptsSections2And6, 1, 0, Qt::AlignCenter);
+    options->addWidget(w.ptsSection4, 1, 1, Qt::AlignCenter);
     areaLayout->addWidget(pages);
     areaLayout->addStretch(1);
     layout->addWidget(area);
@@ -636,10 +636,10 @@ QWidget *TFInsertSchet::buildRightPanel() {
         layout->addWidget(b);
         return b;
     };
-    w.BitBtn2 = button(u"BitBtn2"_s, u"Справка-счёт"_s);
-    w.BitBtn1 = button(u"BitBtn1"_s, u"Транзит"_s);
-    w.BitBtn12 = button(u"BitBtn12"_s, u"ПТС"_s);
-    w.BitBtn11 = button(u"BitBtn11"_s, u"Квитанция"_s);
+    w.certificateButton = button(u"BitBtn2"_s, u"Справка-счёт"_s);
+    w.transitButton = button(u"BitBtn1"_s, u"Транзит"_s);
+    w.ptsButton = button(u"BitBtn12"_s, u"ПТС"_s);
+    w.receiptButton = button(u"BitBtn11"_s, u"Квитанция"_s);
 
     struct MenuButton {
         QToolButton *&button;
@@ -652,13 +652,14 @@ QWidget *TFInsertSchet::buildRightPanel() {
         const char16_t *naturalName;
     };
     const MenuButton menuButtons[] = {
-        {w.LMDButton1, u"LMDButton1", u"Доверенность", w.Dover, u"Dover", w.N1, u"N1", w.N2, u"N2"},
-        {w.LMDButton2, u"LMDButton2", u"Договор купли-прод.", w.DogovorProd, u"DogovorProd", w.MenuItem1,
-         u"MenuItem1", w.MenuItem2, u"MenuItem2"},
-        {w.LMDButton3, u"LMDButton3", u"Договор-поручение", w.DogovorPoruch, u"DogovorPoruch", w.MenuItem3,
-         u"MenuItem3", w.MenuItem4, u"MenuItem4"},
-        {w.LMDButton4, u"LMDButton4", u"Заявление", w.Zayav, u"Zayav", w.MenuItem5, u"MenuItem5", w.MenuItem6,
-         u"MenuItem6"},
+        {w.powerOfAttorneyButton, u"LMDButton1", u"Доверенность", w.Dover, u"Dover", w.powerOfAttorneyLegal,
+         u"N1", w.powerOfAttorneyNatural, u"N2"},
+        {w.saleContractButton, u"LMDButton2", u"Договор купли-прод.", w.DogovorProd, u"DogovorProd",
+         w.saleContractLegal, u"MenuItem1", w.saleContractNatural, u"MenuItem2"},
+        {w.commissionContractButton, u"LMDButton3", u"Договор-поручение", w.DogovorPoruch, u"DogovorPoruch",
+         w.commissionContractLegal, u"MenuItem3", w.commissionContractNatural, u"MenuItem4"},
+        {w.applicationButton, u"LMDButton4", u"Заявление", w.Zayav, u"Zayav", w.applicationLegal,
+         u"MenuItem5", w.applicationNatural, u"MenuItem6"},
     };
     for (const MenuButton &m : menuButtons) {
         m.button = named(new QToolButton, QString::fromUtf16(m.name));
@@ -677,25 +678,25 @@ QWidget *TFInsertSchet::buildRightPanel() {
     }
     layout->addStretch(1);
 
-    w.Image1 = named(new QLabel, u"Image1"_s);
-    w.Image2 = named(new QLabel, u"Image2"_s);
-    w.Image1->setPixmap(layoutBadge(u"EN"_s, QColor(40, 90, 170)));
-    w.Image2->setPixmap(layoutBadge(u"RU"_s, QColor(180, 40, 40)));
-    w.Image1->setToolTip(u"Раскладка клавиатуры: английская"_s);
-    w.Image2->setToolTip(u"Раскладка клавиатуры: русская"_s);
-    w.Image1->hide();
-    w.Image2->hide();
+    w.englishIndicator = named(new QLabel, u"Image1"_s);
+    w.russianIndicator = named(new QLabel, u"Image2"_s);
+    w.englishIndicator->setPixmap(layoutBadge(u"EN"_s, QColor(40, 90, 170)));
+    w.russianIndicator->setPixmap(layoutBadge(u"RU"_s, QColor(180, 40, 40)));
+    w.englishIndicator->setToolTip(u"Раскладка клавиатуры: английская"_s);
+    w.russianIndicator->setToolTip(u"Раскладка клавиатуры: русская"_s);
+    w.englishIndicator->hide();
+    w.russianIndicator->hide();
     // Both pictures share one place; the indicator shows one at a time.
     auto *indicator = new QWidget;
     indicator->setFixedSize(34, 22);
-    w.Image1->setParent(indicator);
-    w.Image2->setParent(indicator);
+    w.englishIndicator->setParent(indicator);
+    w.russianIndicator->setParent(indicator);
     layout->addWidget(indicator, 0, Qt::AlignHCenter);
 
     // The printer calibration sits with the print buttons, above "Закрыть".
     w.BitBtnOffsets = named(new QPushButton(u"Смещение печати..."_s), u"BitBtnOffsets"_s);
     layout->addWidget(w.BitBtnOffsets);
-    w.BitBtn3 = button(u"BitBtn3"_s, u"Закрыть"_s);
+    w.closeButton = button(u"BitBtn3"_s, u"Закрыть"_s);
     layout->addSpacing(4);
     return panel;
 }
@@ -703,7 +704,7 @@ QWidget *TFInsertSchet::buildRightPanel() {
 void TFInsertSchet::setUpKeyboard() {
     EditorWidgets &w = *w_;
     KeyboardLayoutService &keyboard = windows_.keyboard;
-    std::vector<QWidget *> russian = {w.LabeledEdit1};
+    std::vector<QWidget *> russian = {w.documentSeries};
     for (const PartyWidgets *p : {&w.seller, &w.representative, &w.buyer})
         russian.insert(russian.end(),
                        {p->surname, p->name, p->patronymic, p->address, p->addressButton, p->docIssuedBy});
@@ -721,7 +722,7 @@ void TFInsertSchet::setUpKeyboard() {
         boxes << box;
     for (TextChoiceBox *list : w.textLists)
         boxes << list;
-    boxes << w.LabeledEdit2 << w.seller.docKind << w.representative.docKind << w.buyer.docKind;
+    boxes << w.documentNumber << w.seller.docKind << w.representative.docKind << w.buyer.docKind;
     for (QWidget *box : std::as_const(boxes)) {
         if (std::find(russian.begin(), russian.end(), box) == russian.end() &&
             std::find(english.begin(), english.end(), box) == english.end())

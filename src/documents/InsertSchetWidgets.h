@@ -37,19 +37,19 @@ struct PartyWidgets {
     AddressParts parts;                   // the hidden address-part list
 };
 
-// The controls of the document editor, under the names they carry as
-// objects. The window owns the widgets; this only points at them.
+// The controls of the document editor; the tests look them up by their
+// object names. The window owns the widgets; this only points at them.
 struct EditorWidgets {
     PartyWidgets &party(Party which);
     const PartyWidgets &party(Party which) const;
 
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    QTabWidget *pages = nullptr;
+    QWidget *documentTab = nullptr, *transitTab = nullptr, *ptsTab = nullptr;
 
     // Header line.
     QRadioButton *FizFace = nullptr, *UrFace = nullptr;
-    QLineEdit *LabeledEdit1 = nullptr; // series
-    QLineEdit *LabeledEdit2 = nullptr; // number
+    QLineEdit *documentSeries = nullptr; // "Серия"
+    QLineEdit *documentNumber = nullptr; // "№"
     DateBox *DateDoc = nullptr;
 
     PartyWidgets seller, representative, buyer;
@@ -67,7 +67,7 @@ struct EditorWidgets {
     QLineEdit *PTSSer = nullptr, *PTSNo = nullptr;
     DateBox *PTSDate = nullptr;
     TextChoiceBox *PTSVidan = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *addPtsIssuer = nullptr;
     QLineEdit *GTD = nullptr;
     MoneyBox *SumKass = nullptr;
 
@@ -78,46 +78,47 @@ struct EditorWidgets {
     QLineEdit *Sila = nullptr, *Massa = nullptr, *MaxMassa = nullptr, *Otmetki = nullptr,
               *FirmCreate = nullptr;
     TextChoiceBox *NameDocVladel = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *addOwnershipDocument = nullptr;
     QLineEdit *SerDocVladel = nullptr, *NoDocVladel = nullptr;
     DateBox *DateDocVladel = nullptr;
     TextChoiceBox *VidanDocVladel = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *addOwnershipIssuer = nullptr;
     QLineEdit *TSGoTo = nullptr;
     TextChoiceBox *Otv = nullptr;
-    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *addOfficial = nullptr;
 
     // Third tab: PTS.
     QLineEdit *OsobOtmet = nullptr, *Svid = nullptr, *SvidSer = nullptr, *SvidNo = nullptr,
               *RegZnak = nullptr;
     DateBox *DateReg = nullptr;
     TextChoiceBox *VidanGBDD = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *addRegistrationIssuer = nullptr;
     TextChoiceBox *SnatSUcheta = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
+    QToolButton *addDeregistrationMark = nullptr;
     DateBox *DateSnatSUcheta = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr,
-                 *RadioButton4 = nullptr;
+    QRadioButton *ptsSections1And5 = nullptr, *ptsSections2And6 = nullptr, *ptsSection3 = nullptr,
+                 *ptsSection4 = nullptr;
 
     // Right-hand panel. The print buttons and menus do nothing until the
     // print-outs are connected to them.
-    QPushButton *BitBtn2 = nullptr;       // "Справка-счёт"
-    QPushButton *BitBtn1 = nullptr;       // "Транзит"
-    QPushButton *BitBtn12 = nullptr;      // "ПТС"
-    QPushButton *BitBtn11 = nullptr;      // "Квитанция"
-    QPushButton *BitBtnOffsets = nullptr; // "Смещение печати...", the printer calibration
-    QToolButton *LMDButton1 = nullptr, *LMDButton2 = nullptr, *LMDButton3 = nullptr, *LMDButton4 = nullptr;
+    QPushButton *certificateButton = nullptr; // "Справка-счёт"
+    QPushButton *transitButton = nullptr;     // "Транзит"
+    QPushButton *ptsButton = nullptr;         // "ПТС"
+    QPushButton *receiptButton = nullptr;     // "Квитанция"
+    QPushButton *BitBtnOffsets = nullptr;     // "Смещение печати...", the printer calibration
+    QToolButton *powerOfAttorneyButton = nullptr, *saleContractButton = nullptr,
+                *commissionContractButton = nullptr, *applicationButton = nullptr;
     QMenu *Dover = nullptr, *DogovorProd = nullptr, *DogovorPoruch = nullptr, *Zayav = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr;
-    QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem4 = nullptr,
-            *MenuItem5 = nullptr, *MenuItem6 = nullptr;
-    QPushButton *BitBtn3 = nullptr; // "Закрыть"
-    QLabel *Image1 = nullptr;       // English layout
-    QLabel *Image2 = nullptr;       // Russian layout
+    QAction *powerOfAttorneyLegal = nullptr, *powerOfAttorneyNatural = nullptr;
+    QAction *saleContractLegal = nullptr, *saleContractNatural = nullptr, *commissionContractLegal = nullptr,
+            *commissionContractNatural = nullptr, *applicationLegal = nullptr, *applicationNatural = nullptr;
+    QPushButton *closeButton = nullptr; // "Закрыть"
+    QLabel *englishIndicator = nullptr; // English layout
+    QLabel *russianIndicator = nullptr; // Russian layout
 
     // Context menu of the vehicle boxes.
     QMenu *Contexts = nullptr;
-    QAction *N3 = nullptr, *N4 = nullptr;
+    QAction *absentAction = nullptr, *notSetAction = nullptr;
 
     QTimer *TimerCheckKeyBoardLang = nullptr;
 

@@ -67,35 +67,35 @@ QMenuBar *TFSprKlient::buildMenu() {
     auto *menu = new QMenuBar(this);
     menu->setObjectName(u"MainMenu1"_s);
     menu->setNativeMenuBar(false);
-    N1 = menu->addAction(u"Добавить"_s);
-    N1->setObjectName(u"N1"_s);
-    N2 = menu->addAction(u"Удалить"_s);
-    N2->setObjectName(u"N2"_s);
-    N4 = menu->addAction(u"Закрыть"_s);
-    N4->setObjectName(u"N4"_s);
-    connect(N1, &QAction::triggered, this, &TFSprKlient::N1Click);
-    connect(N2, &QAction::triggered, this, &TFSprKlient::N2Click);
-    connect(N4, &QAction::triggered, this, &TFSprKlient::N4Click);
+    addClientAction = menu->addAction(u"Добавить"_s);
+    addClientAction->setObjectName(u"N1"_s);
+    deleteClientAction = menu->addAction(u"Удалить"_s);
+    deleteClientAction->setObjectName(u"N2"_s);
+    closeAction = menu->addAction(u"Закрыть"_s);
+    closeAction->setObjectName(u"N4"_s);
+    connect(addClientAction, &QAction::triggered, this, &TFSprKlient::addClient);
+    connect(deleteClientAction, &QAction::triggered, this, &TFSprKlient::deleteClient);
+    connect(closeAction, &QAction::triggered, this, &TFSprKlient::closeWindow);
     return menu;
 }
 
 QWidget *TFSprKlient::buildGrid() {
-    DBGridEh1 = new DataGrid(dialogs_, splitter_);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setColumns({{u"NameKlient"_s, u"Наименования клиентов|Фамилия"_s, 140},
-                           {u"NNameKlient"_s, u"Наименования клиентов|Имя"_s, 110},
-                           {u"ONameKlient"_s, u"Наименования клиентов|Отчество"_s, 130}});
-    DBGridEh1->setEditingEnabled(false);
-    DBGridEh1->setIncrementalSearch(DataGrid::IncrementalSearch::NotEditing);
-    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh1->installEventFilter(this);
-    DBGridEh1->viewport()->installEventFilter(this);
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    grid = new DataGrid(dialogs_, splitter_);
+    grid->setObjectName(u"DBGridEh1"_s);
+    grid->setColumns({{u"NameKlient"_s, u"Наименования клиентов|Фамилия"_s, 140},
+                      {u"NNameKlient"_s, u"Наименования клиентов|Имя"_s, 110},
+                      {u"ONameKlient"_s, u"Наименования клиентов|Отчество"_s, 130}});
+    grid->setEditingEnabled(false);
+    grid->setIncrementalSearch(DataGrid::IncrementalSearch::NotEditing);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            DBGridEh1DblClick();
+            chooseCurrent();
     });
-    return DBGridEh1;
+    return grid;
 }
 
 // The client's details beside the grid: the name as a heading, then the
@@ -104,14 +104,14 @@ QWidget *TFSprKlient::buildDetails() {
     auto *panel = new QWidget(splitter_);
     auto *right = new QVBoxLayout(panel);
     right->setContentsMargins(6, 4, 6, 4);
-    DBText1 = new DbText(dialogs_, panel);
-    DBText1->setObjectName(u"DBText1"_s);
-    QFont heading = DBText1->font();
+    clientHeading = new DbText(dialogs_, panel);
+    clientHeading->setObjectName(u"DBText1"_s);
+    QFont heading = clientHeading->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.3);
-    DBText1->setFont(heading);
-    DBText1->setMinimumHeight(DBText1->fontMetrics().height() + 6);
-    right->addWidget(DBText1);
+    clientHeading->setFont(heading);
+    clientHeading->setMinimumHeight(clientHeading->fontMetrics().height() + 6);
+    right->addWidget(clientHeading);
     right->addLayout(buildContactRows(panel));
     right->addWidget(buildPassportGroup(panel));
     right->addWidget(buildBankGroup(panel));
@@ -168,13 +168,13 @@ QWidget *TFSprKlient::buildPassportGroup(QWidget *panel) {
     DocUL->setShowCode(true);
     pl->addRow(u"Вид"_s, DocUL);
     auto *serial = new QHBoxLayout;
-    serial->addWidget(makeEdit(DBEdit1, panel, u"DBEdit1"_s, 90));
+    serial->addWidget(makeEdit(passportSeries, panel, u"DBEdit1"_s, 90));
     serial->addSpacing(12);
     serial->addWidget(new QLabel(u"№"_s, passport));
-    serial->addWidget(makeEdit(DBEdit2, panel, u"DBEdit2"_s, 110));
+    serial->addWidget(makeEdit(passportNumber, panel, u"DBEdit2"_s, 110));
     serial->addStretch();
     pl->addRow(u"Серия"_s, serial);
-    pl->addRow(u"Выдан"_s, makeEdit(DBEdit3, panel, u"DBEdit3"_s));
+    pl->addRow(u"Выдан"_s, makeEdit(passportIssuedBy, panel, u"DBEdit3"_s));
     return passport;
 }
 
@@ -191,9 +191,9 @@ QWidget *TFSprKlient::buildBankGroup(QWidget *panel) {
 QWidget *TFSprKlient::buildHeadGroup(QWidget *panel) {
     auto *head = new QGroupBox(u"Руководитель"_s, panel);
     auto *hl = new QFormLayout(head);
-    hl->addRow(u"Должность"_s, makeEdit(DBEdit4, panel, u"DBEdit4"_s));
-    hl->addRow(u"ФИО"_s, makeEdit(DBEdit5, panel, u"DBEdit5"_s));
-    hl->addRow(u"На основании"_s, makeEdit(DBEdit6, panel, u"DBEdit6"_s));
+    hl->addRow(u"Должность"_s, makeEdit(headPosition, panel, u"DBEdit4"_s));
+    hl->addRow(u"ФИО"_s, makeEdit(headName, panel, u"DBEdit5"_s));
+    hl->addRow(u"На основании"_s, makeEdit(headAuthority, panel, u"DBEdit6"_s));
     return head;
 }
 
@@ -203,8 +203,8 @@ void TFSprKlient::bindTo(DataSource &source, const QString &caption) {
         postPending();
     source_ = &source;
     setWindowTitle(caption);
-    DBGridEh1->setDataSource(&source);
-    DBText1->setDataField(&source, u"NameKlient"_s);
+    grid->setDataSource(&source);
+    clientHeading->setDataField(&source, u"NameKlient"_s);
     const std::pair<DbEdit *, const char16_t *> boxes[] = {
         {NameKlient, u"NameKlient"},
         {NNameKlient, u"NNameKlient"},
@@ -213,23 +213,23 @@ void TFSprKlient::bindTo(DataSource &source, const QString &caption) {
         {DBEKPP, u"KPPKlient"},
         {Adress, u"AdressKlient"},
         {Tel, u"TelKlient"},
-        {DBEdit1, u"PassportSer"},
-        {DBEdit2, u"PassportNom"},
-        {DBEdit3, u"PassportVidan"},
+        {passportSeries, u"PassportSer"},
+        {passportNumber, u"PassportNom"},
+        {passportIssuedBy, u"PassportVidan"},
         {RS, u"RSKlient"},
         {KS, u"KSKlient"},
         {NameBank, u"BankKlient"},
         {Bik, u"BikKlient"},
-        {DBEdit4, u"RukDolgKlient"},
-        {DBEdit5, u"RukNameKlient"},
-        {DBEdit6, u"RukUstavKlient"},
+        {headPosition, u"RukDolgKlient"},
+        {headName, u"RukNameKlient"},
+        {headAuthority, u"RukUstavKlient"},
     };
     for (const auto &[box, field] : boxes)
         box->setDataField(&source, QString::fromUtf16(field));
     DateR->setDataField(&source, u"DateR"_s);
     DocUL->setDataField(&source, u"KodDocUL"_s);
     DocUL->setListSource(&dm_.ADOTSprDocUL, u"KodDocUL"_s, u"NameDocUL"_s);
-    fitColumns(DBGridEh1->viewport()->width()); // the new binding brought the design widths back
+    fitColumns(grid->viewport()->width()); // the new binding brought the design widths back
 }
 
 DataSource *TFSprKlient::boundSource() const {
@@ -278,7 +278,7 @@ void TFSprKlient::postPending() {
     guarded(dialogs_, this, [ds] { ds->post(); });
 }
 
-void TFSprKlient::N1Click() {
+void TFSprKlient::addClient() {
     postPending();
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     if (!ds || ds->isEditing())
@@ -296,20 +296,20 @@ void TFSprKlient::N1Click() {
     NameKlient->setFocus();
 }
 
-void TFSprKlient::N2Click() {
+void TFSprKlient::deleteClient() {
     commitFocusedBox(this);
-    DBGridEh1->deleteCurrent(u"Удалить?"_s);
+    grid->deleteCurrent(u"Удалить?"_s);
 }
 
-void TFSprKlient::N4Click() {
+void TFSprKlient::closeWindow() {
     close();
 }
 
-void TFSprKlient::DBGridEh1Enter() {
+void TFSprKlient::onGridFocused() {
     postPending();
 }
 
-void TFSprKlient::DBGridEh1DblClick() {
+void TFSprKlient::chooseCurrent() {
     // Only a modal chooser ends on it; the directory opened from the main
     // window stays open.
     if (isModal())
@@ -328,16 +328,16 @@ void TFSprKlient::BitBtnAdressProdClick() {
 }
 
 bool TFSprKlient::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == DBGridEh1) {
+    if (watched == grid) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            DBGridEh1Enter();
+            onGridFocused();
             break;
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                DBGridEh1DblClick();
+                chooseCurrent();
                 return true;
             }
             break;
@@ -346,14 +346,14 @@ bool TFSprKlient::eventFilter(QObject *watched, QEvent *event) {
             break;
         }
     }
-    if (watched == DBGridEh1->viewport() && event->type() == QEvent::Resize)
+    if (watched == grid->viewport() && event->type() == QEvent::Resize)
         fitColumns(static_cast<QResizeEvent *>(event)->size().width());
     return QDialog::eventFilter(watched, event);
 }
 
 void TFSprKlient::fitColumns(int available) {
     // The columns share the grid's width in their current proportions.
-    QHeaderView *header = DBGridEh1->horizontalHeader();
+    QHeaderView *header = grid->horizontalHeader();
     int total = 0;
     int last = -1;
     for (int i = 0; i < header->count(); ++i) {
@@ -377,7 +377,7 @@ void TFSprKlient::fitColumns(int available) {
 
 void TFSprKlient::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    DBGridEh1->setFocus();
+    grid->setFocus();
 }
 
 void TFSprKlient::done(int result) {

@@ -44,18 +44,18 @@ public:
     // row is chosen (double-click/Enter in the grid = modal result OK)
 
     // Handlers.
-    void N1Click(); // "Добавить": a row "->Новый клиент", posted at once, focus in the surname box
-    void N2Click();           // "Удалить": asks "Удалить?" and deletes the current row on Yes
-    void N4Click();           // "Закрыть"
-    void DBGridEh1Enter();    // the grid got the focus: post a pending edit
-    void DBGridEh1DblClick(); // also Enter in the grid: modal result OK
+    void addClient(); // "Добавить": a row "->Новый клиент", posted at once, focus in the surname box
+    void deleteClient();  // "Удалить": asks "Удалить?" and deletes the current row on Yes
+    void closeWindow();   // "Закрыть"
+    void onGridFocused(); // the grid got the focus: post a pending edit
+    void chooseCurrent(); // also Enter in the grid: modal result OK
     void BitBtnAdressProdClick();
 
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N4 = nullptr;
-    DataGrid *DBGridEh1 = nullptr;
-    DbText *DBText1 = nullptr;
+    QAction *addClientAction = nullptr;
+    QAction *deleteClientAction = nullptr;
+    QAction *closeAction = nullptr;
+    DataGrid *grid = nullptr;
+    DbText *clientHeading = nullptr;
     DbEdit *NameKlient = nullptr;
     DbEdit *NNameKlient = nullptr;
     DbEdit *ONameKlient = nullptr;
@@ -66,16 +66,16 @@ public:
     DbEdit *Tel = nullptr;
     DbDateEdit *DateR = nullptr;
     DbLookupCombo *DocUL = nullptr;
-    DbEdit *DBEdit1 = nullptr; // PassportSer
-    DbEdit *DBEdit2 = nullptr; // PassportNom
-    DbEdit *DBEdit3 = nullptr; // PassportVidan
+    DbEdit *passportSeries = nullptr;   // PassportSer
+    DbEdit *passportNumber = nullptr;   // PassportNom
+    DbEdit *passportIssuedBy = nullptr; // PassportVidan
     DbEdit *RS = nullptr;
     DbEdit *KS = nullptr;
     DbEdit *NameBank = nullptr;
     DbEdit *Bik = nullptr;
-    DbEdit *DBEdit4 = nullptr; // RukDolgKlient
-    DbEdit *DBEdit5 = nullptr; // RukNameKlient
-    DbEdit *DBEdit6 = nullptr; // RukUstavKlient
+    DbEdit *headPosition = nullptr;  // RukDolgKlient
+    DbEdit *headName = nullptr;      // RukNameKlient
+    DbEdit *headAuthority = nullptr; // RukUstavKlient
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

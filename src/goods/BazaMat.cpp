@@ -154,26 +154,26 @@ QWidget *TFBazaMat::buildFilterBar() {
         b->setFixedWidth(26);
         return b;
     };
-    DBLookupComboBox1 = choiceBox(u"DBLookupComboBox1"_s);
-    DBLookupComboBox2 = choiceBox(u"DBLookupComboBox2"_s);
-    DBLookupComboBox3 = choiceBox(u"DBLookupComboBox3"_s);
-    BitBtn1 = button(u"BitBtn1"_s, u"..."_s);
-    BitBtn1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    BitBtn2 = button(u"BitBtn2"_s, u"X"_s);
-    BitBtn3 = button(u"BitBtn3"_s, u"X"_s);
-    BitBtn4 = button(u"BitBtn4"_s, u"..."_s);
-    BitBtn5 = button(u"BitBtn5"_s, u"X"_s);
+    manufacturerBox = choiceBox(u"DBLookupComboBox1"_s);
+    makeBox = choiceBox(u"DBLookupComboBox2"_s);
+    groupBox = choiceBox(u"DBLookupComboBox3"_s);
+    manufacturersButton = button(u"BitBtn1"_s, u"..."_s);
+    manufacturersButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    clearManufacturerButton = button(u"BitBtn2"_s, u"X"_s);
+    clearMakeButton = button(u"BitBtn3"_s, u"X"_s);
+    groupsButton = button(u"BitBtn4"_s, u"..."_s);
+    clearGroupButton = button(u"BitBtn5"_s, u"X"_s);
     grid->addWidget(new QLabel(u"Производи."_s, bar), 0, 0);
-    grid->addWidget(DBLookupComboBox1, 0, 1);
-    grid->addWidget(BitBtn1, 0, 2, 2, 1);
-    grid->addWidget(BitBtn2, 0, 3);
+    grid->addWidget(manufacturerBox, 0, 1);
+    grid->addWidget(manufacturersButton, 0, 2, 2, 1);
+    grid->addWidget(clearManufacturerButton, 0, 3);
     grid->addWidget(new QLabel(u"Марка"_s, bar), 1, 0);
-    grid->addWidget(DBLookupComboBox2, 1, 1);
-    grid->addWidget(BitBtn3, 1, 3);
+    grid->addWidget(makeBox, 1, 1);
+    grid->addWidget(clearMakeButton, 1, 3);
     grid->addWidget(new QLabel(u"Группа"_s, bar), 2, 0);
-    grid->addWidget(DBLookupComboBox3, 2, 1);
-    grid->addWidget(BitBtn4, 2, 2);
-    grid->addWidget(BitBtn5, 2, 3);
+    grid->addWidget(groupBox, 2, 1);
+    grid->addWidget(groupsButton, 2, 2);
+    grid->addWidget(clearGroupButton, 2, 3);
 
     // The arrows put goods into the document of the panel on the right.
     const auto arrow = [bar](const QString &name, const QString &text, const QString &hint) {
@@ -184,11 +184,11 @@ QWidget *TFBazaMat::buildFilterBar() {
         b->setFixedSize(40, 30);
         return b;
     };
-    SpeedButton1 = arrow(u"SpeedButton1"_s, u"->"_s, u"Поместить одну позицию ->"_s);
-    SpeedButton2 = arrow(u"SpeedButton2"_s, u"=>>"_s, u"Поместить ВСЕ выбранные позиции ->"_s);
+    putOneButton = arrow(u"SpeedButton1"_s, u"->"_s, u"Поместить одну позицию ->"_s);
+    putAllButton = arrow(u"SpeedButton2"_s, u"=>>"_s, u"Поместить ВСЕ выбранные позиции ->"_s);
     auto *arrows = new QVBoxLayout;
-    arrows->addWidget(SpeedButton1);
-    arrows->addWidget(SpeedButton2);
+    arrows->addWidget(putOneButton);
+    arrows->addWidget(putAllButton);
     arrows->addStretch(1);
 
     auto *rates = new QGridLayout;
@@ -228,21 +228,21 @@ QWidget *TFBazaMat::buildFilterBar() {
 }
 
 QWidget *TFBazaMat::buildRowPanel() {
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(u"Panel2"_s);
-    Panel2->setAutoFillBackground(true);
-    Panel3 = new QLabel(Panel2);
-    Panel3->setObjectName(u"Panel3"_s);
-    Panel3->setFixedHeight(12);
-    Panel3->setCursor(Qt::PointingHandCursor);
-    QFont stripFont = Panel3->font();
+    rowPanel = new QWidget(this);
+    rowPanel->setObjectName(u"Panel2"_s);
+    rowPanel->setAutoFillBackground(true);
+    rowPanelStrip = new QLabel(rowPanel);
+    rowPanelStrip->setObjectName(u"Panel3"_s);
+    rowPanelStrip->setFixedHeight(12);
+    rowPanelStrip->setCursor(Qt::PointingHandCursor);
+    QFont stripFont = rowPanelStrip->font();
     stripFont.setBold(true);
     stripFont.setPointSize(std::max(6, stripFont.pointSize() - 1));
-    Panel3->setFont(stripFont);
-    Panel3->setStyleSheet(u"background: #d4d0c8"_s);
-    Panel3->installEventFilter(this);
+    rowPanelStrip->setFont(stripFont);
+    rowPanelStrip->setStyleSheet(u"background: #d4d0c8"_s);
+    rowPanelStrip->installEventFilter(this);
 
-    auto *body = new QWidget(Panel2);
+    auto *body = new QWidget(rowPanel);
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setVerticalSpacing(1);
@@ -279,58 +279,58 @@ QWidget *TFBazaMat::buildRowPanel() {
     }
     grid->setColumnStretch(7, 1);
 
-    auto *layout = new QVBoxLayout(Panel2);
+    auto *layout = new QVBoxLayout(rowPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel3);
+    layout->addWidget(rowPanelStrip);
     layout->addWidget(body);
-    Panel2->setFixedHeight(ExpandedPanelHeight);
-    Panel2->installEventFilter(this);
-    return Panel2;
+    rowPanel->setFixedHeight(ExpandedPanelHeight);
+    rowPanel->installEventFilter(this);
+    return rowPanel;
 }
 
 void TFBazaMat::buildWidgets() {
-    MainMenu1 = new QMenuBar(this);
-    N1 = MainMenu1->addAction(u"Добавить"_s);
-    N2 = MainMenu1->addAction(u"Карточка"_s);
-    N3 = MainMenu1->addMenu(u"Удалить"_s);
-    N4 = N3->addAction(u"Текущую запись"_s);
-    N5 = N3->addAction(u"Все выбранное"_s);
-    N6 = N3->addMenu(u"\"Чистить\""_s);
-    N7 = N6->addAction(u"Удаление за период"_s);
-    N8 = N6->addAction(u"Удалить с кол.=0 (ноль)"_s);
-    N9 = MainMenu1->addAction(u"Реализация"_s);
-    N10 = MainMenu1->addAction(u"Передача"_s);
-    N11 = MainMenu1->addAction(u"Прайс лист"_s);
-    N12 = MainMenu1->addAction(u"Документы"_s);
-    N13 = MainMenu1->addAction(u"Валюты"_s);
-    N14 = MainMenu1->addAction(u"Закрыть"_s);
+    mainMenu = new QMenuBar(this);
+    addGoodsAction = mainMenu->addAction(u"Добавить"_s);
+    cardAction = mainMenu->addAction(u"Карточка"_s);
+    deleteMenu = mainMenu->addMenu(u"Удалить"_s);
+    deleteCurrentAction = deleteMenu->addAction(u"Текущую запись"_s);
+    deleteAllShownAction = deleteMenu->addAction(u"Все выбранное"_s);
+    cleanMenu = deleteMenu->addMenu(u"\"Чистить\""_s);
+    deleteForPeriodAction = cleanMenu->addAction(u"Удаление за период"_s);
+    deleteZeroQuantityAction = cleanMenu->addAction(u"Удалить с кол.=0 (ноль)"_s);
+    saleAction = mainMenu->addAction(u"Реализация"_s);
+    transferAction = mainMenu->addAction(u"Передача"_s);
+    priceListAction = mainMenu->addAction(u"Прайс лист"_s);
+    documentsAction = mainMenu->addAction(u"Документы"_s);
+    currenciesAction = mainMenu->addAction(u"Валюты"_s);
+    closeAction = mainMenu->addAction(u"Закрыть"_s);
 
     QWidget *filterBar = buildFilterBar();
 
-    DBGridEh1 = new DataGrid(dialogs_, this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(&dm_.DSMat);
-    DBGridEh1->setDesignRowHeight(MatDefaultRowHeight);
-    DBGridEh1->setColumns(matGridColumns());
-    DBGridEh1->setFrozenColumnCount(1);
-    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBGridEh1->setIncrementalSearch(DataGrid::IncrementalSearch::Preferred);
-    DBGridEh1->setInsertKeyInserts(false);
-    DBGridEh1->setMouseOpensEditor(false);
-    DBGridEh1->setAppendAtEnd(false);
-    DBGridEh1->installEventFilter(this);
-    DBGridEh1->viewport()->installEventFilter(this);
-    DBGridEh1->frozenView()->viewport()->installEventFilter(this);
-    dropDownRows_.assign(static_cast<std::size_t>(DBGridEh1->gridColumnCount()), DesignDropDownRows);
-    dropDownWidths_.assign(static_cast<std::size_t>(DBGridEh1->gridColumnCount()), 0);
+    goodsGrid = new DataGrid(dialogs_, this);
+    goodsGrid->setObjectName(u"DBGridEh1"_s);
+    goodsGrid->setDataSource(&dm_.DSMat);
+    goodsGrid->setDesignRowHeight(MatDefaultRowHeight);
+    goodsGrid->setColumns(matGridColumns());
+    goodsGrid->setFrozenColumnCount(1);
+    goodsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    goodsGrid->setIncrementalSearch(DataGrid::IncrementalSearch::Preferred);
+    goodsGrid->setInsertKeyInserts(false);
+    goodsGrid->setMouseOpensEditor(false);
+    goodsGrid->setAppendAtEnd(false);
+    goodsGrid->installEventFilter(this);
+    goodsGrid->viewport()->installEventFilter(this);
+    goodsGrid->frozenView()->viewport()->installEventFilter(this);
+    dropDownRows_.assign(static_cast<std::size_t>(goodsGrid->gridColumnCount()), DesignDropDownRows);
+    dropDownWidths_.assign(static_cast<std::size_t>(goodsGrid->gridColumnCount()), 0);
     dropDownRows_[4] = static_cast<int>(positionPickList().size());
 
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
-    leftLayout->addWidget(DBGridEh1, 1);
+    leftLayout->addWidget(goodsGrid, 1);
     leftLayout->addWidget(buildRowPanel());
 
     buildDocPanel();
@@ -339,25 +339,24 @@ void TFBazaMat::buildWidgets() {
     splitter->addWidget(DocPanel);
     splitter->setStretchFactor(0, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    auto *editing = new QLabel(u"Enter - радактирвание"_s, StatusBar1);
+    statusLine = new QStatusBar(this);
+    statusLine->setSizeGripEnabled(false);
+    auto *editing = new QLabel(u"Enter - радактирвание"_s, statusLine);
     editing->setMinimumWidth(200);
-    StatusHint = new QLabel(StatusBar1);
-    StatusBar1->addWidget(editing);
-    StatusBar1->addWidget(StatusHint, 1);
+    StatusHint = new QLabel(statusLine);
+    statusLine->addWidget(editing);
+    statusLine->addWidget(StatusHint, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
+    layout->setMenuBar(mainMenu);
     layout->addWidget(filterBar);
     layout->addWidget(splitter, 1);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(statusLine);
 
-    for (QWidget *hinted :
-         {static_cast<QWidget *>(DBLookupComboBox1), static_cast<QWidget *>(DBLookupComboBox2),
-          static_cast<QWidget *>(DBLookupComboBox3)})
+    for (QWidget *hinted : {static_cast<QWidget *>(manufacturerBox), static_cast<QWidget *>(makeBox),
+                            static_cast<QWidget *>(groupBox)})
         hinted->installEventFilter(this);
 
     const auto handler = [this](void (TFBazaMat::*member)()) {
@@ -365,47 +364,44 @@ void TFBazaMat::buildWidgets() {
             guarded(dialogs_, this, [this, member] { (this->*member)(); });
         };
     };
-    connect(N1, &QAction::triggered, this, handler(&TFBazaMat::N1Click));
-    connect(N2, &QAction::triggered, this, handler(&TFBazaMat::N2Click));
-    connect(N4, &QAction::triggered, this, handler(&TFBazaMat::N4Click));
-    connect(N5, &QAction::triggered, this, handler(&TFBazaMat::N5Click));
-    connect(N7, &QAction::triggered, this, handler(&TFBazaMat::N7Click));
-    connect(N8, &QAction::triggered, this, handler(&TFBazaMat::N8Click));
-    connect(N9, &QAction::triggered, this, handler(&TFBazaMat::N9Click));
-    connect(N10, &QAction::triggered, this, handler(&TFBazaMat::N10Click));
-    connect(N11, &QAction::triggered, this, handler(&TFBazaMat::N11Click));
-    connect(N12, &QAction::triggered, this, handler(&TFBazaMat::N12Click));
-    connect(N13, &QAction::triggered, this, handler(&TFBazaMat::N13Click));
-    connect(SpeedButton1, &QToolButton::clicked, this, handler(&TFBazaMat::SpeedButton1Click));
-    connect(SpeedButton2, &QToolButton::clicked, this, handler(&TFBazaMat::SpeedButton2Click));
+    connect(addGoodsAction, &QAction::triggered, this, handler(&TFBazaMat::addGoods));
+    connect(cardAction, &QAction::triggered, this, handler(&TFBazaMat::openCard));
+    connect(deleteCurrentAction, &QAction::triggered, this, handler(&TFBazaMat::deleteCurrentRow));
+    connect(deleteAllShownAction, &QAction::triggered, this, handler(&TFBazaMat::deleteAllShown));
+    connect(deleteForPeriodAction, &QAction::triggered, this, handler(&TFBazaMat::deleteForPeriod));
+    connect(deleteZeroQuantityAction, &QAction::triggered, this, handler(&TFBazaMat::deleteZeroQuantityRows));
+    connect(saleAction, &QAction::triggered, this, handler(&TFBazaMat::startSale));
+    connect(transferAction, &QAction::triggered, this, handler(&TFBazaMat::startTransfer));
+    connect(priceListAction, &QAction::triggered, this, handler(&TFBazaMat::startPriceList));
+    connect(documentsAction, &QAction::triggered, this, handler(&TFBazaMat::openDocuments));
+    connect(currenciesAction, &QAction::triggered, this, handler(&TFBazaMat::openCurrencyRates));
+    connect(putOneButton, &QToolButton::clicked, this, handler(&TFBazaMat::putCurrentRow));
+    connect(putAllButton, &QToolButton::clicked, this, handler(&TFBazaMat::putAllRows));
     for (QAbstractItemView *view :
-         std::initializer_list<QAbstractItemView *>{DBGridEh1, DBGridEh1->frozenView()})
-        connect(view, &QAbstractItemView::doubleClicked, this, handler(&TFBazaMat::SpeedButton1Click));
-    connect(ToolButton1, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton1Click));
-    connect(ToolButton3, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton3Click));
-    connect(ToolButton4, &QToolButton::clicked, this, handler(&TFBazaMat::ToolButton4Click));
-    connect(PopupMenu1, &QMenu::aboutToShow, this, handler(&TFBazaMat::PopupMenu1Popup));
+         std::initializer_list<QAbstractItemView *>{goodsGrid, goodsGrid->frozenView()})
+        connect(view, &QAbstractItemView::doubleClicked, this, handler(&TFBazaMat::putCurrentRow));
+    connect(deleteLineButton, &QToolButton::clicked, this, handler(&TFBazaMat::deleteLine));
+    connect(postButton, &QToolButton::clicked, this, handler(&TFBazaMat::postDocument));
+    connect(closeDocumentButton, &QToolButton::clicked, this, handler(&TFBazaMat::closeDocument));
+    connect(documentMenu, &QMenu::aboutToShow, this, handler(&TFBazaMat::onDocumentMenuAboutToShow));
     connect(NSchet, &QAction::triggered, this, handler(&TFBazaMat::NSchetClick));
     connect(NNaklad, &QAction::triggered, this, handler(&TFBazaMat::NNakladClick));
     connect(NCheck, &QAction::triggered, this, handler(&TFBazaMat::NCheckClick));
     connect(NPrice, &QAction::triggered, this, handler(&TFBazaMat::NPriceClick));
-    connect(N14, &QAction::triggered, this, [this] { close(); });
-    connect(DBLookupComboBox1, &CloseUpComboBox::closedUp, this,
-            handler(&TFBazaMat::DBLookupComboBox1CloseUp));
-    connect(DBLookupComboBox2, &CloseUpComboBox::closedUp, this,
-            handler(&TFBazaMat::DBLookupComboBox2CloseUp));
-    connect(DBLookupComboBox3, &CloseUpComboBox::closedUp, this,
-            handler(&TFBazaMat::DBLookupComboBox3CloseUp));
-    for (CloseUpComboBox *box : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3})
+    connect(closeAction, &QAction::triggered, this, [this] { close(); });
+    connect(manufacturerBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onManufacturerChosen));
+    connect(makeBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onMakeChosen));
+    connect(groupBox, &CloseUpComboBox::closedUp, this, handler(&TFBazaMat::onGroupChosen));
+    for (CloseUpComboBox *box : {manufacturerBox, makeBox, groupBox})
         connect(box, &CloseUpComboBox::aboutToDropDown, this, [this] { fillChoiceLists(); });
-    connect(BitBtn2, &QPushButton::clicked, this, handler(&TFBazaMat::BitBtn2Click));
-    connect(BitBtn3, &QPushButton::clicked, this, handler(&TFBazaMat::BitBtn3Click));
-    connect(BitBtn5, &QPushButton::clicked, this, handler(&TFBazaMat::BitBtn5Click));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    connect(clearManufacturerButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearManufacturer));
+    connect(clearMakeButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearMake));
+    connect(clearGroupButton, &QPushButton::clicked, this, handler(&TFBazaMat::clearGroup));
+    connect(manufacturersButton, &QPushButton::clicked, this, [this] {
         if (windows_.manufacturers)
             guarded(dialogs_, this, [this] { windows_.manufacturers(this); });
     });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] {
+    connect(groupsButton, &QPushButton::clicked, this, [this] {
         if (windows_.groups)
             guarded(dialogs_, this, [this] { windows_.groups(this); });
     });
@@ -447,7 +443,7 @@ void TFBazaMat::bindCurrencyColumns() {
     const int valuta = config.isActive() && !config.isEmpty()
                            ? static_cast<int>(config.value(u"Valuta"_s).toInt())
                            : ValutaRouble;
-    std::vector<DataGridColumn> columns = DBGridEh1->columns();
+    std::vector<DataGridColumn> columns = goodsGrid->columns();
     bool changed = false;
     for (DataGridColumn &c : columns) {
         CurrencyColumn bound;
@@ -467,22 +463,22 @@ void TFBazaMat::bindCurrencyColumns() {
     }
     valuta_ = valuta;
     if (changed)
-        DBGridEh1->setColumns(columns);
+        goodsGrid->setColumns(columns);
 }
 
 void TFBazaMat::restoreLayout() {
-    DBGridEh1->resetLayout();
+    goodsGrid->resetLayout();
     std::fill(dropDownRows_.begin(), dropDownRows_.end(), DesignDropDownRows);
     std::fill(dropDownWidths_.begin(), dropDownWidths_.end(), 0);
     dropDownRows_[4] = static_cast<int>(positionPickList().size());
 
     const IniFile ini(layoutPath());
-    const int count = DBGridEh1->gridColumnCount();
+    const int count = goodsGrid->gridColumnCount();
     std::vector<std::optional<MatColumnLayout>> entries(static_cast<std::size_t>(count));
     const QString section = QString::fromUtf16(MatGridSection);
     if (ini.sectionExists(section)) {
         for (int c = 0; c < count; ++c) {
-            const DataGridColumn &column = DBGridEh1->columns()[static_cast<std::size_t>(c)];
+            const DataGridColumn &column = goodsGrid->columns()[static_cast<std::size_t>(c)];
             if (const std::optional<QString> text = ini.value(section, matColumnKey(column.field)))
                 entries[static_cast<std::size_t>(c)] = parseColumnLayout(*text);
         }
@@ -501,7 +497,7 @@ void TFBazaMat::restoreLayout() {
             return pa < pb;
         return ea.has_value() && !eb.has_value();
     });
-    QHeaderView *header = DBGridEh1->horizontalHeader();
+    QHeaderView *header = goodsGrid->horizontalHeader();
     for (int v = 0; v < count; ++v)
         header->moveSection(header->visualIndex(order[static_cast<std::size_t>(v)]), v);
     int marker = -1;
@@ -509,14 +505,14 @@ void TFBazaMat::restoreLayout() {
         const auto &e = entries[static_cast<std::size_t>(c)];
         if (!e)
             continue;
-        DBGridEh1->setColumnWidth(c, e->width);
-        DBGridEh1->setColumnVisible(c, e->visible);
+        goodsGrid->setColumnWidth(c, e->width);
+        goodsGrid->setColumnVisible(c, e->visible);
         dropDownRows_[static_cast<std::size_t>(c)] = e->dropDownRows;
         dropDownWidths_[static_cast<std::size_t>(c)] = e->dropDownWidth;
         if (e->marker > 0)
             marker = c;
     }
-    DBGridEh1->setSortMarker(marker);
+    goodsGrid->setSortMarker(marker);
 }
 
 void TFBazaMat::saveLayout() {
@@ -525,25 +521,25 @@ void TFBazaMat::saveLayout() {
     IniFile ini(layoutPath());
     const QString section = QString::fromUtf16(MatGridSection);
     QList<QPair<QString, QString>> values;
-    const QHeaderView *header = DBGridEh1->horizontalHeader();
-    for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c) {
-        const DataGridColumn &column = DBGridEh1->columns()[static_cast<std::size_t>(c)];
+    const QHeaderView *header = goodsGrid->horizontalHeader();
+    for (int c = 0; c < goodsGrid->gridColumnCount(); ++c) {
+        const DataGridColumn &column = goodsGrid->columns()[static_cast<std::size_t>(c)];
         MatColumnLayout l;
         l.position = header->visualIndex(c);
-        l.width = std::max(1, DBGridEh1->isColumnVisible(c) ? DBGridEh1->columnWidth(c)
+        l.width = std::max(1, goodsGrid->isColumnVisible(c) ? goodsGrid->columnWidth(c)
                                                             : (column.width > 0 ? column.width : 64));
-        l.marker = DBGridEh1->sortColumn() == c ? 1 : 0;
-        l.visible = DBGridEh1->isColumnVisible(c);
-        l.sortIndex = DBGridEh1->sortColumn() == c ? 1 : 0;
+        l.marker = goodsGrid->sortColumn() == c ? 1 : 0;
+        l.visible = goodsGrid->isColumnVisible(c);
+        l.sortIndex = goodsGrid->sortColumn() == c ? 1 : 0;
         l.dropDownRows = dropDownRows_[static_cast<std::size_t>(c)];
         l.dropDownWidth = dropDownWidths_[static_cast<std::size_t>(c)];
         values.append({matColumnKey(column.field), formatColumnLayout(l)});
     }
-    values.append({u"(Default)"_s, formatGridDefaults({DBGridEh1->rowHeight(), 1})});
+    values.append({u"(Default)"_s, formatGridDefaults({goodsGrid->rowHeight(), 1})});
     ini.eraseSection(section);
     ini.writeStrings(section, values);
     const QString grid = QString::fromUtf16(MatRowSection);
-    ini.writeInt(grid, QString::fromUtf16(MatRowKey), DBGridEh1->rowHeight());
+    ini.writeInt(grid, QString::fromUtf16(MatRowKey), goodsGrid->rowHeight());
     ini.writeString(grid, QString::fromUtf16(MatSortKey), dm_.ADOTMat.sort());
 }
 
@@ -557,18 +553,18 @@ void TFBazaMat::FormShow() {
     const QString grid = QString::fromUtf16(MatRowSection);
     const IniFile::IntReading row =
         ini.readIntChecked(grid, QString::fromUtf16(MatRowKey), MatDefaultRowHeight);
-    DBGridEh1->setRowHeight(row.status == IniFile::IntStatus::NotAnInteger ? MatDefaultRowHeight : row.value);
+    goodsGrid->setRowHeight(row.status == IniFile::IntStatus::NotAnInteger ? MatDefaultRowHeight : row.value);
     DataSet &goods = dm_.ADOTMat;
     if (goods.isActive()) {
         const QString order = usableSortOrder(
             ini.readString(grid, QString::fromUtf16(MatSortKey), QString::fromUtf16(MatDefaultSort)), goods);
         goods.setSort(order);
         int marker = -1;
-        for (int c = 0; c < DBGridEh1->gridColumnCount(); ++c) {
-            if (DBGridEh1->columns()[static_cast<std::size_t>(c)].sortFieldList() == order)
+        for (int c = 0; c < goodsGrid->gridColumnCount(); ++c) {
+            if (goodsGrid->columns()[static_cast<std::size_t>(c)].sortFieldList() == order)
                 marker = c;
         }
-        DBGridEh1->setSortMarker(marker);
+        goodsGrid->setSortMarker(marker);
     }
     // 4. The caption.
     setWindowTitle(u"База учета товаров ("_s + departmentName() + u")"_s);
@@ -576,15 +572,15 @@ void TFBazaMat::FormShow() {
     // 5. The filter.
     refilter();
     // 6. The first column, focused.
-    const QHeaderView *header = DBGridEh1->horizontalHeader();
+    const QHeaderView *header = goodsGrid->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
-        if (DBGridEh1->isColumnVisible(c)) {
-            DBGridEh1->setCurrentColumn(c);
+        if (goodsGrid->isColumnVisible(c)) {
+            goodsGrid->setCurrentColumn(c);
             break;
         }
     }
-    DBGridEh1->setFocus();
+    goodsGrid->setFocus();
 }
 
 void TFBazaMat::FormClose() {
@@ -658,12 +654,12 @@ void TFBazaMat::fillChoiceLists() {
         const int index = box->findData(current.isEmpty() ? QVariant() : QVariant(current));
         box->setCurrentIndex(std::max(0, index));
     };
-    fill(DBLookupComboBox1, dm_.ADOTSprCreator, u"NameCreator"_s, {}, choices_.manufacturer);
-    fill(DBLookupComboBox2, dm_.ADOTSprModel, u"NameModel"_s, {}, choices_.make);
-    const QSignalBlocker block(DBLookupComboBox3);
-    fill(DBLookupComboBox3, dm_.ADOTSprGroup, u"NameGroup"_s, u"IDGroup"_s, QString());
-    const int group = DBLookupComboBox3->findData(QVariant::fromValue(choices_.group));
-    DBLookupComboBox3->setCurrentIndex(choices_.group > 0 && group >= 0 ? group : 0);
+    fill(manufacturerBox, dm_.ADOTSprCreator, u"NameCreator"_s, {}, choices_.manufacturer);
+    fill(makeBox, dm_.ADOTSprModel, u"NameModel"_s, {}, choices_.make);
+    const QSignalBlocker block(groupBox);
+    fill(groupBox, dm_.ADOTSprGroup, u"NameGroup"_s, u"IDGroup"_s, QString());
+    const int group = groupBox->findData(QVariant::fromValue(choices_.group));
+    groupBox->setCurrentIndex(choices_.group > 0 && group >= 0 ? group : 0);
 }
 
 void TFBazaMat::setChoices(const MatFilterChoices &choices) {
@@ -679,13 +675,13 @@ void TFBazaMat::setChoices(const MatFilterChoices &choices) {
             box->addItem(QString(), QVariant());
         box->setCurrentIndex(std::max(0, index));
     };
-    show(DBLookupComboBox1, choices.manufacturer,
+    show(manufacturerBox, choices.manufacturer,
          choices.manufacturer.isEmpty() ? QVariant() : QVariant(choices.manufacturer));
-    show(DBLookupComboBox2, choices.make, choices.make.isEmpty() ? QVariant() : QVariant(choices.make));
+    show(makeBox, choices.make, choices.make.isEmpty() ? QVariant() : QVariant(choices.make));
     QString groupName;
     if (choices.group > 0 && dm_.ADOTSprGroup.isActive())
         groupName = dm_.ADOTSprGroup.lookup(u"IDGroup"_s, {Value(choices.group)}, u"NameGroup"_s).toString();
-    show(DBLookupComboBox3, groupName, choices.group > 0 ? QVariant::fromValue(choices.group) : QVariant());
+    show(groupBox, groupName, choices.group > 0 ? QVariant::fromValue(choices.group) : QVariant());
 }
 
 namespace {
@@ -696,33 +692,33 @@ QString textChoice(const QComboBox *box) {
 
 } // namespace
 
-void TFBazaMat::DBLookupComboBox1CloseUp() {
-    choices_.manufacturer = textChoice(DBLookupComboBox1);
+void TFBazaMat::onManufacturerChosen() {
+    choices_.manufacturer = textChoice(manufacturerBox);
     refilter();
 }
 
-void TFBazaMat::DBLookupComboBox2CloseUp() {
-    choices_.make = textChoice(DBLookupComboBox2);
+void TFBazaMat::onMakeChosen() {
+    choices_.make = textChoice(makeBox);
     FormShow();
 }
 
-void TFBazaMat::DBLookupComboBox3CloseUp() {
-    const QVariant data = DBLookupComboBox3->currentData();
+void TFBazaMat::onGroupChosen() {
+    const QVariant data = groupBox->currentData();
     choices_.group = data.isValid() ? data.toLongLong() : 0;
     FormShow();
 }
 
-void TFBazaMat::BitBtn2Click() {
+void TFBazaMat::clearManufacturer() {
     setChoices({});
     refilter();
 }
 
-void TFBazaMat::BitBtn3Click() {
+void TFBazaMat::clearMake() {
     setChoices({choices_.manufacturer, {}, 0});
     refilter();
 }
 
-void TFBazaMat::BitBtn5Click() {
+void TFBazaMat::clearGroup() {
     setChoices({choices_.manufacturer, choices_.make, 0});
     FormShow();
     refilter();
@@ -730,24 +726,24 @@ void TFBazaMat::BitBtn5Click() {
 
 // ------------------------------------------------------------------ the menu
 
-void TFBazaMat::N1Click() {
+void TFBazaMat::addGoods() {
     currentDepartment();
     if (windows_.receipt)
         windows_.receipt(this);
 }
 
-void TFBazaMat::N2Click() {
+void TFBazaMat::openCard() {
     if (!dm_.ADOTMat.isActive() || dm_.ADOTMat.isEmpty())
         throw Error(u"Нет выбранного товара"_s);
     if (windows_.card)
         windows_.card(this);
 }
 
-void TFBazaMat::N4Click() {
-    DBGridEh1->deleteCurrent(u"Удалить?"_s);
+void TFBazaMat::deleteCurrentRow() {
+    goodsGrid->deleteCurrent(u"Удалить?"_s);
 }
 
-void TFBazaMat::N5Click() {
+void TFBazaMat::deleteAllShown() {
     if (dialogs_.message(DialogService::Kind::Warning, u"ВНИМАНИЕ! Вы хотите удалить все выбранные записи?"_s,
                          DialogService::Buttons::YesNo, this) != DialogService::Answer::Yes)
         return;
@@ -770,12 +766,12 @@ void TFBazaMat::N5Click() {
     goods.refresh();
 }
 
-void TFBazaMat::N7Click() {
+void TFBazaMat::deleteForPeriod() {
     currentDepartment();
     execAbove(*clearBaza_, this);
 }
 
-void TFBazaMat::N8Click() {
+void TFBazaMat::deleteZeroQuantityRows() {
     if (!dialogs_.confirm(u"Удалить товары с нулевым количеством ?"_s, this))
         return;
     Database *db = dm_.ADOConnection();
@@ -786,7 +782,7 @@ void TFBazaMat::N8Click() {
     dm_.ADOTMat.refresh();
 }
 
-void TFBazaMat::N13Click() {
+void TFBazaMat::openCurrencyRates() {
     if (windows_.currencyRates)
         windows_.currencyRates(this);
     showRates();
@@ -812,19 +808,20 @@ void TFBazaMat::updateRowPanel() {
 }
 
 void TFBazaMat::updateCardAction() {
-    N2->setEnabled(dm_.ADOTMat.isActive() && !dm_.ADOTMat.isEmpty());
+    cardAction->setEnabled(dm_.ADOTMat.isActive() && !dm_.ADOTMat.isEmpty());
 }
 
-void TFBazaMat::Panel3Click() {
-    Panel2->setFixedHeight(Panel2->height() > Panel3->height() ? Panel3->height() : ExpandedPanelHeight);
+void TFBazaMat::toggleRowPanel() {
+    rowPanel->setFixedHeight(rowPanel->height() > rowPanelStrip->height() ? rowPanelStrip->height()
+                                                                          : ExpandedPanelHeight);
     updateStrip();
 }
 
 void TFBazaMat::updateStrip() {
-    const bool expanded = Panel2->maximumHeight() > Panel3->height();
-    Panel3->setText(expanded ? u" х"_s : u" ^"_s);
-    Panel3->setStyleSheet(expanded ? u"background: #d4d0c8; color: #800000"_s
-                                   : u"background: #d4d0c8; color: #008000"_s);
+    const bool expanded = rowPanel->maximumHeight() > rowPanelStrip->height();
+    rowPanelStrip->setText(expanded ? u" х"_s : u" ^"_s);
+    rowPanelStrip->setStyleSheet(expanded ? u"background: #d4d0c8; color: #800000"_s
+                                          : u"background: #d4d0c8; color: #008000"_s);
 }
 
 // ------------------------------------------------------------------- events
@@ -846,47 +843,47 @@ void TFBazaMat::done(int result) {
 }
 
 bool TFBazaMat::eventFilter(QObject *watched, QEvent *event) {
-    const bool overGrid = watched == DBGridEh1 || watched == DBGridEh1->viewport() ||
-                          watched == DBGridEh1->frozenView()->viewport();
+    const bool overGrid = watched == goodsGrid || watched == goodsGrid->viewport() ||
+                          watched == goodsGrid->frozenView()->viewport();
     switch (event->type()) {
     case QEvent::Enter:
         if (overGrid)
             StatusHint->setText(u"Для реализации товара двойной клик мыши"_s);
-        else if (watched == DBGridEh2->viewport())
+        else if (watched == linesGrid->viewport())
             StatusHint->setText(u"Товар для реализации"_s);
-        else if (watched == DBLookupComboBox3)
+        else if (watched == groupBox)
             StatusHint->setText(u"Выбор товаров по группе-виду"_s);
-        else if (watched == DBLookupComboBox2)
+        else if (watched == makeBox)
             StatusHint->setText(u"Выбор товаров по конкретной марке"_s);
-        else if (watched == DBLookupComboBox1)
+        else if (watched == manufacturerBox)
             StatusHint->setText(u"Выбор товаров по производителю"_s);
         break;
     case QEvent::Leave:
-        if (overGrid || watched == DBLookupComboBox1 || watched == DBLookupComboBox2 ||
-            watched == DBLookupComboBox3 || watched == DBGridEh2->viewport())
+        if (overGrid || watched == manufacturerBox || watched == makeBox || watched == groupBox ||
+            watched == linesGrid->viewport())
             StatusHint->clear();
         break;
     case QEvent::KeyPress:
-        if (watched == DBGridEh1 && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert)
-            DBGridEh1->setEditingEnabled(false);
+        if (watched == goodsGrid && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert)
+            goodsGrid->setEditingEnabled(false);
         break;
     case QEvent::KeyRelease:
-        if (watched == DBGridEh1)
-            DBGridEh1->setEditingEnabled(true);
+        if (watched == goodsGrid)
+            goodsGrid->setEditingEnabled(true);
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (overGrid)
-            DBGridEh1->setEditingEnabled(false);
+            goodsGrid->setEditingEnabled(false);
         break;
     case QEvent::MouseButtonRelease:
         if (overGrid)
-            DBGridEh1->setEditingEnabled(true);
-        else if (watched == Panel3)
-            Panel3Click();
+            goodsGrid->setEditingEnabled(true);
+        else if (watched == rowPanelStrip)
+            toggleRowPanel();
         break;
     case QEvent::Resize:
-        if (watched == Panel2)
+        if (watched == rowPanel)
             updateStrip();
         break;
     default:

@@ -79,23 +79,25 @@ public:
     QString layoutPath() const;
 
     // --- Routines and handlers ---
-    void FormShow();                 // the opening routine
-    void FormClose();                // the closing routine
-    void refilter();                 // tests every goods row anew under the current choices
-    void DBLookupComboBox1CloseUp(); // manufacturer
-    void DBLookupComboBox2CloseUp(); // make
-    void DBLookupComboBox3CloseUp(); // group
-    void BitBtn2Click();             // "X" manufacturer
-    void BitBtn3Click();             // "X" make
-    void BitBtn5Click();             // "X" group
-    void N1Click();                  // "Добавить"
-    void N2Click();                  // "Карточка"
-    void N4Click();                  // "Текущую запись"
-    void N5Click();                  // "Все выбранное"
-    void N7Click();                  // "Удаление за период"
-    void N8Click();                  // "Удалить с кол.=0 (ноль)"
-    void N13Click();                 // "Валюты"
-    void Panel3Click();              // the panel strip
+    void FormShow();  // the opening routine
+    void FormClose(); // the closing routine
+    void refilter();  // tests every goods row anew under the current choices
+    // A filter box's list closed: its choice applies.
+    void onManufacturerChosen();
+    void onMakeChosen();
+    void onGroupChosen();
+    // The "X" beside a filter box.
+    void clearManufacturer();
+    void clearMake();
+    void clearGroup();
+    void addGoods();               // "Добавить"
+    void openCard();               // "Карточка"
+    void deleteCurrentRow();       // "Текущую запись"
+    void deleteAllShown();         // "Все выбранное"
+    void deleteForPeriod();        // "Удаление за период"
+    void deleteZeroQuantityRows(); // "Удалить с кол.=0 (ноль)"
+    void openCurrencyRates();      // "Валюты"
+    void toggleRowPanel();         // a click on the panel's strip
     // Sets the filter choices as the boxes would (for the boxes and tests).
     void setChoices(const MatFilterChoices &choices);
     // Re-reads the current rates block.
@@ -104,43 +106,43 @@ public:
     // --- The document panel ---
     RealDocMode mode() const { return mode_; }
     bool documentShown() const;
-    void N9Click();           // "Реализация"
-    void N10Click();          // "Передача"
-    void N11Click();          // "Прайс лист"
-    void N12Click();          // "Документы"
-    void SpeedButton1Click(); // one goods row into the document (also a double-click)
-    void SpeedButton2Click(); // every filtered goods row
-    void ToolButton1Click();  // "Удалить" the current line
-    void ToolButton3Click();  // "Провести"
-    void ToolButton4Click();  // "Закрыть": the document is discarded
-    void PopupMenu1Popup();   // before the document menu opens
-    void NSchetClick();       // the certificate-invoice for the current line
-    void NNakladClick();      // "Накладная"
-    void NCheckClick();       // "Копия чека"
-    void NPriceClick();       // "Прайс лист (Просмотр и печать)"
+    void startSale();                 // "Реализация"
+    void startTransfer();             // "Передача"
+    void startPriceList();            // "Прайс лист"
+    void openDocuments();             // "Документы"
+    void putCurrentRow();             // one goods row into the document (also a double-click)
+    void putAllRows();                // every filtered goods row
+    void deleteLine();                // "Удалить" the current line
+    void postDocument();              // "Провести"
+    void closeDocument();             // "Закрыть": the document is discarded
+    void onDocumentMenuAboutToShow(); // before the document menu opens
+    void NSchetClick();               // the certificate-invoice for the current line
+    void NNakladClick();              // "Накладная"
+    void NCheckClick();               // "Копия чека"
+    void NPriceClick();               // "Прайс лист (Просмотр и печать)"
     // The receiving department of a transfer: 0 when none is chosen.
     std::int64_t targetDepartment() const;
     void setTargetDepartment(std::int64_t department);
 
     // The filter bar.
-    CloseUpComboBox *DBLookupComboBox1 = nullptr;
-    CloseUpComboBox *DBLookupComboBox2 = nullptr;
-    CloseUpComboBox *DBLookupComboBox3 = nullptr;
-    QPushButton *BitBtn1 = nullptr; // "..." manufacturers
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn4 = nullptr; // "..." groups
-    QPushButton *BitBtn5 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
+    CloseUpComboBox *manufacturerBox = nullptr;
+    CloseUpComboBox *makeBox = nullptr;
+    CloseUpComboBox *groupBox = nullptr;
+    QPushButton *manufacturersButton = nullptr; // "..." manufacturers
+    QPushButton *clearManufacturerButton = nullptr;
+    QPushButton *clearMakeButton = nullptr;
+    QPushButton *groupsButton = nullptr; // "..." groups
+    QPushButton *clearGroupButton = nullptr;
+    QToolButton *putOneButton = nullptr;
+    QToolButton *putAllButton = nullptr;
     QLabel *LabelUEDate = nullptr;
     QLabel *LabelDollar = nullptr;
     QLabel *LabelEuro = nullptr;
     QLabel *LabelYena = nullptr;
     // The grid and the panel of the current row.
-    DataGrid *DBGridEh1 = nullptr;
-    QWidget *Panel2 = nullptr; // the current-row panel
-    QLabel *Panel3 = nullptr;  // its strip
+    DataGrid *goodsGrid = nullptr;
+    QWidget *rowPanel = nullptr;     // the current-row panel
+    QLabel *rowPanelStrip = nullptr; // its strip
     QLabel *LabelName = nullptr;
     QLabel *LabelKolVo = nullptr;
     QLabel *LabelEdIzm = nullptr;
@@ -148,25 +150,35 @@ public:
     std::vector<QLabel *> sumLabels;
     QWidget *DocPanel = nullptr; // the document panel, hidden
     QLabel *LabelDocTitle = nullptr;
-    QToolButton *ToolButton1 = nullptr;     // "Удалить"
-    QToolButton *ToolButton2 = nullptr;     // "Документы"
-    QToolButton *ToolButton3 = nullptr;     // "Провести"
-    QToolButton *ToolButton4 = nullptr;     // "Закрыть"
-    QComboBox *DBLookupComboBox4 = nullptr; // the receiving department
-    QLineEdit *EditNoDoc = nullptr;         // "№ документа"
-    DateBox *DateDoc = nullptr;             // "дата"
-    DataGrid *DBGridEh2 = nullptr;          // the lines
-    QMenu *PopupMenu1 = nullptr;            // the document menu
-    QMenu *PopupMenu2 = nullptr;            // the price-list menu
+    QToolButton *deleteLineButton = nullptr;    // "Удалить"
+    QToolButton *documentsButton = nullptr;     // "Документы"
+    QToolButton *postButton = nullptr;          // "Провести"
+    QToolButton *closeDocumentButton = nullptr; // "Закрыть"
+    QComboBox *targetDepartmentBox = nullptr;   // of a transfer
+    QLineEdit *EditNoDoc = nullptr;             // "№ документа"
+    DateBox *DateDoc = nullptr;                 // "дата"
+    DataGrid *linesGrid = nullptr;              // the document's lines
+    QMenu *documentMenu = nullptr;              // of "Документы" for a sale or transfer
+    QMenu *priceListMenu = nullptr;             // of "Документы" for a price list
     QAction *NSchet = nullptr, *NNaklad = nullptr, *NCheck = nullptr, *NPrice = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    QStatusBar *statusLine = nullptr;
     QLabel *StatusHint = nullptr;
     // The menu.
-    QMenuBar *MainMenu1 = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N4 = nullptr, *N5 = nullptr, *N7 = nullptr, *N8 = nullptr;
-    QAction *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N14 = nullptr;
-    QMenu *N3 = nullptr; // "Удалить"
-    QMenu *N6 = nullptr; // "Чистить"
+    QMenuBar *mainMenu = nullptr;
+    QAction *addGoodsAction = nullptr;           // "Добавить"
+    QAction *cardAction = nullptr;               // "Карточка"
+    QMenu *deleteMenu = nullptr;                 // "Удалить"
+    QAction *deleteCurrentAction = nullptr;      // "Текущую запись"
+    QAction *deleteAllShownAction = nullptr;     // "Все выбранное"
+    QMenu *cleanMenu = nullptr;                  // "Чистить"
+    QAction *deleteForPeriodAction = nullptr;    // "Удаление за период"
+    QAction *deleteZeroQuantityAction = nullptr; // "Удалить с кол.=0 (ноль)"
+    QAction *saleAction = nullptr;               // "Реализация"
+    QAction *transferAction = nullptr;           // "Передача"
+    QAction *priceListAction = nullptr;          // "Прайс лист"
+    QAction *documentsAction = nullptr;          // "Документы"
+    QAction *currenciesAction = nullptr;         // "Валюты"
+    QAction *closeAction = nullptr;              // "Закрыть"
 
 Q_SIGNALS:
     // The register's "Документы": the warehouse output documents.

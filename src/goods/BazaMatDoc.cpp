@@ -61,13 +61,13 @@ QWidget *TFBazaMat::buildDocPanel() {
     QFont bold = LabelDocTitle->font();
     bold.setBold(true);
     LabelDocTitle->setFont(bold);
-    DBLookupComboBox4 = new QComboBox(DocPanel);
-    DBLookupComboBox4->setObjectName(u"DBLookupComboBox4"_s);
-    DBLookupComboBox4->setMinimumWidth(160);
-    DBLookupComboBox4->hide();
+    targetDepartmentBox = new QComboBox(DocPanel);
+    targetDepartmentBox->setObjectName(u"DBLookupComboBox4"_s);
+    targetDepartmentBox->setMinimumWidth(160);
+    targetDepartmentBox->hide();
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(LabelDocTitle);
-    titleRow->addWidget(DBLookupComboBox4, 1);
+    titleRow->addWidget(targetDepartmentBox, 1);
     titleRow->addStretch();
 
     const auto toolButton = [this](const QString &name, const QString &text) {
@@ -78,25 +78,25 @@ QWidget *TFBazaMat::buildDocPanel() {
         b->setAutoRaise(true);
         return b;
     };
-    ToolButton1 = toolButton(u"ToolButton1"_s, u"Удалить"_s);
-    ToolButton2 = toolButton(u"ToolButton2"_s, u"Документы"_s);
-    ToolButton3 = toolButton(u"ToolButton3"_s, u"Провести"_s);
-    ToolButton4 = toolButton(u"ToolButton4"_s, u"Закрыть"_s);
-    ToolButton2->setPopupMode(QToolButton::InstantPopup);
-    ToolButton3->setStyleSheet(u"color: #ff0000; font-weight: bold"_s);
+    deleteLineButton = toolButton(u"ToolButton1"_s, u"Удалить"_s);
+    documentsButton = toolButton(u"ToolButton2"_s, u"Документы"_s);
+    postButton = toolButton(u"ToolButton3"_s, u"Провести"_s);
+    closeDocumentButton = toolButton(u"ToolButton4"_s, u"Закрыть"_s);
+    documentsButton->setPopupMode(QToolButton::InstantPopup);
+    postButton->setStyleSheet(u"color: #ff0000; font-weight: bold"_s);
     auto *tools = new QHBoxLayout;
     tools->setSpacing(2);
-    for (QToolButton *b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4})
+    for (QToolButton *b : {deleteLineButton, documentsButton, postButton, closeDocumentButton})
         tools->addWidget(b);
     tools->addStretch();
 
-    PopupMenu1 = new QMenu(this);
-    NSchet = PopupMenu1->addAction(u"Выписать справку счет..."_s);
-    NNaklad = PopupMenu1->addAction(u"Накладная"_s);
-    NCheck = PopupMenu1->addAction(u"Копия чека"_s);
-    PopupMenu2 = new QMenu(this);
-    NPrice = PopupMenu2->addAction(u"Прайс лист (Просмотр и печать)"_s);
-    ToolButton2->setMenu(PopupMenu1);
+    documentMenu = new QMenu(this);
+    NSchet = documentMenu->addAction(u"Выписать справку счет..."_s);
+    NNaklad = documentMenu->addAction(u"Накладная"_s);
+    NCheck = documentMenu->addAction(u"Копия чека"_s);
+    priceListMenu = new QMenu(this);
+    NPrice = priceListMenu->addAction(u"Прайс лист (Просмотр и печать)"_s);
+    documentsButton->setMenu(documentMenu);
 
     EditNoDoc = new QLineEdit(u"0"_s, DocPanel);
     EditNoDoc->setObjectName(u"EditNoDoc"_s);
@@ -111,15 +111,15 @@ QWidget *TFBazaMat::buildDocPanel() {
     header->addWidget(DateDoc);
     header->addStretch();
 
-    DBGridEh2 = new DataGrid(dialogs_, DocPanel);
-    DBGridEh2->setObjectName(u"DBGridEh2"_s);
-    DBGridEh2->setDataSource(&dm_.DSMemRealDoc);
-    DBGridEh2->setColumns(lineColumns());
-    DBGridEh2->setDesignRowHeight(MatDefaultRowHeight + 3);
-    DBGridEh2->setInsertKeyInserts(false);
-    DBGridEh2->setAppendAtEnd(false);
-    DBGridEh2->setIncrementalSearch(DataGrid::IncrementalSearch::Off);
-    DBGridEh2->viewport()->installEventFilter(this);
+    linesGrid = new DataGrid(dialogs_, DocPanel);
+    linesGrid->setObjectName(u"DBGridEh2"_s);
+    linesGrid->setDataSource(&dm_.DSMemRealDoc);
+    linesGrid->setColumns(lineColumns());
+    linesGrid->setDesignRowHeight(MatDefaultRowHeight + 3);
+    linesGrid->setInsertKeyInserts(false);
+    linesGrid->setAppendAtEnd(false);
+    linesGrid->setIncrementalSearch(DataGrid::IncrementalSearch::Off);
+    linesGrid->viewport()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(DocPanel);
     layout->setContentsMargins(4, 2, 2, 2);
@@ -127,10 +127,10 @@ QWidget *TFBazaMat::buildDocPanel() {
     layout->addLayout(titleRow);
     layout->addLayout(tools);
     layout->addLayout(header);
-    layout->addWidget(DBGridEh2, 1);
+    layout->addWidget(linesGrid, 1);
     DocPanel->setMinimumWidth(300);
 
-    connect(DBLookupComboBox4, &QComboBox::activated, this, [this] {
+    connect(targetDepartmentBox, &QComboBox::activated, this, [this] {
         const std::int64_t id = targetDepartment();
         if (id > 0 && dm_.ADOTSprPodrazd2.isActive())
             dm_.ADOTSprPodrazd2.locate(u"IDPodrazd"_s, {Value(id)});
@@ -153,14 +153,14 @@ std::optional<std::int64_t> TFBazaMat::salesDepartment() const {
 }
 
 std::int64_t TFBazaMat::targetDepartment() const {
-    const QVariant data = DBLookupComboBox4->currentData();
+    const QVariant data = targetDepartmentBox->currentData();
     return data.isValid() ? data.toLongLong() : 0;
 }
 
 void TFBazaMat::setTargetDepartment(std::int64_t department) {
     fillTargetList();
-    DBLookupComboBox4->setCurrentIndex(
-        std::max(0, DBLookupComboBox4->findData(QVariant::fromValue(department))));
+    targetDepartmentBox->setCurrentIndex(
+        std::max(0, targetDepartmentBox->findData(QVariant::fromValue(department))));
 }
 
 // The receiving departments, from the panel's own department cursor.
@@ -169,18 +169,18 @@ void TFBazaMat::fillTargetList() {
     const std::int64_t chosen = targetDepartment();
     if (departments.isActive())
         departments.refresh();
-    const QSignalBlocker block(DBLookupComboBox4);
-    DBLookupComboBox4->clear();
-    DBLookupComboBox4->addItem(QString(), QVariant());
+    const QSignalBlocker block(targetDepartmentBox);
+    targetDepartmentBox->clear();
+    targetDepartmentBox->addItem(QString(), QVariant());
     if (departments.isActive()) {
         const int id = departments.fieldIndex(u"IDPodrazd"_s);
         const int name = departments.fieldIndex(u"NamePodrazd"_s);
         for (int row = 0; row < departments.recordCount(); ++row)
-            DBLookupComboBox4->addItem(departments.valueAt(row, name).toString(),
-                                       QVariant::fromValue(departments.valueAt(row, id).toInt()));
+            targetDepartmentBox->addItem(departments.valueAt(row, name).toString(),
+                                         QVariant::fromValue(departments.valueAt(row, id).toInt()));
     }
-    DBLookupComboBox4->setCurrentIndex(
-        chosen > 0 ? std::max(0, DBLookupComboBox4->findData(QVariant::fromValue(chosen))) : 0);
+    targetDepartmentBox->setCurrentIndex(
+        chosen > 0 ? std::max(0, targetDepartmentBox->findData(QVariant::fromValue(chosen))) : 0);
 }
 
 void TFBazaMat::enterMode(RealDocMode mode) {
@@ -195,8 +195,8 @@ void TFBazaMat::enterMode(RealDocMode mode) {
     const bool transfer = mode == RealDocMode::Transfer;
     if (transfer)
         fillTargetList();
-    DBLookupComboBox4->setVisible(transfer);
-    ToolButton2->setMenu(mode == RealDocMode::PriceList ? PopupMenu2 : PopupMenu1);
+    targetDepartmentBox->setVisible(transfer);
+    documentsButton->setMenu(mode == RealDocMode::PriceList ? priceListMenu : documentMenu);
     DateDoc->setDate(QDate::currentDate());
     const bool wasHidden = DocPanel->isHidden();
     DocPanel->show();
@@ -209,10 +209,10 @@ void TFBazaMat::fitDocPanel() {
     auto *splitter = qobject_cast<QSplitter *>(DocPanel->parentWidget());
     if (!splitter || splitter->count() != 2)
         return;
-    int needed = DBGridEh2->verticalHeader()->sizeHint().width() +
-                 DBGridEh2->verticalScrollBar()->sizeHint().width() + 2 * DBGridEh2->frameWidth() + 12;
-    for (int c = 0; c < DBGridEh2->gridColumnCount(); ++c)
-        needed += DBGridEh2->columnWidth(c);
+    int needed = linesGrid->verticalHeader()->sizeHint().width() +
+                 linesGrid->verticalScrollBar()->sizeHint().width() + 2 * linesGrid->frameWidth() + 12;
+    for (int c = 0; c < linesGrid->gridColumnCount(); ++c)
+        needed += linesGrid->columnWidth(c);
     QList<int> sizes = splitter->sizes();
     const int total = sizes[0] + sizes[1];
     if (sizes[1] >= needed || total <= 0)
@@ -220,19 +220,19 @@ void TFBazaMat::fitDocPanel() {
     splitter->setSizes({std::max(total / 3, total - needed), std::min(needed, total * 2 / 3)});
 }
 
-void TFBazaMat::N9Click() {
+void TFBazaMat::startSale() {
     enterMode(RealDocMode::Sale);
 }
 
-void TFBazaMat::N10Click() {
+void TFBazaMat::startTransfer() {
     enterMode(RealDocMode::Transfer);
 }
 
-void TFBazaMat::N11Click() {
+void TFBazaMat::startPriceList() {
     enterMode(RealDocMode::PriceList);
 }
 
-void TFBazaMat::N12Click() {
+void TFBazaMat::openDocuments() {
     Q_EMIT documentsRequested();
 }
 
@@ -250,7 +250,7 @@ bool refuseWithoutDocument(DialogService &dialogs, bool shown, QWidget *parent) 
 
 } // namespace
 
-void TFBazaMat::SpeedButton1Click() {
+void TFBazaMat::putCurrentRow() {
     if (refuseWithoutDocument(dialogs_, documentShown(), this))
         return;
     DataSet &goods = dm_.ADOTMat;
@@ -260,11 +260,11 @@ void TFBazaMat::SpeedButton1Click() {
     DataSet &lines = dm_.MemRealDoc;
     lines.checkBrowseMode();
     appendRealDocLines(lines, goods, {goods.currentRow()});
-    DBGridEh2->setCurrentColumn(DBGridEh2->columnOf(u"KolVo"_s));
-    DBGridEh2->setFocus();
+    linesGrid->setCurrentColumn(linesGrid->columnOf(u"KolVo"_s));
+    linesGrid->setFocus();
 }
 
-void TFBazaMat::SpeedButton2Click() {
+void TFBazaMat::putAllRows() {
     if (refuseWithoutDocument(dialogs_, documentShown(), this))
         return;
     DataSet &goods = dm_.ADOTMat;
@@ -290,11 +290,11 @@ void TFBazaMat::SpeedButton2Click() {
     goods.first();
 }
 
-void TFBazaMat::ToolButton1Click() {
-    DBGridEh2->deleteCurrent(u"Удалить?"_s);
+void TFBazaMat::deleteLine() {
+    linesGrid->deleteCurrent(u"Удалить?"_s);
 }
 
-void TFBazaMat::ToolButton4Click() {
+void TFBazaMat::closeDocument() {
     DataSet &lines = dm_.MemRealDoc;
     DocPanel->hide();
     mode_ = RealDocMode::None;
@@ -304,7 +304,7 @@ void TFBazaMat::ToolButton4Click() {
     }
 }
 
-void TFBazaMat::ToolButton3Click() {
+void TFBazaMat::postDocument() {
     if (mode_ == RealDocMode::None)
         return;
     const std::int64_t from = currentDepartment();
@@ -315,7 +315,7 @@ void TFBazaMat::ToolButton3Click() {
             dialogs_.message(DialogService::Kind::Warning,
                              u"Необходимо выбрать отдел, в который производится передача."_s,
                              DialogService::Buttons::Yes, this);
-            DBLookupComboBox4->setFocus();
+            targetDepartmentBox->setFocus();
             return;
         }
     } else {
@@ -342,7 +342,7 @@ void TFBazaMat::ToolButton3Click() {
     goods.refresh();
 }
 
-void TFBazaMat::PopupMenu1Popup() {
+void TFBazaMat::onDocumentMenuAboutToShow() {
     const DataSet &lines = dm_.MemRealDoc;
     const bool line = lines.isActive() && !lines.isEmpty();
     NSchet->setText(certificateItemCaption(line ? lines.value(u"NewMarka"_s).toString() : QString(),

@@ -22,8 +22,8 @@ public:
     TFClearBaza(TDMA &dm, DialogService &dialogs, std::function<std::int64_t()> department,
                 QWidget *parent = nullptr);
 
-    DateBox *DateEdit1 = nullptr; // start
-    DateBox *DateEdit2 = nullptr; // end
+    DateBox *periodStart = nullptr; // start
+    DateBox *periodEnd = nullptr;   // end
 
     // Asks and deletes; true when goods were deleted.
     bool FormClose();

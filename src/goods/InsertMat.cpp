@@ -61,7 +61,7 @@ TFInsertMat::TFInsertMat(TDMA &dm, DialogService &dialogs, std::function<std::in
     // Quantity 1 and today until the user enters others; both then live
     // for the run.
     EditKolVo->setValue(Money::fromUnits(1));
-    DateEdit1->setDate(QDate::currentDate());
+    receiptDate->setDate(QDate::currentDate());
 }
 
 void TFInsertMat::buildWidgets() {
@@ -90,13 +90,13 @@ void TFInsertMat::buildWidgets() {
         return e;
     };
 
-    DBLookupComboBox1 = list(u"DBLookupComboBox1"_s);
-    DBLookupComboBox2 = list(u"DBLookupComboBox2"_s);
-    DBLookupComboBox3 = list(u"DBLookupComboBox3"_s);
-    SpeedButton1 = ellipsis(u"SpeedButton1"_s);
-    SpeedButton2 = ellipsis(u"SpeedButton2"_s);
-    ComboBox1 = new RefilledChoiceBox(this);
-    ComboBox1->setObjectName(u"ComboBox1"_s);
+    manufacturerBox = list(u"DBLookupComboBox1"_s);
+    makeBox = list(u"DBLookupComboBox2"_s);
+    groupBox = list(u"DBLookupComboBox3"_s);
+    manufacturersButton = ellipsis(u"SpeedButton1"_s);
+    groupsButton = ellipsis(u"SpeedButton2"_s);
+    nameBox = new RefilledChoiceBox(this);
+    nameBox->setObjectName(u"ComboBox1"_s);
     EditDvig = line(u"EditDvig"_s);
     EditKuzov = line(u"EditKuzov"_s);
     EditColor = line(u"EditColor"_s);
@@ -108,8 +108,8 @@ void TFInsertMat::buildWidgets() {
     ComboPosition->setObjectName(u"ComboPosition"_s);
     ComboPosition->setChoices(
         {u"Лев"_s, u"Прав"_s, u"Пер"_s, u"Зад"_s, u"ЛевПер"_s, u"ПравПер"_s, u"ЛевЗад"_s, u"ПравЗад"_s});
-    DateEdit1 = new DateBox(this);
-    DateEdit1->setObjectName(u"DateEdit1"_s);
+    receiptDate = new DateBox(this);
+    receiptDate->setObjectName(u"DateEdit1"_s);
     ComboEdIzm = new TextChoiceBox(this);
     ComboEdIzm->setObjectName(u"ComboEdIzm"_s);
     const auto number = [this](const QString &name, bool readOnly) {
@@ -132,21 +132,21 @@ void TFInsertMat::buildWidgets() {
     LabelRates->setStyleSheet(u"color: #800000"_s);
     LabelRates->setWordWrap(true);
     LabelRates->hide();
-    BitBtn1 = new QPushButton(u"Ввести"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setDefault(true);
+    enterButton = new QPushButton(u"Ввести"_s, this);
+    enterButton->setObjectName(u"BitBtn1"_s);
+    enterButton->setDefault(true);
 
     int r = 0;
     grid->addWidget(label(u"Производитель"_s), r, 0);
-    grid->addWidget(DBLookupComboBox1, r, 1, 1, 3);
-    grid->addWidget(SpeedButton1, r++, 4);
+    grid->addWidget(manufacturerBox, r, 1, 1, 3);
+    grid->addWidget(manufacturersButton, r++, 4);
     grid->addWidget(label(u"Марка"_s), r, 0);
-    grid->addWidget(DBLookupComboBox2, r++, 1, 1, 3);
+    grid->addWidget(makeBox, r++, 1, 1, 3);
     grid->addWidget(label(u"Группа"_s), r, 0);
-    grid->addWidget(DBLookupComboBox3, r, 1, 1, 3);
-    grid->addWidget(SpeedButton2, r++, 4);
+    grid->addWidget(groupBox, r, 1, 1, 3);
+    grid->addWidget(groupsButton, r++, 4);
     grid->addWidget(label(u"Наименование"_s), r, 0);
-    grid->addWidget(ComboBox1, r++, 1, 1, 4);
+    grid->addWidget(nameBox, r++, 1, 1, 4);
 
     auto *ids = new QGroupBox(this);
     auto *idGrid = new QGridLayout(ids);
@@ -169,7 +169,7 @@ void TFInsertMat::buildWidgets() {
     grid->addWidget(ids, r++, 0, 1, 5);
 
     grid->addWidget(label(u"Дата поступления"_s), r, 0);
-    grid->addWidget(DateEdit1, r, 1);
+    grid->addWidget(receiptDate, r, 1);
     grid->addWidget(label(u"Ед.изм."_s), r, 2);
     grid->addWidget(ComboEdIzm, r++, 3);
     grid->addWidget(label(u"Кол-во"_s), r, 0);
@@ -191,14 +191,14 @@ void TFInsertMat::buildWidgets() {
         grid->addWidget(SumBoxes[i], r, 1 + i);
     ++r;
     grid->addWidget(LabelRates, r++, 0, 1, 5);
-    grid->addWidget(BitBtn1, r, 3, 1, 2);
+    grid->addWidget(enterButton, r, 3, 1, 2);
 
     // The tab order: the choices, the name, the numbers of the unit, the
     // receipt, then each currency's price and sum, and "Ввести" last.
-    QList<QWidget *> order{DBLookupComboBox1,
-                           DBLookupComboBox2,
-                           DBLookupComboBox3,
-                           ComboBox1,
+    QList<QWidget *> order{manufacturerBox,
+                           makeBox,
+                           groupBox,
+                           nameBox,
                            EditDvig,
                            EditKuzov,
                            EditColor,
@@ -207,20 +207,20 @@ void TFInsertMat::buildWidgets() {
                            EditRama,
                            EditYear,
                            ComboPosition,
-                           DateEdit1->lineEdit(),
+                           receiptDate->lineEdit(),
                            ComboEdIzm,
                            EditKolVo->lineEdit()};
     for (int i = 0; i < 4; ++i)
         order << PriceBoxes[i]->lineEdit() << SumBoxes[i]->lineEdit();
-    order << BitBtn1;
+    order << enterButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     fields_ = {
-        {u"Proizved"_s, DBLookupComboBox1, MatFieldKind::Text},
-        {u"MarkaAuto"_s, DBLookupComboBox2, MatFieldKind::Text},
-        {u"IDGroup"_s, DBLookupComboBox3, MatFieldKind::Group},
-        {u"Name"_s, static_cast<TextChoiceBox *>(ComboBox1), MatFieldKind::Text},
+        {u"Proizved"_s, manufacturerBox, MatFieldKind::Text},
+        {u"MarkaAuto"_s, makeBox, MatFieldKind::Text},
+        {u"IDGroup"_s, groupBox, MatFieldKind::Group},
+        {u"Name"_s, static_cast<TextChoiceBox *>(nameBox), MatFieldKind::Text},
         {u"NoDvig"_s, EditDvig, MatFieldKind::Text},
         {u"NoKuzov"_s, EditKuzov, MatFieldKind::Text},
         {u"Color"_s, EditColor, MatFieldKind::Text},
@@ -229,7 +229,7 @@ void TFInsertMat::buildWidgets() {
         {u"Rama"_s, EditRama, MatFieldKind::Text},
         {u"YearCreate"_s, EditYear, MatFieldKind::Text},
         {u"Position"_s, ComboPosition, MatFieldKind::Text},
-        {u"DateDoc"_s, DateEdit1, MatFieldKind::Date},
+        {u"DateDoc"_s, receiptDate, MatFieldKind::Date},
         {u"EdIzm"_s, ComboEdIzm, MatFieldKind::Text},
         {u"KolVo"_s, EditKolVo, MatFieldKind::Money},
     };
@@ -244,14 +244,14 @@ void TFInsertMat::buildWidgets() {
         connect(SumBoxes[i], &MoneyBox::valueEdited, this, [this, k = sumKinds[i]] { pricesChanged(k); });
     }
     connect(EditKolVo, &MoneyBox::valueEdited, this, [this] { pricesChanged(PriceBox::Quantity); });
-    connect(ComboBox1, &RefilledChoiceBox::aboutToDropDown, this,
-            [this] { guarded(dialogs_, this, [this] { ComboBox1DropDown(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+    connect(nameBox, &RefilledChoiceBox::aboutToDropDown, this,
+            [this] { guarded(dialogs_, this, [this] { refillNameList(); }); });
+    connect(enterButton, &QPushButton::clicked, this, [this] { enterGoods(); });
+    connect(manufacturersButton, &QPushButton::clicked, this, [this] {
         if (windows_.manufacturers)
             guarded(dialogs_, this, [this] { windows_.manufacturers(this); });
     });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+    connect(groupsButton, &QPushButton::clicked, this, [this] {
         if (windows_.groups)
             guarded(dialogs_, this, [this] { windows_.groups(this); });
     });
@@ -271,9 +271,9 @@ void TFInsertMat::fillLists() {
             box->addItem(table.valueAt(row, t).toString(),
                          k >= 0 ? QVariant::fromValue(qint64(table.valueAt(row, k).toInt())) : QVariant());
     };
-    fill(DBLookupComboBox1, dm_.ADOTSprCreator, u"NameCreator"_s, {});
-    fill(DBLookupComboBox2, dm_.ADOTSprModel, u"NameModel"_s, {});
-    fill(DBLookupComboBox3, dm_.ADOTSprGroup, u"NameGroup"_s, u"IDGroup"_s);
+    fill(manufacturerBox, dm_.ADOTSprCreator, u"NameCreator"_s, {});
+    fill(makeBox, dm_.ADOTSprModel, u"NameModel"_s, {});
+    fill(groupBox, dm_.ADOTSprGroup, u"NameGroup"_s, u"IDGroup"_s);
     // The units, in table order.
     QStringList units;
     const DataSet &edIzm = dm_.ADOTSprEdIzm;
@@ -327,7 +327,7 @@ void TFInsertMat::colourBoxes() {
 void TFInsertMat::clearTexts() {
     for (QLineEdit *e : {EditDvig, EditKuzov, EditColor, EditVIN, EditShaccy, EditRama, EditYear})
         e->clear();
-    ComboBox1->clearAll();
+    nameBox->clearAll();
 }
 
 void TFInsertMat::presetFrom(const DataSet &goods, bool everything) {
@@ -387,7 +387,7 @@ void TFInsertMat::prepare(Mode mode) {
     }
     loadRates();
     colourBoxes();
-    BitBtn1->setFocus();
+    enterButton->setFocus();
 }
 
 bool TFInsertMat::openReceipt(QWidget *opener) {
@@ -400,12 +400,12 @@ bool TFInsertMat::openCard(QWidget *opener) {
     return execAbove(*this, opener) == QDialog::Accepted;
 }
 
-void TFInsertMat::ComboBox1DropDown() {
+void TFInsertMat::refillNameList() {
     const ResultSet names = connection(dm_).query(u"SELECT Name FROM Mat GROUP BY Name"_s);
     QStringList list;
     for (const auto &row : names.rows)
         list << row.at(0).toString();
-    ComboBox1->setChoices(list);
+    nameBox->setChoices(list);
 }
 
 void TFInsertMat::pricesChanged(PriceBox changed) {
@@ -495,7 +495,7 @@ void TFInsertMat::store() {
     }
 }
 
-void TFInsertMat::BitBtn1Click() {
+void TFInsertMat::enterGoods() {
     if (guarded(dialogs_, this, [this] { store(); }))
         accept();
 }

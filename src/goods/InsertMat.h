@@ -81,22 +81,22 @@ public:
     // "Ввести": stores the row (a new one, or the current one in the card)
     // and accepts; an error is shown, nothing is stored and the dialog
     // stays open.
-    void BitBtn1Click();
+    void enterGoods();
     // The price rule after `changed` changed (run by the boxes' edits).
     void pricesChanged(PriceBox changed);
     // Refills the name list with every goods name in use.
-    void ComboBox1DropDown();
+    void refillNameList();
     const CurrencyRates &rates() const { return rates_; }
 
     // The mapping of every stored column to its control.
     const std::vector<MatField> &fields() const { return fields_; }
 
-    QComboBox *DBLookupComboBox1 = nullptr; // manufacturer
-    QComboBox *DBLookupComboBox2 = nullptr; // make
-    QComboBox *DBLookupComboBox3 = nullptr; // group
-    QPushButton *SpeedButton1 = nullptr;    // "..." manufacturers
-    QPushButton *SpeedButton2 = nullptr;    // "..." groups
-    RefilledChoiceBox *ComboBox1 = nullptr; // name
+    QComboBox *manufacturerBox = nullptr;
+    QComboBox *makeBox = nullptr;
+    QComboBox *groupBox = nullptr;
+    QPushButton *manufacturersButton = nullptr; // "..."
+    QPushButton *groupsButton = nullptr;        // "..."
+    RefilledChoiceBox *nameBox = nullptr;
     QLineEdit *EditDvig = nullptr;
     QLineEdit *EditKuzov = nullptr;
     QLineEdit *EditColor = nullptr;
@@ -105,14 +105,14 @@ public:
     QLineEdit *EditRama = nullptr;
     QLineEdit *EditYear = nullptr;
     TextChoiceBox *ComboPosition = nullptr;
-    DateBox *DateEdit1 = nullptr;
+    DateBox *receiptDate = nullptr;
     TextChoiceBox *ComboEdIzm = nullptr;
     MoneyBox *EditKolVo = nullptr;
     // Prices and sums: rouble, dollar, euro, yen.
     MoneyBox *PriceBoxes[4] = {};
     MoneyBox *SumBoxes[4] = {};
-    QLabel *LabelRates = nullptr;   // why foreign prices stay empty
-    QPushButton *BitBtn1 = nullptr; // "Ввести"
+    QLabel *LabelRates = nullptr;       // why foreign prices stay empty
+    QPushButton *enterButton = nullptr; // "Ввести"
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -61,20 +61,20 @@ TFPodrazdSelect::TFPodrazdSelect(TDMA &dm, DialogService &dialogs, TFBazaMat &go
     setObjectName(u"FPodrazdSelect"_s);
     setWindowTitle(u"Реализация товаров, складской учет"_s);
 
-    Image1 = new QLabel(this);
-    Image1->setPixmap(warehousePicture());
-    Image1->setAlignment(Qt::AlignTop);
+    picture = new QLabel(this);
+    picture->setPixmap(warehousePicture());
+    picture->setAlignment(Qt::AlignTop);
 
-    Label1 = new QLabel(u"Места храниния"_s, this);
-    QFont heading = Label1->font();
-    heading.setPointSize(heading.pointSize() + 4);
-    heading.setBold(true);
-    Label1->setFont(heading);
-    Label1->setStyleSheet(u"color: #000080"_s);
+    heading = new QLabel(u"Места храниния"_s, this);
+    QFont headingFont = heading->font();
+    headingFont.setPointSize(headingFont.pointSize() + 4);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    heading->setStyleSheet(u"color: #000080"_s);
 
-    DBGridEh1 = new DataGrid(dialogs_, this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(&dm_.DSPodrazd);
+    departmentGrid = new DataGrid(dialogs_, this);
+    departmentGrid->setObjectName(u"DBGridEh1"_s);
+    departmentGrid->setDataSource(&dm_.DSPodrazd);
     DataGridColumn name;
     name.field = u"NamePodrazd"_s;
     name.title = u"Наименование"_s;
@@ -82,28 +82,28 @@ TFPodrazdSelect::TFPodrazdSelect(TDMA &dm, DialogService &dialogs, TFBazaMat &go
     name.bold = true;
     name.readOnly = true;
     name.sortable = false;
-    DBGridEh1->setDesignRowHeight(30);
-    DBGridEh1->setColumns({name});
-    DBGridEh1->setEditingEnabled(false);
-    DBGridEh1->setInsertKeyInserts(false);
-    DBGridEh1->setAppendAtEnd(false);
-    DBGridEh1->setMouseOpensEditor(false);
-    DBGridEh1->horizontalHeader()->hide();
-    DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setShowGrid(false);
-    DBGridEh1->setFrameShape(QFrame::NoFrame);
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
-    QFont large = DBGridEh1->font();
+    departmentGrid->setDesignRowHeight(30);
+    departmentGrid->setColumns({name});
+    departmentGrid->setEditingEnabled(false);
+    departmentGrid->setInsertKeyInserts(false);
+    departmentGrid->setAppendAtEnd(false);
+    departmentGrid->setMouseOpensEditor(false);
+    departmentGrid->horizontalHeader()->hide();
+    departmentGrid->verticalHeader()->hide();
+    departmentGrid->setShowGrid(false);
+    departmentGrid->setFrameShape(QFrame::NoFrame);
+    departmentGrid->horizontalHeader()->setStretchLastSection(true);
+    QFont large = departmentGrid->font();
     large.setPointSize(large.pointSize() + 6);
     large.setBold(true);
-    DBGridEh1->setFont(large);
-    DBGridEh1->viewport()->installEventFilter(this);
+    departmentGrid->setFont(large);
+    departmentGrid->viewport()->installEventFilter(this);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(Label1);
-    right->addWidget(DBGridEh1, 1);
+    right->addWidget(heading);
+    right->addWidget(departmentGrid, 1);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Image1);
+    layout->addWidget(picture);
     layout->addLayout(right, 1);
     resize(560, 260);
 }
@@ -111,10 +111,10 @@ TFPodrazdSelect::TFPodrazdSelect(TDMA &dm, DialogService &dialogs, TFBazaMat &go
 void TFPodrazdSelect::FormShow() {
     if (dm_.ADOTSprPodrazd.isActive())
         dm_.ADOTSprPodrazd.first();
-    DBGridEh1->setFocus();
+    departmentGrid->setFocus();
 }
 
-void TFPodrazdSelect::DBGridEh1MouseUp() {
+void TFPodrazdSelect::openChosenDepartment() {
     if (!dm_.ADOTSprPodrazd.isActive() || dm_.ADOTSprPodrazd.isEmpty())
         return;
     goods_.openAbove(this);
@@ -127,8 +127,8 @@ void TFPodrazdSelect::showEvent(QShowEvent *event) {
 }
 
 bool TFPodrazdSelect::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == DBGridEh1->viewport() && event->type() == QEvent::MouseButtonRelease)
-        guarded(dialogs_, this, [this] { DBGridEh1MouseUp(); });
+    if (watched == departmentGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
+        guarded(dialogs_, this, [this] { openChosenDepartment(); });
     return QDialog::eventFilter(watched, event);
 }
 

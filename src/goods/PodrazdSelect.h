@@ -21,11 +21,11 @@ public:
     TFPodrazdSelect(TDMA &dm, DialogService &dialogs, TFBazaMat &goods, QWidget *parent = nullptr);
 
     void FormShow();
-    void DBGridEh1MouseUp();
+    void openChosenDepartment();
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    DataGrid *DBGridEh1 = nullptr;
+    QLabel *picture = nullptr;
+    QLabel *heading = nullptr;
+    DataGrid *departmentGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -167,7 +167,7 @@ void appendRealDocLines(DataSet &lines, const DataSet &goods, const std::vector<
         values.reserve(from.size() + 1);
         for (const int field : from)
             values.push_back(field >= 0 ? goods.valueAt(row, field) : Value());
-        values.push_back(Value(Money()));
+        values.emplace_back(Money());
         rows.push_back(std::move(values));
     }
     lines.appendRows(copied, rows);

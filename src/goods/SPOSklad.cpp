@@ -24,42 +24,42 @@ TFSPOSklad::TFSPOSklad(DialogService &dialogs, TDMA &dma, TFReports &reports, QW
     setObjectName(u"FSPOSklad"_s);
     setWindowTitle(u"Выходные документы"_s);
 
-    RadioGroup1 = new QGroupBox(this);
-    RadioReal = new QRadioButton(u"Реализация"_s, RadioGroup1);
-    RadioVedMat = new QRadioButton(u"Ведомость наличия товаров на складе"_s, RadioGroup1);
+    itemGroup = new QGroupBox(this);
+    RadioReal = new QRadioButton(u"Реализация"_s, itemGroup);
+    RadioVedMat = new QRadioButton(u"Ведомость наличия товаров на складе"_s, itemGroup);
     items_ = new QButtonGroup(this);
     items_->addButton(RadioReal, Real);
     items_->addButton(RadioVedMat, VedMat);
-    auto *radios = new QVBoxLayout(RadioGroup1);
+    auto *radios = new QVBoxLayout(itemGroup);
     radios->addWidget(RadioReal);
     radios->addWidget(RadioVedMat);
 
     const QDate today = QDate::currentDate();
-    DateTimePicker1 = new DateBox(this);
-    DateTimePicker2 = new DateBox(this);
-    DateTimePicker1->setDate(today);
-    DateTimePicker2->setDate(today);
-    DateTimePicker1->setEnabled(false);
-    DateTimePicker2->setEnabled(false);
+    periodStart = new DateBox(this);
+    periodEnd = new DateBox(this);
+    periodStart->setDate(today);
+    periodEnd->setDate(today);
+    periodStart->setEnabled(false);
+    periodEnd->setEnabled(false);
     auto *period = new QHBoxLayout;
     period->addWidget(new QLabel(u"с"_s, this));
-    period->addWidget(DateTimePicker1, 1);
+    period->addWidget(periodStart, 1);
     period->addWidget(new QLabel(u"по"_s, this));
-    period->addWidget(DateTimePicker2, 1);
+    period->addWidget(periodEnd, 1);
 
-    BitBtn1 = new QPushButton(u"Документ"_s, this);
-    BitBtn1->setAutoDefault(false);
+    documentButton = new QPushButton(u"Документ"_s, this);
+    documentButton->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(documentButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(RadioGroup1);
+    layout->addWidget(itemGroup);
     layout->addLayout(period);
     layout->addLayout(buttons);
 
-    connect(items_, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(items_, &QButtonGroup::idClicked, this, [this] { onItemChosen(); });
+    connect(documentButton, &QPushButton::clicked, this, [this] { showDocument(); });
 }
 
 int TFSPOSklad::itemIndex() const {
@@ -69,24 +69,23 @@ int TFSPOSklad::itemIndex() const {
 void TFSPOSklad::setItemIndex(int index) {
     if (QAbstractButton *button = items_->button(index))
         button->setChecked(true);
-    RadioGroup1Click();
+    onItemChosen();
 }
 
 void TFSPOSklad::open() {
     execAbove(*this, nullptr);
 }
 
-void TFSPOSklad::RadioGroup1Click() {
+void TFSPOSklad::onItemChosen() {
     const bool period = itemIndex() == Real;
-    DateTimePicker1->setEnabled(period);
-    DateTimePicker2->setEnabled(period);
+    periodStart->setEnabled(period);
+    periodEnd->setEnabled(period);
 }
 
-void TFSPOSklad::BitBtn1Click() {
+void TFSPOSklad::showDocument() {
     switch (itemIndex()) {
     case Real:
-        reports_.PrintReal(DateTimePicker1->date(), DateTimePicker2->date(), DateTimePicker1->text(),
-                           DateTimePicker2->text());
+        reports_.PrintReal(periodStart->date(), periodEnd->date(), periodStart->text(), periodEnd->text());
         break;
     case VedMat:
         guarded(dialogs_, this, [this] {

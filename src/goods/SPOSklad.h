@@ -32,15 +32,15 @@ public:
     // Shows the dialog modal above the active window (the goods register).
     void open() override;
 
-    void RadioGroup1Click(); // enables the dates for the sales only
-    void BitBtn1Click();     // "Документ"
+    void onItemChosen(); // enables the dates for the sales only
+    void showDocument(); // "Документ"
 
-    QGroupBox *RadioGroup1 = nullptr;
+    QGroupBox *itemGroup = nullptr;
     QRadioButton *RadioReal = nullptr;   // "Реализация"
     QRadioButton *RadioVedMat = nullptr; // "Ведомость наличия товаров на складе"
-    DateBox *DateTimePicker1 = nullptr; // from
-    DateBox *DateTimePicker2 = nullptr; // to
-    QPushButton *BitBtn1 = nullptr;     // "Документ"
+    DateBox *periodStart = nullptr;      // from
+    DateBox *periodEnd = nullptr;        // to
+    QPushButton *documentButton = nullptr; // "Документ"
 
 private:
     DialogService &dialogs_;

@@ -75,7 +75,7 @@ TFSprUE::TFSprUE(DialogService &dialogs, TDMA &dm, QWidget *parent)
         dm_.ADOTSprUE.setDisplayFormat(field, RateFormat);
 
     recalculate_ = new QAction(u"Пересчитать"_s, this);
-    MainMenu1()->insertAction(closeAction(), recalculate_);
+    menuBar()->insertAction(closeAction(), recalculate_);
     connect(recalculate_, &QAction::triggered, this, [this] { RecalculateClick(); });
 
     auto *box = static_cast<QVBoxLayout *>(layout());
@@ -130,7 +130,7 @@ void TFSprUE::AddClick() {
                       {u"Tec"_s, Value(false)}}))
         return;
     guarded(dialogs(), this, [&ds] { ds.last(); });
-    DBGrid1()->setFocus();
+    grid()->setFocus();
 }
 
 bool TFSprUE::RecalculateClick() {

@@ -20,8 +20,8 @@ class TFSprUE : public DirectoryWindow {
 public:
     TFSprUE(DialogService &dialogs, TDMA &dm, QWidget *parent = nullptr);
 
-    QLabel *Label1() const { return heading_; }
-    QStatusBar *StatusBar1() const { return status_; }
+    QLabel *heading() const { return heading_; }
+    QStatusBar *statusLine() const { return status_; }
     QAction *recalculateAction() const { return recalculate_; }
 
     // Sets the heading from the base currency; run each time the window opens.

@@ -20,7 +20,7 @@ constexpr auto DefaultPassword = u"zebrakvadratlonfuse";
 } // namespace
 
 QString databasePasswordFile() {
-    const QString fromEnvironment = qEnvironmentVariable("MORVALIS_PASSWORD_FILE");
+    QString fromEnvironment = qEnvironmentVariable("MORVALIS_PASSWORD_FILE");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

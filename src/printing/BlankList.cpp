@@ -52,7 +52,7 @@ BlankList::BlankList(DialogService &dialogs, DataSource &source, TFInsInputOs &e
 void BlankList::AddClick() {
     entry_.setTarget(target_);
     if (execAbove(entry_, this) == QDialog::Accepted)
-        DBGrid1()->setFocus();
+        grid()->setFocus();
     else
         entry_.setTarget(TFInsInputOs::Target::None);
 }

@@ -24,7 +24,7 @@ public:
     BlankList(DialogService &dialogs, DataSource &source, TFInsInputOs &entry, TFInsInputOs::Target target,
               const Texts &texts, QWidget *parent = nullptr);
 
-    QLabel *Label1() const { return heading_; }
+    QLabel *heading() const { return heading_; }
 
     // "Добавить": the entry dialog, aimed at this register.
     void AddClick() override;

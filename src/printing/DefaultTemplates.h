@@ -3,6 +3,7 @@
 #include "platform/report/ReportModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,5 +31,13 @@ struct DefaultTemplateFile {
 };
 // Every template file the data folder starts with.
 std::vector<DefaultTemplateFile> defaultTemplateFiles();
+
+// Writes into `folder` (made when missing) each template file of
+// defaultTemplateFiles() that it lacks under any letter case, so a user's
+// edited templates are never replaced: a copy of the file of that name in
+// `shippedFolder` (the read-only templates an installed program ships) where
+// there is one, else the built-in layout. Each file is written whole or not
+// at all. Returns the names written; throws report::ReportError.
+QStringList installDefaultTemplates(const QString &folder, const QString &shippedFolder = {});
 
 } // namespace mv

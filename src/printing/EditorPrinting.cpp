@@ -166,41 +166,47 @@ void connectEditorPrinting(TFInsertSchet &editor, TFReports &reports, TFPrintOff
     TFInsertSchet *e = &editor;
     const EditorWidgets &w = editor.widgets();
     TFReports *r = &reports;
-    QObject::connect(w.BitBtn2, &QPushButton::clicked, e, [e, r] { r->PrintSprSchet(editorContent(*e)); });
-    QObject::connect(w.BitBtn1, &QPushButton::clicked, e, [e, r, &dialogs] {
+    QObject::connect(w.certificateButton, &QPushButton::clicked, e,
+                     [e, r] { r->PrintSprSchet(editorContent(*e)); });
+    QObject::connect(w.transitButton, &QPushButton::clicked, e, [e, r, &dialogs] {
         const EditorContent doc = editorContent(*e);
         if (!doc.DateTranzit.isValid()) {
-            e->widgets().PageControl1->setCurrentIndex(1);
+            e->widgets().pages->setCurrentIndex(1);
             dialogs.message(DialogService::Kind::Warning, u"Введите дату выдачи транзита"_s,
                             DialogService::Buttons::Yes, e);
             return;
         }
         r->PrintTranzit(doc);
     });
-    QObject::connect(w.BitBtn12, &QPushButton::clicked, e, [e, r, &dialogs] {
+    QObject::connect(w.ptsButton, &QPushButton::clicked, e, [e, r, &dialogs] {
         const EditorWidgets &ew = e->widgets();
-        const QRadioButton *areas[] = {ew.RadioButton1, ew.RadioButton2, ew.RadioButton3, ew.RadioButton4};
+        const QRadioButton *areas[] = {ew.ptsSections1And5, ew.ptsSections2And6, ew.ptsSection3,
+                                       ew.ptsSection4};
         for (int i = 0; i < 4; ++i) {
             if (areas[i]->isChecked()) {
                 r->PrintPTS(editorContent(*e), i + 1);
                 return;
             }
         }
-        ew.PageControl1->setCurrentIndex(2);
+        ew.pages->setCurrentIndex(2);
         dialogs.message(DialogService::Kind::Warning, u"Необходимо выбрать обрасть печати"_s,
                         DialogService::Buttons::Yes, e);
     });
-    QObject::connect(w.BitBtn11, &QPushButton::clicked, e, [e, r] { r->PrintKvit(editorContent(*e)); });
+    QObject::connect(w.receiptButton, &QPushButton::clicked, e, [e, r] { r->PrintKvit(editorContent(*e)); });
 
     const struct {
         QAction *item;
         Paper paper;
         bool legalPerson;
     } papers[] = {
-        {w.N1, Paper::PowerOfAttorney, true},           {w.N2, Paper::PowerOfAttorney, false},
-        {w.MenuItem1, Paper::SaleContract, true},       {w.MenuItem2, Paper::SaleContract, false},
-        {w.MenuItem3, Paper::CommissionContract, true}, {w.MenuItem4, Paper::CommissionContract, false},
-        {w.MenuItem5, Paper::Application, true},        {w.MenuItem6, Paper::Application, false},
+        {w.powerOfAttorneyLegal, Paper::PowerOfAttorney, true},
+        {w.powerOfAttorneyNatural, Paper::PowerOfAttorney, false},
+        {w.saleContractLegal, Paper::SaleContract, true},
+        {w.saleContractNatural, Paper::SaleContract, false},
+        {w.commissionContractLegal, Paper::CommissionContract, true},
+        {w.commissionContractNatural, Paper::CommissionContract, false},
+        {w.applicationLegal, Paper::Application, true},
+        {w.applicationNatural, Paper::Application, false},
     };
     for (const auto &p : papers) {
         const Paper paper = p.paper;

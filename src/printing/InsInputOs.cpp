@@ -50,7 +50,7 @@ TFInsInputOs::TFInsInputOs(DialogService &dialogs, TDMA &dm, QWidget *parent)
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { enterRange(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(260);
 }
@@ -79,7 +79,7 @@ DataSet *TFInsInputOs::targetTable() const {
     return nullptr;
 }
 
-bool TFInsInputOs::BitBtn1Click() {
+bool TFInsInputOs::enterRange() {
     const BlankEntry entry{date_->date(), series_->text(), from_->text(), to_->text()};
     const BlankEntryCheck check = checkBlankEntry(entry);
     if (!check.accepted()) {

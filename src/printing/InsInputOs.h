@@ -31,15 +31,15 @@ public:
     void setTarget(Target target) { target_ = target; }
     Target target() const { return target_; }
 
-    DateBox *DateTimePicker1() const { return date_; } // "Дата"
-    QLineEdit *Edit1() const { return series_; }       // "Серия"
-    QLineEdit *Edit2() const { return from_; }         // "№ с"
-    QLineEdit *Edit3() const { return to_; }           // "№ по"
-    QPushButton *BitBtn1() const { return ok_; }       // "Ввести"
-    QPushButton *BitBtn2() const { return cancel_; }   // "Отменить"
+    DateBox *dateBox() const { return date_; }            // "Дата"
+    QLineEdit *seriesEdit() const { return series_; }     // "Серия"
+    QLineEdit *fromEdit() const { return from_; }         // "№ с"
+    QLineEdit *toEdit() const { return to_; }             // "№ по"
+    QPushButton *enterButton() const { return ok_; }      // "Ввести"
+    QPushButton *cancelButton() const { return cancel_; } // "Отменить"
 
     // "Ввести". True when the record was stored and the dialog closed.
-    bool BitBtn1Click();
+    bool enterRange();
 
 protected:
     void showEvent(QShowEvent *event) override;

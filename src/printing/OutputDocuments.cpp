@@ -70,7 +70,7 @@ void addFramedList(ReportPage &page, const QString &name, const QString &dataSet
             if (i == group.first) {
                 double width = 0;
                 for (int k = 0; k < group.count; ++k)
-                    width += columns[static_cast<std::size_t>(i + k)].width;
+                    width += columns[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)].width;
                 heads.objects.push_back(
                     framedCell(group.text, {left, top, width, groupHeight}, fontSize, true, HAlign::Center));
             }

@@ -66,7 +66,7 @@ void TFReports::EditTemplate(const QString &fileName, QWidget *opener) {
         const QString path = report::resolveFileIgnoringCase(dma_.DataDir(), fileName);
         // The shared report holds the layout being edited, as a print-out
         // would load it.
-        LoadTemplate(frxReport1, fileName);
+        LoadTemplate(templateReport, fileName);
         report::ReportDesigner::editTemplateFile(path, dialogs_, parent);
     });
 }
@@ -124,7 +124,7 @@ void TFReports::PrintPaper(Paper paper, bool legalPerson, const EditorContent &d
         const FirmDetails firm = readFirmDetails(dma_.ADOTFirm);
         if (!firmFilledIn(firm))
             return;
-        LoadTemplate(frxReport1, paperTemplateFile(paper, legalPerson));
+        LoadTemplate(templateReport, paperTemplateFile(paper, legalPerson));
         const QDate today = today_.isValid() ? today_ : QDate::currentDate();
         const PaperVariables vars = paperVariables(paper, doc, firm, today);
         if (!vars.warning.isEmpty()) {
@@ -132,8 +132,8 @@ void TFReports::PrintPaper(Paper paper, bool legalPerson, const EditorContent &d
                              dialogParent_);
             return;
         }
-        apply(frxReport1, vars.variables);
-        ShowReport(frxReport1);
+        apply(templateReport, vars.variables);
+        ShowReport(templateReport);
     });
 }
 

@@ -29,11 +29,11 @@ public:
     TFReports(DialogService &dialogs, TDMA &dma, QWidget *dialogParent = nullptr);
     ~TFReports() override;
 
-    report::Report RSchet;     // "Schet.rkt"
-    report::Report RTranzit;   // "Tranzit.rkt"
-    report::Report RPTS;       // "PTS.rkt"
-    report::Report frxReport1; // the accompanying papers, and any template being edited
-    report::Report RKvit;      // the receipt, laid out in the program
+    report::Report RSchet;         // "Schet.rkt"
+    report::Report RTranzit;       // "Tranzit.rkt"
+    report::Report RPTS;           // "PTS.rkt"
+    report::Report templateReport; // the accompanying papers, and any template being edited
+    report::Report RKvit;          // the receipt, laid out in the program
     // The warehouse print-outs ("Real.rkt", "VedMat.rkt", "Naklad.rkt",
     // "CopyCheck.rkt", "Price.rkt"; the built-in layout when the file is missing).
     report::Report RReal, RVedMat, RNaklad, RCopyCheck, RPrice;

@@ -74,14 +74,14 @@ TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
 
     auto *body = new QHBoxLayout;
     layout->addLayout(body, 1);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(u"TreeView1"_s);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setRootIsDecorated(false);
-    TreeView1->setMinimumWidth(290);
+    itemTree = new QTreeWidget(this);
+    itemTree->setObjectName(u"TreeView1"_s);
+    itemTree->setHeaderHidden(true);
+    itemTree->setRootIsDecorated(false);
+    itemTree->setMinimumWidth(290);
     for (const Item &item : Items)
-        TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf16(item.tree)}));
-    body->addWidget(TreeView1);
+        itemTree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf16(item.tree)}));
+    body->addWidget(itemTree);
 
     period_ = new QWidget(this);
     period_->setObjectName(u"PeriodPanel"_s);
@@ -89,15 +89,15 @@ TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
     periodLayout->setContentsMargins(0, 0, 0, 0);
     periodLayout->addWidget(new QLabel(u"Формировать за период"_s, period_));
     auto *dates = new QHBoxLayout;
-    LS1 = new DateBox(period_);
-    LS1->setObjectName(u"LS1"_s);
-    LPO1 = new DateBox(period_);
-    LPO1->setObjectName(u"LPO1"_s);
+    periodStart = new DateBox(period_);
+    periodStart->setObjectName(u"LS1"_s);
+    periodEnd = new DateBox(period_);
+    periodEnd->setObjectName(u"LPO1"_s);
     dates->addWidget(new QLabel(u"C"_s, period_));
-    dates->addWidget(LS1);
+    dates->addWidget(periodStart);
     dates->addSpacing(12);
     dates->addWidget(new QLabel(u"ПО"_s, period_));
-    dates->addWidget(LPO1);
+    dates->addWidget(periodEnd);
     dates->addStretch(1);
     periodLayout->addLayout(dates);
 
@@ -112,17 +112,17 @@ TFSPO::TFSPO(DialogService &dialogs, TDMA &dma, QWidget *parent)
     connect(EditCity, &QLineEdit::editingFinished, this,
             [this] { guarded(dialogs_, this, [this] { saveCity(); }); });
 
-    BitBtn1 = new QPushButton(u"Просмотр"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    viewButton = new QPushButton(u"Просмотр"_s, this);
+    viewButton->setObjectName(u"BitBtn1"_s);
+    connect(viewButton, &QPushButton::clicked, this, [this] { showDocument(); });
 
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(u"PageControl1"_s);
+    pages = new QStackedWidget(this);
+    pages->setObjectName(u"PageControl1"_s);
     for (int i = 0; i < ItemCount; ++i)
-        PageControl1->addWidget(buildPage(i));
-    body->addWidget(PageControl1, 1);
+        pages->addWidget(buildPage(i));
+    body->addWidget(pages, 1);
 
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+    connect(itemTree, &QTreeWidget::currentItemChanged, this, [this] { onItemChanged(); });
     selectItem(0);
     resize(820, 360);
 }
@@ -143,9 +143,9 @@ QWidget *TFSPO::buildPage(int index) {
     if (index == ActItem) {
         auto *act = new QHBoxLayout;
         act->addWidget(new QLabel(u"АКТ №"_s, page));
-        Edit1 = new QLineEdit(page);
-        Edit1->setObjectName(u"Edit1"_s);
-        act->addWidget(Edit1);
+        actNumberEdit = new QLineEdit(page);
+        actNumberEdit->setObjectName(u"Edit1"_s);
+        act->addWidget(actNumberEdit);
         act->addStretch(1);
         layout->addLayout(act);
     }
@@ -153,15 +153,15 @@ QWidget *TFSPO::buildPage(int index) {
     layout->addLayout(citySlots_[static_cast<std::size_t>(index)]);
     if (index == FileItem) {
         // Disabled until the reporting file's windows are given.
-        BitBtn2 = new QPushButton(u"Создать"_s, page);
-        BitBtn2->setObjectName(u"BitBtn2"_s);
-        BitBtn2->setEnabled(false);
-        connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-        ProgressBar1 = new QProgressBar(page);
-        ProgressBar1->setObjectName(u"ProgressBar1"_s);
-        ProgressBar1->hide();
-        layout->addWidget(BitBtn2, 0, Qt::AlignLeft);
-        layout->addWidget(ProgressBar1);
+        createButton = new QPushButton(u"Создать"_s, page);
+        createButton->setObjectName(u"BitBtn2"_s);
+        createButton->setEnabled(false);
+        connect(createButton, &QPushButton::clicked, this, [this] { formReportingFile(); });
+        progress = new QProgressBar(page);
+        progress->setObjectName(u"ProgressBar1"_s);
+        progress->hide();
+        layout->addWidget(createButton, 0, Qt::AlignLeft);
+        layout->addWidget(progress);
     }
     buttonSlots_[static_cast<std::size_t>(index)] = new QVBoxLayout;
     layout->addLayout(buttonSlots_[static_cast<std::size_t>(index)]);
@@ -170,20 +170,20 @@ QWidget *TFSPO::buildPage(int index) {
 }
 
 int TFSPO::currentItem() const {
-    return TreeView1->indexOfTopLevelItem(TreeView1->currentItem());
+    return itemTree->indexOfTopLevelItem(itemTree->currentItem());
 }
 
 void TFSPO::selectItem(int index) {
     if (index >= 0 && index < ItemCount)
-        TreeView1->setCurrentItem(TreeView1->topLevelItem(index));
+        itemTree->setCurrentItem(itemTree->topLevelItem(index));
 }
 
-void TFSPO::TreeView1Change() {
+void TFSPO::onItemChanged() {
     const int index = currentItem();
     if (index < 0)
         return;
     const auto slot = static_cast<std::size_t>(index);
-    PageControl1->setCurrentIndex(index);
+    pages->setCurrentIndex(index);
     periodSlots_[slot]->addWidget(period_);
     period_->show(); // moving a widget to another parent hides it
     if (hasAddressee(index)) {
@@ -193,15 +193,15 @@ void TFSPO::TreeView1Change() {
         cityRow_->hide();
     }
     if (index != FileItem) {
-        buttonSlots_[slot]->addWidget(BitBtn1, 0, Qt::AlignLeft);
-        BitBtn1->show();
+        buttonSlots_[slot]->addWidget(viewButton, 0, Qt::AlignLeft);
+        viewButton->show();
     } else {
-        BitBtn1->hide();
+        viewButton->hide();
     }
 }
 
 void TFSPO::FormShow() {
-    ProgressBar1->hide();
+    progress->hide();
     guarded(dialogs_, this, [this] { EditCity->setText(outputCity(dma_.DataDir())); });
 }
 
@@ -230,7 +230,7 @@ void TFSPO::showReport(report::Report &report) {
     execAbove(preview, this);
 }
 
-void TFSPO::BitBtn1Click() {
+void TFSPO::showDocument() {
     const int index = currentItem();
     if (index < 0 || index >= FileItem)
         return;
@@ -240,9 +240,9 @@ void TFSPO::BitBtn1Click() {
         saveCity();
         OutputRequest request;
         request.document = static_cast<OutputDocument>(index);
-        request.from = LS1->date();
-        request.to = LPO1->date();
-        request.actNumber = Edit1->text();
+        request.from = periodStart->date();
+        request.to = periodEnd->date();
+        request.actNumber = actNumberEdit->text();
         request.city = EditCity->text().simplified();
         report::Report *reports[] = {&RSpisok, &ROutput, &RAnulir, &RGurnal, &RGurOnBuh};
         report::Report &report = *reports[index];
@@ -256,36 +256,36 @@ void TFSPO::setReportingFile(const ExportLayout &layout, TFExpFileView &viewer, 
     layout_ = &layout;
     viewer_ = &viewer;
     output_ = &output;
-    BitBtn2->setEnabled(true);
+    createButton->setEnabled(true);
 }
 
-void TFSPO::BitBtn2Click() {
+void TFSPO::formReportingFile() {
     if (forming_ || !layout_ || !viewer_ || !output_)
         return;
     forming_ = true;
-    BitBtn2->setEnabled(false);
+    createButton->setEnabled(false);
     QStringList lines;
     const bool formed = guarded(dialogs_, this, [&] {
         if (!dma_.isConnected())
             throw Error(u"База данных не открыта."_s, u"no connection"_s);
-        ProgressBar1->setRange(0, 1);
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
+        progress->setRange(0, 1);
+        progress->setValue(0);
+        progress->show();
         // The bar is repainted a few times a second, not once per row.
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        lines = formReportingLines(
-            *dma_.ADOConnection(), *layout_, LS1->date(), LPO1->date(), [&](qsizetype done, qsizetype total) {
-                ProgressBar1->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
-                ProgressBar1->setValue(static_cast<int>(done));
-                if (sinceRepaint.elapsed() >= 50 || done == total) {
-                    QCoreApplication::processEvents();
-                    sinceRepaint.restart();
-                }
-            });
+        lines = formReportingLines(*dma_.ADOConnection(), *layout_, periodStart->date(), periodEnd->date(),
+                                   [&](qsizetype done, qsizetype total) {
+                                       progress->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
+                                       progress->setValue(static_cast<int>(done));
+                                       if (sinceRepaint.elapsed() >= 50 || done == total) {
+                                           QCoreApplication::processEvents();
+                                           sinceRepaint.restart();
+                                       }
+                                   });
     });
     forming_ = false;
-    BitBtn2->setEnabled(true);
+    createButton->setEnabled(true);
     if (!formed)
         return;
     const qsizetype documents = lines.size();

@@ -42,28 +42,28 @@ public:
     void selectItem(int index);
 
     // Runs the document of the selected item (0–4).
-    void BitBtn1Click();
+    void showDocument();
     // Forms the reporting file for the period: the lines go to the viewer,
     // then this window closes and the upload window opens. A press while a
     // run is going is refused.
-    void BitBtn2Click();
+    void formReportingFile();
     bool isForming() const { return forming_; }
 
     // The layout in force and the two windows of the reporting file; until
     // they are given "Создать" stays disabled.
     void setReportingFile(const ExportLayout &layout, TFExpFileView &viewer, TFExpFileOutput &output);
-    void TreeView1Change();
+    void onItemChanged();
     void FormShow();
 
-    QTreeWidget *TreeView1 = nullptr;
-    QStackedWidget *PageControl1 = nullptr;
-    DateBox *LS1 = nullptr;         // "C"
-    DateBox *LPO1 = nullptr;        // "ПО"
-    QPushButton *BitBtn1 = nullptr; // "Просмотр"
-    QLineEdit *Edit1 = nullptr;     // the act number
-    QLineEdit *EditCity = nullptr;  // the town of the addressee lines
-    QPushButton *BitBtn2 = nullptr; // "Создать"
-    QProgressBar *ProgressBar1 = nullptr;
+    QTreeWidget *itemTree = nullptr;
+    QStackedWidget *pages = nullptr;
+    DateBox *periodStart = nullptr;      // "C"
+    DateBox *periodEnd = nullptr;        // "ПО"
+    QPushButton *viewButton = nullptr;   // "Просмотр"
+    QLineEdit *actNumberEdit = nullptr;  // the act number
+    QLineEdit *EditCity = nullptr;       // the town of the addressee lines
+    QPushButton *createButton = nullptr; // "Создать"
+    QProgressBar *progress = nullptr;
 
     // The documents, kept for the run like the other print-outs.
     report::Report RSpisok, ROutput, RAnulir, RGurnal, RGurOnBuh;

@@ -64,48 +64,48 @@ TFExpFileOutput::TFExpFileOutput(DialogService &dialogs, TDMA &dma, QWidget *par
     setModal(true);
 
     auto *layout = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(u"Label1"_s);
-    QFont bold = Label1->font();
+    documentCount = new QLabel(this);
+    documentCount->setObjectName(u"Label1"_s);
+    QFont bold = documentCount->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    layout->addWidget(Label1);
+    documentCount->setFont(bold);
+    layout->addWidget(documentCount);
 
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(new QLabel(u"Укажите № отчетного файла"_s, this));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(u"SpinEdit1"_s);
+    reportNumber = new QSpinBox(this);
+    reportNumber->setObjectName(u"SpinEdit1"_s);
     // A report number is a whole number from 0; the name takes any length.
-    SpinEdit1->setRange(0, INT_MAX);
-    SpinEdit1->setValue(0);
-    SpinEdit1->setMinimumWidth(100);
-    numberRow->addWidget(SpinEdit1);
+    reportNumber->setRange(0, INT_MAX);
+    reportNumber->setValue(0);
+    reportNumber->setMinimumWidth(100);
+    numberRow->addWidget(reportNumber);
     numberRow->addStretch(1);
     layout->addLayout(numberRow);
 
-    GroupBox1 = new QGroupBox(u"Варианты передачи файла отчетности"_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    auto *buttons = new QVBoxLayout(GroupBox1);
-    BitBtn1 = new QPushButton(u"-> Отправить файл (отчет) на машинный носитель"_s, GroupBox1);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn2 = new QPushButton(u"-> Отправить файл (отчет) по Интернет"_s, GroupBox1);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addWidget(GroupBox1);
+    transferGroup = new QGroupBox(u"Варианты передачи файла отчетности"_s, this);
+    transferGroup->setObjectName(u"GroupBox1"_s);
+    auto *buttons = new QVBoxLayout(transferGroup);
+    mediaButton = new QPushButton(u"-> Отправить файл (отчет) на машинный носитель"_s, transferGroup);
+    mediaButton->setObjectName(u"BitBtn1"_s);
+    emailButton = new QPushButton(u"-> Отправить файл (отчет) по Интернет"_s, transferGroup);
+    emailButton->setObjectName(u"BitBtn2"_s);
+    mediaButton->setAutoDefault(false);
+    emailButton->setAutoDefault(false);
+    buttons->addWidget(mediaButton);
+    buttons->addWidget(emailButton);
+    layout->addWidget(transferGroup);
     layout->addStretch(1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(mediaButton, &QPushButton::clicked, this, [this] { writeToMedia(); });
+    connect(emailButton, &QPushButton::clicked, this, [this] { sendByEmail(); });
     setReport({}, 0);
     resize(440, 200);
 }
 
 void TFExpFileOutput::setReport(const QStringList &lines, qsizetype documents) {
     lines_ = lines;
-    Label1->setText(u"Заявлено к выгрузке %1 документов."_s.arg(documents));
+    documentCount->setText(u"Заявлено к выгрузке %1 документов."_s.arg(documents));
 }
 
 void TFExpFileOutput::showEvent(QShowEvent *event) {
@@ -125,14 +125,14 @@ TFExpFileOutput::Prepared TFExpFileOutput::prepareFile() {
     Prepared file;
     file.shopCode = shopCodeFromDatabase(*dma_.ADOConnection());
     checkShopCode(file.shopCode);
-    file.name = reportingFileName(file.shopCode, SpinEdit1->value());
+    file.name = reportingFileName(file.shopCode, reportNumber->value());
     file.bytes = reportingFileBytes(lines_);
     // The copy kept beside the database, overwritten by each handing over.
     writeReportingFile(reportingCopyFolder(dma_.DbPath(), dma_.DataDir()), file.name, file.bytes);
     return file;
 }
 
-void TFExpFileOutput::BitBtn1Click() {
+void TFExpFileOutput::writeToMedia() {
     guarded(dialogs_, this, [this] {
         const Prepared file = prepareFile();
         const ReportingFileSettings settings = readReportingFileSettings(*dma_.ADOConnection());
@@ -149,12 +149,12 @@ void TFExpFileOutput::BitBtn1Click() {
     });
 }
 
-void TFExpFileOutput::BitBtn2Click() {
+void TFExpFileOutput::sendByEmail() {
     if (sending_)
         return;
     sending_ = true;
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+    mediaButton->setEnabled(false);
+    emailButton->setEnabled(false);
     const bool sent = guarded(dialogs_, this, [this] {
         if (!dma_.isConnected())
             throw Error(u"База данных не открыта."_s, u"no connection"_s);
@@ -178,7 +178,7 @@ void TFExpFileOutput::BitBtn2Click() {
                    (QSysInfo::machineHostName().isEmpty() ? u"localhost"_s : QSysInfo::machineHostName());
         const Prepared file = prepareFile();
         const MailMessage mail = reportingFileMail(from, settings.mailAddress, file.shopCode,
-                                                   SpinEdit1->value(), file.name, file.bytes);
+                                                   reportNumber->value(), file.name, file.bytes);
 
         // The exchange runs beside the event loop, so the window stays
         // usable; the dialog shows its progress and can cancel it.
@@ -222,8 +222,8 @@ void TFExpFileOutput::BitBtn2Click() {
             std::rethrow_exception(failure);
     });
     sending_ = false;
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
+    mediaButton->setEnabled(true);
+    emailButton->setEnabled(true);
     if (sent)
         dialogs_.message(DialogService::Kind::Information, u"Файл отправлен"_s, DialogService::Buttons::Yes,
                          this);

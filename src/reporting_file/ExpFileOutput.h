@@ -40,15 +40,15 @@ public:
     const QStringList &lines() const { return lines_; }
 
     // "-> Отправить файл (отчет) на машинный носитель"
-    void BitBtn1Click();
+    void writeToMedia();
     // "-> Отправить файл (отчет) по Интернет"
-    void BitBtn2Click();
+    void sendByEmail();
 
-    QLabel *Label1 = nullptr; // "Заявлено к выгрузке N документов."
-    QSpinBox *SpinEdit1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QLabel *documentCount = nullptr; // "Заявлено к выгрузке N документов."
+    QSpinBox *reportNumber = nullptr;
+    QGroupBox *transferGroup = nullptr;
+    QPushButton *mediaButton = nullptr;
+    QPushButton *emailButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -43,44 +43,44 @@ TFExpFileView::TFExpFileView(QWidget *parent) : QDialog(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolButton1 = new QToolButton(ToolBar1);
-    ToolButton1->setObjectName(u"ToolButton1"_s);
-    ToolButton1->setText(u"Правка"_s);
-    ToolButton1->setCheckable(true);
-    ToolButton1->setAutoFillBackground(true);
-    ToolButton2 = new QToolButton(ToolBar1);
-    ToolButton2->setObjectName(u"ToolButton2"_s);
-    ToolButton2->setText(u"Выгрузка"_s);
-    ToolBar1->addWidget(ToolButton1);
-    ToolBar1->addSeparator();
-    ToolBar1->addWidget(ToolButton2);
-    layout->addWidget(ToolBar1);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"ToolBar1"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    editButton = new QToolButton(toolBar);
+    editButton->setObjectName(u"ToolButton1"_s);
+    editButton->setText(u"Правка"_s);
+    editButton->setCheckable(true);
+    editButton->setAutoFillBackground(true);
+    uploadButton = new QToolButton(toolBar);
+    uploadButton->setObjectName(u"ToolButton2"_s);
+    uploadButton->setText(u"Выгрузка"_s);
+    toolBar->addWidget(editButton);
+    toolBar->addSeparator();
+    toolBar->addWidget(uploadButton);
+    layout->addWidget(toolBar);
 
-    Memo1 = new LineTextEdit(this);
-    Memo1->setObjectName(u"Memo1"_s);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    linesEdit = new LineTextEdit(this);
+    linesEdit->setObjectName(u"Memo1"_s);
+    linesEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    linesEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    linesEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono(u"Liberation Mono"_s);
     mono.setStyleHint(QFont::Monospace);
-    Memo1->setFont(mono);
-    layout->addWidget(Memo1, 1);
+    linesEdit->setFont(mono);
+    layout->addWidget(linesEdit, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusText = new QLabel(StatusBar1);
+    statusLine = new QStatusBar(this);
+    statusLine->setObjectName(u"StatusBar1"_s);
+    statusLine->setSizeGripEnabled(false);
+    StatusText = new QLabel(statusLine);
     QFont bold = StatusText->font();
     bold.setBold(true);
     StatusText->setFont(bold);
-    StatusBar1->addWidget(StatusText, 1);
-    layout->addWidget(StatusBar1);
+    statusLine->addWidget(StatusText, 1);
+    layout->addWidget(statusLine);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    connect(editButton, &QToolButton::clicked, this, [this] { toggleEditing(); });
+    connect(uploadButton, &QToolButton::clicked, this, [this] { proceedToUpload(); });
     setEditing(false);
     resize(900, 600);
 }
@@ -90,29 +90,29 @@ QColor TFExpFileView::editColour() {
 }
 
 void TFExpFileView::setLines(const QStringList &lines) {
-    Memo1->setPlainText(lines.join(u'\n'));
-    ToolButton1->setChecked(false);
+    linesEdit->setPlainText(lines.join(u'\n'));
+    editButton->setChecked(false);
     setEditing(false);
     StatusText->setText(u"Заявлено к выгрузке %1 документов"_s.arg(lines.size()));
 }
 
 QStringList TFExpFileView::lines() const {
-    return linesOfText(Memo1->toPlainText());
+    return linesOfText(linesEdit->toPlainText());
 }
 
 void TFExpFileView::setEditing(bool on) {
-    Memo1->setReadOnly(!on);
-    QPalette palette = ToolButton1->style()->standardPalette();
+    linesEdit->setReadOnly(!on);
+    QPalette palette = editButton->style()->standardPalette();
     if (on)
         palette.setColor(QPalette::Button, editColour());
-    ToolButton1->setPalette(palette);
+    editButton->setPalette(palette);
 }
 
-void TFExpFileView::ToolButton1Click() {
-    setEditing(ToolButton1->isChecked());
+void TFExpFileView::toggleEditing() {
+    setEditing(editButton->isChecked());
 }
 
-void TFExpFileView::ToolButton2Click() {
+void TFExpFileView::proceedToUpload() {
     accept();
 }
 

@@ -27,14 +27,14 @@ public:
     // The colour of "Правка" while it is down.
     static QColor editColour();
 
-    void ToolButton1Click(); // "Правка"
-    void ToolButton2Click(); // "Выгрузка"
+    void toggleEditing();   // "Правка"
+    void proceedToUpload(); // "Выгрузка"
 
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton1 = nullptr; // "Правка"
-    QToolButton *ToolButton2 = nullptr; // "Выгрузка"
-    QPlainTextEdit *Memo1 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    QToolBar *toolBar = nullptr;
+    QToolButton *editButton = nullptr;   // "Правка"
+    QToolButton *uploadButton = nullptr; // "Выгрузка"
+    QPlainTextEdit *linesEdit = nullptr;
+    QStatusBar *statusLine = nullptr;
     QLabel *StatusText = nullptr;
 
 private:

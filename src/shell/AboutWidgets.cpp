@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace mv {
 
 GradientPanel::GradientPanel(QColor from, QColor to, int steps, QWidget *parent)
@@ -14,7 +16,7 @@ void GradientPanel::paintEvent(QPaintEvent *) {
     // Hard stops make visible bands, one per colour step.
     QLinearGradient gradient(0, 0, width(), height());
     const auto mix = [](int a, int b, double t) {
-        return a + static_cast<int>((b - a) * t + 0.5);
+        return a + static_cast<int>(std::lround((b - a) * t));
     };
     for (int step = 0; step < steps_; ++step) {
         const double t = steps_ == 1 ? 0.0 : static_cast<double>(step) / (steps_ - 1);

@@ -8,6 +8,7 @@
 #include "platform/storage/DatabaseFile.h"
 #include "platform/storage/DatabaseLock.h"
 #include "platform/system/FileErrors.h"
+#include "platform/system/FolderSync.h"
 #include "platform/system/HeldFile.h"
 #include "platform/system/ZipArchive.h"
 #include "platform/ui/DialogService.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,14 +37,6 @@ const QString ArchiveFilter = u"архив данных zip|*.zip"_s;
 
 QString shown(const QString &path) {
     return QDir::toNativeSeparators(path);
-}
-
-void syncFolder(const QString &folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 [[noreturn]] void refuseArchive(const QString &archivePath, const QString &reason) {
@@ -335,7 +327,7 @@ void RestoreCandidate::install() {
 }
 
 void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDate &today) {
-    const QString databasePath = dm.DbPath();
+    const QString &databasePath = dm.DbPath();
     const bool onServer = isServerTarget(databasePath);
     if (databasePath.isEmpty() || (!onServer && !QFileInfo(databasePath).isFile()))
         throw Error(u"База данных не найдена. Сохранять нечего."_s);

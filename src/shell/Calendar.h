@@ -12,7 +12,7 @@ class TFCalendar : public QDialog {
     Q_OBJECT
 public:
     explicit TFCalendar(QWidget *parent = nullptr);
-    QCalendarWidget *MonthCalendar1() const { return calendar_; }
+    QCalendarWidget *calendar() const { return calendar_; }
     // Sets the month calendar to today's date and shows the window modal.
     void showToday();
 

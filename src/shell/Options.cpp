@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +128,7 @@ QWidget *TFOptions::buildGeneralPage() {
     salesRow->addWidget(department_, 1);
     change_ = new QCheckBox(u"Изменять"_s, sales);
     change_->setObjectName(u"CheckBox1"_s);
-    connect(change_, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(change_, &QCheckBox::clicked, this, [this] { onChangeDepartmentClicked(); });
     salesRow->addWidget(change_);
     layout->addWidget(sales);
 
@@ -152,8 +153,9 @@ QWidget *TFOptions::buildGeneralPage() {
                 [this, handler] { guarded(dialogs_, this, [&] { (this->*handler)(); }); });
         layout->addWidget(button);
     };
-    addButton(u"BitBtn3"_s, u"- Восстановить вид \"Журнала справок счетов\""_s, &TFOptions::BitBtn3Click);
-    addButton(u"BitBtn4"_s, u"- Восстановить вид \"СКЛАДОВ\""_s, &TFOptions::BitBtn4Click);
+    addButton(u"BitBtn3"_s, u"- Восстановить вид \"Журнала справок счетов\""_s,
+              &TFOptions::resetRegisterLayout);
+    addButton(u"BitBtn4"_s, u"- Восстановить вид \"СКЛАДОВ\""_s, &TFOptions::resetGoodsRegisterLayout);
     addButton(u"BitBtnSelColorZastav"_s, u"Цвет главного окна..."_s, &TFOptions::BitBtnSelColorZastavClick);
     layout->addStretch(1);
     return page;
@@ -322,9 +324,9 @@ QWidget *TFOptions::buildReportingFilePage() {
         side->addWidget(button);
         return button;
     };
-    addButton(u"BitBtn5"_s, u"Сохранить"_s, [this] { BitBtn5Click(); });
-    addButton(u"BitBtn1"_s, u"Добавить"_s, [this] { BitBtn1Click(); });
-    addButton(u"BitBtn2"_s, u"Удалить"_s, [this] { BitBtn2Click(); });
+    addButton(u"BitBtn5"_s, u"Сохранить"_s, [this] { saveFieldList(); });
+    addButton(u"BitBtn1"_s, u"Добавить"_s, [this] { addFieldRow(); });
+    addButton(u"BitBtn2"_s, u"Удалить"_s, [this] { deleteFieldRow(); });
     side->addSpacing(12);
     addButton(u"MoveUp"_s, u"Выше"_s, [this] { moveFieldRow(-1); })->setToolTip(u"Переместить строку выше"_s);
     addButton(u"MoveDown"_s, u"Ниже"_s, [this] {
@@ -502,7 +504,7 @@ void TFOptions::setCurrency(int valuta) {
         choice->setChecked(true);
 }
 
-void TFOptions::CheckBox1Click() {
+void TFOptions::onChangeDepartmentClicked() {
     department_->setEnabled(change_->isChecked());
 }
 
@@ -514,11 +516,11 @@ void TFOptions::resetGridLayout(const QString &fileName) {
     endAtOnce();
 }
 
-void TFOptions::BitBtn3Click() {
+void TFOptions::resetRegisterLayout() {
     resetGridLayout(BazaGridIniName);
 }
 
-void TFOptions::BitBtn4Click() {
+void TFOptions::resetGoodsRegisterLayout() {
     resetGridLayout(QString::fromUtf16(MatGridIniName));
 }
 
@@ -535,13 +537,13 @@ void TFOptions::BitBtnSelColorZastavClick() {
 
 bool TFOptions::eventFilter(QObject *watched, QEvent *event) {
     if (watched == upgrades_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded(dialogs_, this, [this] { ListView1DblClick(); });
+        guarded(dialogs_, this, [this] { runSelectedUpgrade(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFOptions::ListView1DblClick() {
+void TFOptions::runSelectedUpgrade() {
     if (dialogs_.message(DialogService::Kind::Confirmation, u"Обновить базу данных ?"_s,
                          DialogService::Buttons::Yes, this) != DialogService::Answer::Yes)
         return;
@@ -581,9 +583,9 @@ void TFOptions::showDatabasePageOnly() {
     databaseOnly_ = true;
     execAbove(*this, nullptr);
     databaseOnly_ = false;
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
-        const int at = it->widget == generalPage_ ? 0 : pages_->count();
-        pages_->insertTab(at, it->widget, it->title);
+    for (const auto &page : std::ranges::reverse_view(removed)) {
+        const int at = page.widget == generalPage_ ? 0 : pages_->count();
+        pages_->insertTab(at, page.widget, page.title);
     }
 }
 
@@ -695,7 +697,7 @@ void TFOptions::remark() {
     marking_ = false;
 }
 
-void TFOptions::BitBtn5Click() {
+void TFOptions::saveFieldList() {
     const QString dir = dataDir();
     if (dir.isEmpty())
         throw Error(u"Раскладку файла отчетности некуда сохранить: папка данных не найдена."_s);
@@ -705,13 +707,13 @@ void TFOptions::BitBtn5Click() {
         inForce->setRows(layout.rows());
 }
 
-void TFOptions::BitBtn1Click() {
+void TFOptions::addFieldRow() {
     auto *item = fieldItem({u"+"_s, QString()});
     fields_->addTopLevelItem(item);
     fields_->setCurrentItem(item);
 }
 
-void TFOptions::BitBtn2Click() {
+void TFOptions::deleteFieldRow() {
     QTreeWidgetItem *item = fields_->currentItem();
     if (item == nullptr)
         return;

@@ -66,18 +66,18 @@ public:
     // Base currency choices, as `Config`.`Valuta` holds them.
     enum Valuta { Rouble = 0, Dollar = 1, Euro = 2, Yen = 3 };
 
-    QTabWidget *PageControl1() const { return pages_; }
+    QTabWidget *pages() const { return pages_; }
     QWidget *generalPage() const { return generalPage_; }
     QWidget *databasePage() const { return databasePage_; }
     QWidget *reportsPage() const { return reportsPage_; }
     QWidget *reportingFilePage() const { return reportingFilePage_; }
     QWidget *printingPage() const { return printingPage_; }
 
-    QLineEdit *FilenameEdit1() const { return path_; }
-    QTreeWidget *ListView1() const { return upgrades_; }
-    QCheckBox *CheckBox1() const { return change_; }
-    DbLookupCombo *DBLookupComboBox1() const { return department_; }
-    QTreeWidget *ValueListEditor1() const { return fields_; }
+    QLineEdit *databasePathEdit() const { return path_; }
+    QTreeWidget *upgradeList() const { return upgrades_; }
+    QCheckBox *changeDepartmentBox() const { return change_; }
+    DbLookupCombo *salesDepartmentBox() const { return department_; }
+    QTreeWidget *fieldList() const { return fields_; }
     QLabel *fieldListNote() const { return fieldNote_; }
     QLineEdit *EditLocalPath() const { return localPath_; }
     QLineEdit *EditEmail() const { return email_; }
@@ -106,23 +106,23 @@ public:
     void browse();
     // Double click on the upgrade list: asks, runs the selected item (none
     // without a selection), asks for a restart and ends the program.
-    void ListView1DblClick();
+    void runSelectedUpgrade();
 
     void FormShow();
     // The close step; false (the message shown) when the database refused
     // the write.
     bool FormClose();
-    void CheckBox1Click();
+    void onChangeDepartmentClicked();
     // The grid layout resets of the document register and of the goods
     // register: delete the file, ask for a restart, end the program.
-    void BitBtn3Click();
-    void BitBtn4Click();
+    void resetRegisterLayout();
+    void resetGoodsRegisterLayout();
     void BitBtnSelColorZastavClick();
     // The designer on a template file of the data folder.
     void editTemplate(const QString &fileName);
-    void BitBtn5Click(); // "Сохранить"
-    void BitBtn1Click(); // "Добавить"
-    void BitBtn2Click(); // "Удалить"
+    void saveFieldList();  // "Сохранить"
+    void addFieldRow();    // "Добавить"
+    void deleteFieldRow(); // "Удалить"
     // Moves the current row of the field list one place up (-1) or down (+1).
     void moveFieldRow(int step);
     // The calibration sheet with the offsets as the page shows them.

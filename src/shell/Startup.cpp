@@ -2,6 +2,7 @@
 
 #include "database/ContructDB.h"
 #include "database/DMAuto.h"
+#include "database/DataFolder.h"
 #include "directories/InsertSprav.h"
 #include "directories/InsertSpravWithKod.h"
 #include "directories/SelectColShow.h"
@@ -76,6 +77,11 @@ template <typename Window, typename... Args> Window *Startup::createDialog(Args 
     return window;
 }
 
+QString Startup::chosenDataFolder() const {
+    return mv::chosenDataFolder(
+        DataFolderPlaces{settings_.programDir, settings_.perUserDataDir, settings_.templatesDir});
+}
+
 bool Startup::create() {
     if (!createMainWindow())
         return false;
@@ -99,9 +105,7 @@ bool Startup::createMainWindow() {
     if (!guard_->acquire())
         return false;
     const auto dataIni = [this] {
-        const QString dir = dma_ && !dma_->DataDir().isEmpty()
-                                ? dma_->DataDir()
-                                : QDir(settings_.programDir).filePath(u"Data"_s);
+        const QString dir = dma_ && !dma_->DataDir().isEmpty() ? dma_->DataDir() : chosenDataFolder();
         return QDir(dir).filePath(u"Data.ini"_s);
     };
     zastav_ = std::make_unique<TZastav>(dialogs_, dataIni);
@@ -141,7 +145,9 @@ void Startup::createDataModule() {
         if (windows_.options)
             windows_.options->showDatabasePageOnly();
     };
-    dma_ = std::make_unique<TDMA>(settings_.programDir, ui, settings_.password);
+    dma_ = std::make_unique<TDMA>(
+        DataFolderPlaces{settings_.programDir, settings_.perUserDataDir, settings_.templatesDir}, ui,
+        settings_.password);
     contructDB_ = std::make_unique<TFContructDB>([this] { return dma_->ADOConnection(); },
                                                  [this](const QString &warning) {
                                                      QWidget *parent = windows_.options;
@@ -176,7 +182,7 @@ void Startup::createWindowsBeforeTheDatabase() {
         return dma_->DbPath();
     };
     context.dataIniPath = [this] {
-        return QDir(settings_.programDir).filePath(u"Data/Data.ini"_s);
+        return QDir(chosenDataFolder()).filePath(u"Data.ini"_s);
     };
     context.password = settings_.password;
     context.contructDB = contructDB_.get();
@@ -241,8 +247,8 @@ void Startup::createDocumentWindows() {
     }
     if (w.columnChooser) {
         step([this] {
-            register_ = std::make_unique<TFBaza>(*dma_, dialogs_, *windows_.columnChooser,
-                                                 settings_.programDir, nullptr);
+            register_ = std::make_unique<TFBaza>(*dma_, dialogs_, *windows_.columnChooser, chosenDataFolder(),
+                                                 nullptr);
         });
         w.register_ = register_.get();
     }
@@ -337,32 +343,33 @@ void Startup::createGoodsWindows() {
 }
 
 void Startup::connectCommands() {
+    using Command = TZastav::Command;
     const Windows &w = windows_;
     zastav_->setDataModule(*dma_, settings_.password);
-    // Directories shown modal from the main window, by its components.
-    const auto modal = [this](const QString &component, QDialog *dialog) {
+    // Directories shown modal from the main window.
+    const auto modal = [this](Command command, QDialog *dialog) {
         if (dialog)
-            zastav_->setCommand(component, [this, dialog] { execAbove(*dialog, zastav_.get()); });
+            zastav_->setCommand(command, [this, dialog] { execAbove(*dialog, zastav_.get()); });
     };
-    modal(u"Firm"_s, w.firm);
-    modal(u"BitBtn4"_s, w.departments);
-    modal(u"Klient"_s, w.models);
-    modal(u"BitBtn7"_s, w.manufacturers);
-    modal(u"BitBtn2"_s, w.units);
-    modal(u"BitBtn5"_s, w.texts);
-    modal(u"SprDocUL"_s, w.identityDocuments);
-    modal(u"SprKateg"_s, w.vehicleCategories);
-    modal(u"SprColor"_s, w.colours);
+    modal(Command::Organisation, w.firm);
+    modal(Command::Departments, w.departments);
+    modal(Command::VehicleMakes, w.models);
+    modal(Command::Manufacturers, w.manufacturers);
+    modal(Command::Units, w.units);
+    modal(Command::Texts, w.texts);
+    modal(Command::IdentityDocuments, w.identityDocuments);
+    modal(Command::VehicleCategories, w.vehicleCategories);
+    modal(Command::Colours, w.colours);
     // Blanks received, modal; blanks remaining, an ordinary window.
-    modal(u"LMDButton3"_s, w.blanksReceived);
+    modal(Command::BlanksReceived, w.blanksReceived);
     if (TFOst *remaining = w.blanksRemaining)
-        zastav_->setCommand(u"LMDButton4"_s, [remaining] { remaining->openFromMain(); });
-    modal(u"BitBtn6"_s, w.currencyRates);
-    modal(u"BitBtn1"_s, w.departmentSelect);
+        zastav_->setCommand(Command::BlanksRemaining, [remaining] { remaining->openFromMain(); });
+    modal(Command::Currencies, w.currencyRates);
+    modal(Command::Warehouse, w.departmentSelect);
 
     TFInsertSchet *editor = w.editor;
     if (TFBaza *register_ = w.register_) {
-        zastav_->setCommand(u"LMDButton2"_s, [register_] { register_->openFromMain(); });
+        zastav_->setCommand(Command::DocumentRegister, [register_] { register_->openFromMain(); });
         if (editor) {
             register_->setEditorWindow([editor] { return editor; });
             // Double-click: the register's current row in change mode.
@@ -372,26 +379,23 @@ void Startup::connectCommands() {
     // Table objects re-read what they post, so the new row's identity is
     // known at once; nothing to switch on before the editor opens.
     if (editor)
-        zastav_->setCommand(u"LMDButton1"_s, [editor] { editor->openNewDocument(); });
+        zastav_->setCommand(Command::NewDocument, [editor] { editor->openNewDocument(); });
     if (TFSprKlient *clients = w.clients)
-        zastav_->setCommand(u"BitBtn3"_s, [clients] { clients->openFromMain(); });
+        zastav_->setCommand(Command::Clients, [clients] { clients->openFromMain(); });
 
     if (TFSPO *outputDocuments = w.outputDocuments)
-        zastav_->setCommand(u"L1"_s, [this, outputDocuments] { execAbove(*outputDocuments, zastav_.get()); });
+        zastav_->setCommand(Command::OutputDocuments,
+                            [this, outputDocuments] { execAbove(*outputDocuments, zastav_.get()); });
     if (TFAbout *about = w.about)
-        zastav_->setCommand(u"N5"_s, [this, about] { execAbove(*about, zastav_.get()); });
+        zastav_->setCommand(Command::About, [this, about] { execAbove(*about, zastav_.get()); });
     if (TFOptions *options = w.options)
-        zastav_->setCommand(u"N16"_s, [this, options] { execAbove(*options, zastav_.get()); });
-    const auto calculator = [this] {
+        zastav_->setCommand(Command::Settings, [this, options] { execAbove(*options, zastav_.get()); });
+    zastav_->setCommand(Command::Calculator, [this] {
         CalculatorDialog dialog(zastav_.get());
         execAbove(dialog, zastav_.get());
-    };
-    zastav_->setCommand(u"N9"_s, calculator);
-    zastav_->setCommand(u"N19"_s, calculator);
-    if (TFCalendar *calendar = w.calendar) {
-        zastav_->setCommand(u"N10"_s, [calendar] { calendar->showToday(); });
-        zastav_->setCommand(u"N20"_s, [calendar] { calendar->showToday(); });
-    }
+    });
+    if (TFCalendar *calendar = w.calendar)
+        zastav_->setCommand(Command::Calendar, [calendar] { calendar->showToday(); });
 }
 
 void Startup::showMain() {

@@ -71,6 +71,11 @@ class Startup {
 public:
     struct Settings {
         QString programDir; // the folder holding the program
+        // Used when there is no "Data" beside the program (an installed
+        // program): the per-user data folder and the templates the
+        // installation ships. Empty: the folder beside the program only.
+        QString perUserDataDir;
+        QString templatesDir;
         std::function<QString()> password;
         // The pause while the splash shows, before the windows are made.
         std::chrono::milliseconds splashPause{1000};
@@ -153,6 +158,8 @@ private:
     void createBlankRegisters();
     void createGoodsWindows();
     void connectCommands();
+    // The data folder the rule picks, before the data module has found it.
+    QString chosenDataFolder() const;
 
     // Runs one creation step; an error is shown with the standard error
     // message and start-up goes on.

@@ -19,9 +19,9 @@ namespace mv {
 namespace {
 
 // Version blocks are a few hundred bytes; anything far larger is not one.
-constexpr qint64 kMaxVersionBlockSize = 64 * 1024;
+constexpr qint64 kMaxVersionBlockSize = qint64{64} * 1024;
 // Section name tables of our programs are a few kilobytes.
-constexpr qint64 kMaxSectionNameTableSize = 1024 * 1024;
+constexpr qint64 kMaxSectionNameTableSize = qint64{1024} * 1024;
 
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr unsigned char kNativeElfData = ELFDATA2LSB;

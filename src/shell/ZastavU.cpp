@@ -8,13 +8,13 @@
 #include "platform/ui/Guarded.h"
 #include "printing/DateWords.h"
 #include "shell/Backup.h"
+#include "shell/CompactorProgram.h"
 #include "shell/Pictures.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -161,8 +161,8 @@ QWidget *TZastav::buildLeftBlock() {
     return block;
 }
 
-QAbstractButton *TZastav::addButton(const QString &component, const QString &caption, const QString &hint,
-                                    bool large) {
+QAbstractButton *TZastav::addButton(Command command, const QString &component, const QString &caption,
+                                    const QString &hint, bool large) {
     auto *button = new QPushButton(caption);
     button->setObjectName(component);
     button->setToolTip(hint);
@@ -173,9 +173,9 @@ QAbstractButton *TZastav::addButton(const QString &component, const QString &cap
         button->setFont(font);
     }
     button->setEnabled(false);
-    connect(button, &QPushButton::clicked, this, [this, component] { runCommand(component); });
-    buttons_.insert(component, button);
-    order_ << component;
+    connect(button, &QPushButton::clicked, this, [this, command] { runCommand(command); });
+    commands_[command].button = button;
+    order_.push_back(command);
     return button;
 }
 
@@ -184,120 +184,154 @@ QWidget *TZastav::buildButtonColumn() {
     column->setMinimumWidth(280);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(addButton(u"LMDButton1"_s, u"Справки-счета, \"Транзиты\""_s,
+    layout->addWidget(addButton(Command::NewDocument, u"LMDButton1"_s, u"Справки-счета, \"Транзиты\""_s,
                                 u"Выписка справок-счетов, Транзитов, ПТС ..."_s, true));
-    layout->addWidget(addButton(u"LMDButton2"_s, u"Журнал справок-счетов"_s,
+    layout->addWidget(addButton(Command::DocumentRegister, u"LMDButton2"_s, u"Журнал справок-счетов"_s,
                                 u"База ведения выписанных рег.документов (справки-счета, транзиты, ПТС...)"_s,
                                 true));
-    layout->addWidget(
-        addButton(u"BitBtn1"_s, u"Складской учет, продажи"_s, u"Ведение складского учета, продаж"_s, true));
+    layout->addWidget(addButton(Command::Warehouse, u"BitBtn1"_s, u"Складской учет, продажи"_s,
+                                u"Ведение складского учета, продаж"_s, true));
 
     auto *blanks = new QGroupBox(u"Справки счета"_s);
     auto *blanksLayout = new QHBoxLayout(blanks);
-    blanksLayout->addWidget(addButton(u"LMDButton3"_s, u"Получено"_s, u"Список получений справок счетов"_s));
-    blanksLayout->addWidget(addButton(u"LMDButton4"_s, u"Остатки"_s, u"Список остатков справок счетов"_s));
+    blanksLayout->addWidget(addButton(Command::BlanksReceived, u"LMDButton3"_s, u"Получено"_s,
+                                      u"Список получений справок счетов"_s));
+    blanksLayout->addWidget(addButton(Command::BlanksRemaining, u"LMDButton4"_s, u"Остатки"_s,
+                                      u"Список остатков справок счетов"_s));
     layout->addWidget(blanks);
 
     auto *directories = new QGroupBox(u"Справочники"_s);
     auto *grid = new QGridLayout(directories);
     struct Entry {
+        Command command;
         const char16_t *component;
         const char16_t *caption;
         const char16_t *hint;
     };
     const Entry entries[] = {
-        {u"Firm", u"Организация", u"Справочник организации"},
-        {u"BitBtn3", u"Клиенты", u"Справочник клиентов"},
-        {u"BitBtn4", u"Отделы", u"Справочник отделов (складов)"},
-        {u"BitBtn6", u"Валюта", u"Справочник валют ($,EUR,Y)"},
-        {u"Klient", u"Марки а/м", u"Справочник марок а/м"},
-        {u"BitBtn7", u"Производ.", u"Справочник Производителей"},
-        {u"BitBtn2", u"Ед.изм.", u"Единицы измерения"},
-        {u"BitBtn5", u"Тексты", u"Подстановочные наборы (тексты)"},
+        {Command::Organisation, u"Firm", u"Организация", u"Справочник организации"},
+        {Command::Clients, u"BitBtn3", u"Клиенты", u"Справочник клиентов"},
+        {Command::Departments, u"BitBtn4", u"Отделы", u"Справочник отделов (складов)"},
+        {Command::Currencies, u"BitBtn6", u"Валюта", u"Справочник валют ($,EUR,Y)"},
+        {Command::VehicleMakes, u"Klient", u"Марки а/м", u"Справочник марок а/м"},
+        {Command::Manufacturers, u"BitBtn7", u"Производ.", u"Справочник Производителей"},
+        {Command::Units, u"BitBtn2", u"Ед.изм.", u"Единицы измерения"},
+        {Command::Texts, u"BitBtn5", u"Тексты", u"Подстановочные наборы (тексты)"},
         // The code lists that documents and the reporting file refer to.
-        {u"SprDocUL", u"Документы УЛ", u"Справочник видов документов, удостоверяющих личность"},
-        {u"SprKateg", u"Категории ТС", u"Справочник категорий ТС"},
-        {u"SprColor", u"Цвета", u"Справочник цветов"},
+        {Command::IdentityDocuments, u"SprDocUL", u"Документы УЛ",
+         u"Справочник видов документов, удостоверяющих личность"},
+        {Command::VehicleCategories, u"SprKateg", u"Категории ТС", u"Справочник категорий ТС"},
+        {Command::Colours, u"SprColor", u"Цвета", u"Справочник цветов"},
     };
     int index = 0;
     for (const Entry &e : entries) {
-        grid->addWidget(addButton(QString::fromUtf16(e.component), QString::fromUtf16(e.caption),
+        grid->addWidget(addButton(e.command, QString::fromUtf16(e.component), QString::fromUtf16(e.caption),
                                   QString::fromUtf16(e.hint)),
                         index / 2, index % 2);
         ++index;
     }
     layout->addWidget(directories);
     layout->addStretch(1);
-    QAbstractButton *exit = addButton(u"BitBtn12"_s, u"Выход"_s, u"Выход из программы"_s, true);
-    layout->addWidget(exit);
-    setCommand(u"BitBtn12"_s, [this] { close(); });
+    layout->addWidget(addButton(Command::Exit, u"BitBtn12"_s, u"Выход"_s, u"Выход из программы"_s, true));
+    setCommand(Command::Exit, [this] { close(); });
     return column;
 }
 
-QAction *TZastav::addMenuAction(QMenu *menu, const QString &component, const QString &caption) {
+QAction *TZastav::addMenuAction(QMenu *menu, Command command, const QString &component,
+                                const QString &caption) {
     QAction *action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     action->setObjectName(component);
     action->setEnabled(false);
-    connect(action, &QAction::triggered, this, [this, component] { runCommand(component); });
-    if (!actions_.contains(component))
-        order_ << component;
-    actions_[component].append(action);
+    connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    CommandEntry &entry = commands_[command];
+    if (entry.button == nullptr && entry.menuItems.isEmpty())
+        order_.push_back(command);
+    entry.menuItems.append(action);
     return action;
 }
 
 void TZastav::buildMenus() {
-    addMenuAction(nullptr, u"N16"_s, u"Настройки"_s);
+    addMenuAction(nullptr, Command::Settings, u"N16"_s, u"Настройки"_s);
     QMenu *saving = menuBar()->addMenu(u"Сохранение"_s);
-    addMenuAction(saving, u"N15"_s, u"Сохранить"_s);
-    addMenuAction(saving, u"N17"_s, u"Восстановить"_s);
-    addMenuAction(saving, u"N25"_s, u"Сжатие данных"_s);
-    setCommand(u"N25"_s, [this] { N25Click(); });
-    addMenuAction(nullptr, u"L1"_s, u"Отчеты"_s);
+    addMenuAction(saving, Command::BackUp, u"N15"_s, u"Сохранить"_s);
+    addMenuAction(saving, Command::Restore, u"N17"_s, u"Восстановить"_s);
+    addMenuAction(saving, Command::Compact, u"N25"_s, u"Сжатие данных"_s);
+    setCommand(Command::Compact, [this] { compactDatabase(); });
+    addMenuAction(nullptr, Command::OutputDocuments, u"L1"_s, u"Отчеты"_s);
     QMenu *service = menuBar()->addMenu(u"Сервис"_s);
-    addMenuAction(service, u"N9"_s, u"Калькулятор"_s);
-    addMenuAction(service, u"N10"_s, u"Календарь"_s);
-    addMenuAction(nullptr, u"N5"_s, u"О программе"_s);
+    addMenuAction(service, Command::Calculator, u"N9"_s, u"Калькулятор"_s);
+    addMenuAction(service, Command::Calendar, u"N10"_s, u"Календарь"_s);
+    addMenuAction(nullptr, Command::About, u"N5"_s, u"О программе"_s);
 
     contextMenu_ = new QMenu(this);
-    addMenuAction(contextMenu_, u"N19"_s, u"Калькулятор"_s);
-    addMenuAction(contextMenu_, u"N20"_s, u"Календарь"_s);
+    addMenuAction(contextMenu_, Command::Calculator, u"N19"_s, u"Калькулятор"_s);
+    addMenuAction(contextMenu_, Command::Calendar, u"N20"_s, u"Календарь"_s);
 }
 
 namespace {
 
 // The commands that read or write the database; without one they could only
 // fail on a closed table object.
-bool needsDatabase(const QString &component) {
-    static const QStringList components = {
-        u"LMDButton1"_s, u"LMDButton2"_s, u"BitBtn1"_s,  u"LMDButton3"_s, u"LMDButton4"_s, u"Firm"_s,
-        u"BitBtn3"_s,    u"BitBtn4"_s,    u"BitBtn6"_s,  u"Klient"_s,     u"BitBtn7"_s,    u"BitBtn2"_s,
-        u"BitBtn5"_s,    u"SprDocUL"_s,   u"SprKateg"_s, u"SprColor"_s,   u"L1"_s};
-    return components.contains(component);
+bool needsDatabase(TZastav::Command command) {
+    using Command = TZastav::Command;
+    switch (command) {
+    case Command::NewDocument:
+    case Command::DocumentRegister:
+    case Command::Warehouse:
+    case Command::BlanksReceived:
+    case Command::BlanksRemaining:
+    case Command::Organisation:
+    case Command::Clients:
+    case Command::Departments:
+    case Command::Currencies:
+    case Command::VehicleMakes:
+    case Command::Manufacturers:
+    case Command::Units:
+    case Command::Texts:
+    case Command::IdentityDocuments:
+    case Command::VehicleCategories:
+    case Command::Colours:
+    case Command::OutputDocuments:
+        return true;
+    case Command::Exit:
+    case Command::Settings:
+    case Command::BackUp:
+    case Command::Restore:
+    case Command::Compact:
+    case Command::Calculator:
+    case Command::Calendar:
+    case Command::About:
+        return false;
+    }
+    return false;
 }
 
 const QString NoDatabaseReason = u"Команды работы с данными недоступны: база данных не открыта"_s;
 
 } // namespace
 
-void TZastav::setCommand(const QString &component, std::function<void()> action) {
-    commands_.insert(component, std::move(action));
-    applyEnabled(component);
+void TZastav::setCommand(Command command, std::function<void()> action) {
+    commands_[command].action = std::move(action);
+    applyEnabled(command);
 }
 
-bool TZastav::commandAvailable(const QString &component) const {
-    return static_cast<bool>(commands_.value(component)) && (dataAvailable_ || !needsDatabase(component));
+bool TZastav::commandAvailable(Command command) const {
+    const auto entry = commands_.find(command);
+    return entry != commands_.end() && static_cast<bool>(entry->second.action) &&
+           (dataAvailable_ || !needsDatabase(command));
 }
 
-void TZastav::applyEnabled(const QString &component) {
-    const bool enabled = commandAvailable(component);
-    if (QAbstractButton *button = buttons_.value(component))
-        button->setEnabled(enabled);
-    for (QAction *a : actions_.value(component))
+void TZastav::applyEnabled(Command command) {
+    const bool enabled = commandAvailable(command);
+    const CommandEntry &entry = commands_[command];
+    if (entry.button != nullptr)
+        entry.button->setEnabled(enabled);
+    for (QAction *a : entry.menuItems)
         a->setEnabled(enabled);
 }
 
-bool TZastav::isCommandEnabled(const QString &component) const {
-    return commandAvailable(component);
+bool TZastav::isCommandEnabled(Command command) const {
+    return commandAvailable(command);
 }
 
 void TZastav::setDatabaseCheck(std::function<bool()> databaseOpen) {
@@ -310,8 +344,8 @@ void TZastav::refreshDataCommands() {
     if (available == dataAvailable_)
         return;
     dataAvailable_ = available;
-    for (const QString &component : std::as_const(order_))
-        applyEnabled(component);
+    for (const Command command : order_)
+        applyEnabled(command);
     showStatus();
 }
 
@@ -328,18 +362,28 @@ void TZastav::changeEvent(QEvent *event) {
         refreshDataCommands();
 }
 
-void TZastav::trigger(const QString &component) {
-    runCommand(component);
+void TZastav::trigger(Command command) {
+    runCommand(command);
 }
 
-QStringList TZastav::commandNames() const {
+std::vector<TZastav::Command> TZastav::commands() const {
     return order_;
 }
 
-void TZastav::runCommand(const QString &component) {
-    const std::function<void()> action = commands_.value(component);
-    if (!action || !commandAvailable(component))
+QString TZastav::commandObjectName(Command command) const {
+    const auto entry = commands_.find(command);
+    if (entry == commands_.end())
+        return {};
+    if (entry->second.button != nullptr)
+        return entry->second.button->objectName();
+    return entry->second.menuItems.isEmpty() ? QString() : entry->second.menuItems.front()->objectName();
+}
+
+void TZastav::runCommand(Command command) {
+    if (!commandAvailable(command))
         return;
+    // A copy: the command may replace itself while it runs.
+    const std::function<void()> action = commands_[command].action;
     guarded(dialogs_, this, action);
 }
 
@@ -424,15 +468,15 @@ void TZastav::endAtOnce() {
 void TZastav::setDataModule(TDMA &dm, std::function<QString()> password) {
     dm_ = &dm;
     password_ = std::move(password);
-    setCommand(u"N15"_s, [this] { N15Click(); });
-    setCommand(u"N17"_s, [this] { N17Click(); });
+    setCommand(Command::BackUp, [this] { backUpDatabase(); });
+    setCommand(Command::Restore, [this] { restoreDatabase(); });
 }
 
-void TZastav::N15Click() {
+void TZastav::backUpDatabase() {
     backUpFromMenu(dialogs_, this, *dm_, QDate::currentDate());
 }
 
-void TZastav::N17Click() {
+void TZastav::restoreDatabase() {
     if (restoreFromMenu(dialogs_, this, *dm_, password_()))
         endAtOnce();
 }
@@ -450,7 +494,7 @@ void TZastav::closeEvent(QCloseEvent *event) {
     Q_EMIT closedForGood();
 }
 
-void TZastav::N25Click() {
+void TZastav::compactDatabase() {
     // A database on a server is not a file to compact: the server reclaims
     // the space of its tables and renews their statistics while the program
     // goes on.
@@ -473,7 +517,8 @@ void TZastav::N25Click() {
     // program is ending, and waits for it to let go of the file.
     if (!close())
         return;
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"zimbrel"_s);
+    const QString program =
+        compactorProgram(QCoreApplication::applicationDirPath(), installedProgramFolder());
     const QString dataDir = QFileInfo(dataIniPath_()).absolutePath();
     // The name as the compactor has always received it; it finds the file
     // without regard to case and ignores the trailing blank.

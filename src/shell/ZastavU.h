@@ -2,10 +2,11 @@
 
 #include "shell/ZastavRules.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 class QPushButton;
 
@@ -27,19 +28,50 @@ QString applicationTitle();
 // The main window: the buttons and menus that reach every function, today's
 // date in words, a live clock, the time since start-up and the status line.
 //
-// Commands are the components of the window by name ("LMDButton1", "N16",
-// ...). A command does nothing and stays disabled until the start-up code
+// A command does nothing and stays disabled until the start-up code
 // connects it to its target with setCommand().
 class TZastav : public QMainWindow {
     Q_OBJECT
 public:
+    // The commands, in window order: the buttons, then the menus. Each has
+    // one button or one or more menu items (the calculator and the calendar
+    // are in the context menu too), whose object names the tests may look
+    // them up by.
+    enum class Command {
+        NewDocument,       // "Справки-счета, "Транзиты"": a new document in the editor
+        DocumentRegister,  // "Журнал справок-счетов"
+        Warehouse,         // "Складской учет, продажи": the department choice
+        BlanksReceived,    // "Получено"
+        BlanksRemaining,   // "Остатки"
+        Organisation,      // "Организация"
+        Clients,           // "Клиенты"
+        Departments,       // "Отделы"
+        Currencies,        // "Валюта"
+        VehicleMakes,      // "Марки а/м"
+        Manufacturers,     // "Производ."
+        Units,             // "Ед.изм."
+        Texts,             // "Тексты"
+        IdentityDocuments, // "Документы УЛ"
+        VehicleCategories, // "Категории ТС"
+        Colours,           // "Цвета"
+        Exit,              // "Выход"
+        Settings,          // "Настройки"
+        BackUp,            // "Сохранить"
+        Restore,           // "Восстановить"
+        Compact,           // "Сжатие данных"
+        OutputDocuments,   // "Отчеты"
+        Calculator,        // "Калькулятор"
+        Calendar,          // "Календарь"
+        About,             // "О программе"
+    };
+
     // `dataIniPath` tells where Data.ini is (it follows the data folder the
     // data module finds).
     TZastav(DialogService &dialogs, std::function<QString()> dataIniPath, QWidget *parent = nullptr);
     ~TZastav() override;
 
-    void setCommand(const QString &component, std::function<void()> action);
-    bool isCommandEnabled(const QString &component) const;
+    void setCommand(Command command, std::function<void()> action);
+    bool isCommandEnabled(Command command) const;
     // Tells whether a database is open. The commands that work on the data
     // stay disabled while it answers false, and the status line says why;
     // the answer is asked again whenever the status text changes (the data
@@ -48,9 +80,11 @@ public:
     void setDatabaseCheck(std::function<bool()> databaseOpen);
     void refreshDataCommands();
     // Runs a command as a click on its button or menu item would.
-    void trigger(const QString &component);
-    // Every command component name, buttons first, in window order.
-    QStringList commandNames() const;
+    void trigger(Command command);
+    // Every command, in window order.
+    std::vector<Command> commands() const;
+    // The object name of the command's button or first menu item.
+    QString commandObjectName(Command command) const;
 
     void setStatusText(const QString &text);
     // The "Повторить" button at the end of the status line, shown while the
@@ -72,7 +106,7 @@ public:
     // "Сжатие данных": the exit question; on Yes the program ends and the
     // compactor, started from the program's folder without waiting, works
     // on the database file of the data folder (the folder of Data.ini).
-    void N25Click();
+    void compactDatabase();
     // Starts a program without waiting for it: (program, arguments, working
     // directory). QProcess::startDetached unless a test replaces it.
     using ProcessStarter = std::function<void(const QString &, const QStringList &, const QString &)>;
@@ -85,11 +119,11 @@ public:
     // (a restore replaced the database under the running program).
     void endAtOnce();
 
-    // Connects "Сохранить" (N15) and "Восстановить" (N17) to the data
-    // module's database; `password` opens a restored file to check it.
+    // Connects "Сохранить" and "Восстановить" to the data module's
+    // database; `password` opens a restored file to check it.
     void setDataModule(TDMA &dm, std::function<QString()> password);
-    void N15Click();
-    void N17Click();
+    void backUpDatabase();
+    void restoreDatabase();
 
 Q_SIGNALS:
     // The main window closed for good: the program ends, whatever other
@@ -107,24 +141,29 @@ private:
     void buildMenus();
     QWidget *buildLeftBlock();
     QWidget *buildButtonColumn();
-    QAbstractButton *addButton(const QString &component, const QString &caption, const QString &hint,
-                               bool large = false);
-    QAction *addMenuAction(QMenu *menu, const QString &component, const QString &caption);
+    QAbstractButton *addButton(Command command, const QString &component, const QString &caption,
+                               const QString &hint, bool large = false);
+    QAction *addMenuAction(QMenu *menu, Command command, const QString &component, const QString &caption);
     void saveColour();
-    void runCommand(const QString &component);
-    bool commandAvailable(const QString &component) const;
-    void applyEnabled(const QString &component);
+    void runCommand(Command command);
+    bool commandAvailable(Command command) const;
+    void applyEnabled(Command command);
     void showStatus();
+
+    // A command's target and the widgets that run it.
+    struct CommandEntry {
+        std::function<void()> action;
+        QAbstractButton *button = nullptr;
+        QList<QAction *> menuItems;
+    };
 
     DialogService &dialogs_;
     std::function<QString()> dataIniPath_;
-    QHash<QString, QAbstractButton *> buttons_;
-    QHash<QString, QList<QAction *>> actions_;
-    QHash<QString, std::function<void()>> commands_;
+    std::map<Command, CommandEntry> commands_;
+    std::vector<Command> order_;
     std::function<bool()> databaseOpen_;
     bool dataAvailable_ = true;
     QString statusBase_; // the status text as set, without the reason for disabled commands
-    QStringList order_;
     QMenu *contextMenu_ = nullptr;
     QLabel *dateLine_ = nullptr;
     QLabel *clock_ = nullptr;

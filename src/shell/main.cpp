@@ -1,3 +1,4 @@
+#include "database/DataFolder.h"
 #include "password/DatabasePassword.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/RussianLocale.h"
@@ -62,7 +63,10 @@ int main(int argc, char **argv) {
 
     mv::QtDialogService dialogs(mv::applicationTitle());
     mv::Startup::Settings settings;
-    settings.programDir = QCoreApplication::applicationDirPath();
+    const mv::DataFolderPlaces places = mv::installedDataFolderPlaces(QCoreApplication::applicationDirPath());
+    settings.programDir = places.programDir;
+    settings.perUserDataDir = places.perUserDir;
+    settings.templatesDir = places.templatesDir;
     settings.password = &mv::databasePassword;
     mv::Startup startup(dialogs, settings);
     if (!startup.create())

@@ -8,6 +8,7 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/report/XlsxExport.h"
 #include "printing/OutputDocuments.h"
+#include "tool/ToolDataFolder.h"
 #include "tool/ToolOptions.h"
 
 #include <QFileInfo>
@@ -64,8 +65,8 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
 
     const QString &target = parsed->positional[1];
     QString dataDir = parsed->option(u"--data"_s);
-    if (dataDir.isEmpty() && !isServerTarget(target))
-        dataDir = QFileInfo(target).absolutePath();
+    if (dataDir.isEmpty())
+        dataDir = isServerTarget(target) ? toolDataFolderForServer() : QFileInfo(target).absolutePath();
     if (!dataDir.isEmpty())
         request.city = outputCity(dataDir);
 

@@ -4,6 +4,7 @@
 #include "password/DatabasePassword.h"
 #include "reporting_file/ExportLayout.h"
 #include "reporting_file/ReportingFile.h"
+#include "tool/ToolDataFolder.h"
 #include "tool/ToolOptions.h"
 
 #include <QDate>
@@ -40,8 +41,8 @@ int reportingFileCommand(const QStringList &args, QTextStream &out, QTextStream 
     }
     const QString &target = parsed->positional.front();
     QString dataDir = parsed->option(u"--data"_s);
-    if (dataDir.isEmpty() && !isServerTarget(target))
-        dataDir = QFileInfo(target).absolutePath();
+    if (dataDir.isEmpty())
+        dataDir = isServerTarget(target) ? toolDataFolderForServer() : QFileInfo(target).absolutePath();
     ExportLayout layout;
     if (!dataDir.isEmpty())
         layout.load(dataDir);

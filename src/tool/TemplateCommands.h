@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/DefaultTemplates.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -10,8 +12,5 @@ namespace mv {
 // so a user's edited templates are never replaced. Exit code as for every
 // morvalis-tool command.
 int installTemplatesCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-
-// Writes the missing default templates into `folder`; returns the names written.
-QStringList installDefaultTemplates(const QString &folder);
 
 } // namespace mv

@@ -5,6 +5,7 @@
 #include "tool/OutputCommands.h"
 #include "tool/ReportingFileCommand.h"
 #include "tool/TemplateCommands.h"
+#include "tool/ToolDataFolder.h"
 
 #include "compactor/Compactor.h"
 #include "database/NewDatabase.h"
@@ -44,6 +45,7 @@ const QString Usage =
   morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ | ИМЯ:text|int|money|date=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА
+  morvalis-tool data-folder
   morvalis-tool backup ФАЙЛ АРХИВ.zip
   morvalis-tool restore АРХИВ.zip ФАЙЛ
   morvalis-tool render ШАБЛОН.rkt --out ФАЙЛ.pdf [--var ИМЯ=ТЕКСТ ...] [--date ИМЯ=ДД.ММ.ГГГГ ...] [--int ИМЯ=ЧИСЛО ...]
@@ -282,7 +284,7 @@ int runToolCommand(const QStringList &arguments, QTextStream &out, QTextStream &
         args.removeFirst();
     if (args.isEmpty())
         return usage(err);
-    const QString command = args.front();
+    const QString &command = args.front();
     const QStringList rest = args.mid(1);
     try {
         if (command == u"words")
@@ -307,6 +309,8 @@ int runToolCommand(const QStringList &arguments, QTextStream &out, QTextStream &
             return reportingFileCommand(rest, out, err);
         if (command == u"install-templates")
             return installTemplatesCommand(rest, out, err);
+        if (command == u"data-folder")
+            return dataFolderCommand(rest, out, err);
         if (command == u"backup")
             return backupCommand(rest, out, err);
         if (command == u"restore")

@@ -1,4 +1,5 @@
 #include "tool/ToolCommands.h"
+#include "tool/ToolDataFolder.h"
 
 #include <QGuiApplication>
 
@@ -23,9 +24,10 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    mv::setToolDataFolderPlaces(mv::installedDataFolderPlaces(QCoreApplication::applicationDirPath()));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = mv::runToolCommand(app.arguments().mid(1), out, err);
+    const int code = mv::runToolCommand(QCoreApplication::arguments().mid(1), out, err);
     out.flush();
     err.flush();
     return code;

@@ -237,7 +237,7 @@ TEST_F(Compactor, RefusesWhatItCannotCompactAndChangesNothing) {
          CompactError::Kind::Damaged},
         {"damaged pages",
          [this](const QString &f) {
-             const QString copy = f + u"/damaged.mde"_s;
+             QString copy = f + u"/damaged.mde"_s;
              EXPECT_TRUE(QFile::copy(database(), copy));
              QFile file(copy);
              EXPECT_TRUE(file.open(QIODevice::ReadWrite));

@@ -29,6 +29,7 @@ using test::Engine;
 // database holds it, whatever the order of the columns.
 std::vector<std::string> describe(const QString &table, const std::vector<ColumnDef> &columns) {
     std::vector<std::string> lines;
+    lines.reserve(columns.size());
     for (const ColumnDef &c : columns)
         lines.push_back(u"%1.%2 %3 %4"_s.arg(table, c.name.toLower())
                             .arg(static_cast<int>(c.type))

@@ -50,12 +50,12 @@ protected:
             ASSERT_TRUE(dialog.isVisible());
             if constexpr (std::is_same_v<Dialog, TFInsertSpravWithKod>) {
                 if (!codeKeys.isNull()) {
-                    dialog.RxCalcEdit1()->clear();
-                    QTest::keyClicks(dialog.RxCalcEdit1(), codeKeys);
+                    dialog.codeBox()->clear();
+                    QTest::keyClicks(dialog.codeBox(), codeKeys);
                 }
             }
-            dialog.Edit1()->setText(text);
-            (accept ? dialog.BitBtn1() : dialog.BitBtn2())->click();
+            dialog.nameEdit()->setText(text);
+            (accept ? dialog.enterButton() : dialog.cancelButton())->click();
         });
     }
 
@@ -111,9 +111,9 @@ TEST_F(Directories, MakeAddProposesTheNextCodeAndStoresTheCodeAndNameAccepted) {
     // The dialog keeps its text: accepting it unchanged adds a second make
     // of that name, with the next code.
     QTimer::singleShot(0, &entry, [&entry] {
-        EXPECT_EQ(entry.Edit1()->text(), u"Лада"_s);
+        EXPECT_EQ(entry.nameEdit()->text(), u"Лада"_s);
         EXPECT_EQ(entry.code(), 2);
-        entry.BitBtn1()->click();
+        entry.enterButton()->click();
     });
     window.addAction()->trigger();
     ASSERT_EQ(models.recordCount(), 2);
@@ -160,14 +160,14 @@ TEST_F(Directories, GroupAddStoresTheNextCodeWithAFreshlyEmptiedNameBox) {
     insert(u"SprGroup"_s, {{u"IDGroup"_s, Value(9)}, {u"NameGroup"_s, Value(u"Масла"_s)}});
     dm_->ADOTSprGroup.requery();
     TFInsertSprav entry;
-    entry.Edit1()->setText(u"старый текст"_s);
+    entry.nameEdit()->setText(u"старый текст"_s);
     TFSprGrMat window(dialogs_, *dm_, entry);
 
     QTimer::singleShot(0, &entry, [&entry] {
-        EXPECT_TRUE(entry.Edit1()->text().isEmpty()) << "each showing starts empty";
-        EXPECT_TRUE(entry.Edit1()->hasFocus() || !QApplication::activeWindow());
-        entry.Edit1()->setText(u"Шины"_s);
-        entry.BitBtn1()->click();
+        EXPECT_TRUE(entry.nameEdit()->text().isEmpty()) << "each showing starts empty";
+        EXPECT_TRUE(entry.nameEdit()->hasFocus() || !QApplication::activeWindow());
+        entry.nameEdit()->setText(u"Шины"_s);
+        entry.enterButton()->click();
     });
     window.addAction()->trigger();
     EXPECT_EQ(entry.windowTitle(), u"Введите наименование группы товара"_s);
@@ -182,20 +182,20 @@ TEST_F(Directories, ManufacturerShowsAndStoresOneCodeForEveryNewRow) {
     dm_->ADOTSprCreator.requery();
     TFInsertSpravWithKod entry;
     TFSprCreator window(dialogs_, *dm_, entry);
-    DataGrid *grid = window.DBGrid1();
+    DataGrid *grid = window.grid();
     EXPECT_EQ(grid->columnOf(u"KodCreator"_s), 0) << "the grid shows the code documents use";
     EXPECT_EQ(grid->columnTitle(0), u"Код"_s);
     EXPECT_EQ(grid->columnOf(u"IDCreator"_s), -1);
 
     QTimer::singleShot(0, &entry, [&entry] {
-        EXPECT_TRUE(entry.RxCalcEdit1()->isReadOnly());
+        EXPECT_TRUE(entry.codeBox()->isReadOnly());
         EXPECT_EQ(entry.code(), 121) << "the code that is stored";
-        entry.Edit1()->setText(u"ГАЗ"_s);
-        entry.BitBtn1()->click();
+        entry.nameEdit()->setText(u"ГАЗ"_s);
+        entry.enterButton()->click();
     });
     window.addAction()->trigger();
     EXPECT_EQ(entry.windowTitle(), u"Введите производителя ТС"_s);
-    EXPECT_FALSE(entry.RxCalcEdit1()->isReadOnly()) << "the make directory shares the dialog";
+    EXPECT_FALSE(entry.codeBox()->isReadOnly()) << "the make directory shares the dialog";
 
     const ResultSet rows =
         db().query(u"SELECT IDCreator, KodCreator FROM SprCreator WHERE NameCreator = :N"_s,
@@ -280,9 +280,9 @@ TEST_F(Directories, MenusFollowEachDirectory) {
     EXPECT_EQ(texts.windowTitle(), QString());
     EXPECT_EQ(texts.addAction(), nullptr);
     EXPECT_NE(texts.deleteAction(), nullptr);
-    EXPECT_EQ(departments.MainMenu1(), nullptr);
-    EXPECT_EQ(texts.DBGrid1()->columnTitle(0), u"Строки подстановки"_s);
-    EXPECT_EQ(departments.DBGrid1()->columnTitle(1), u"Ответственное лицо"_s);
+    EXPECT_EQ(departments.menuBar(), nullptr);
+    EXPECT_EQ(texts.grid()->columnTitle(0), u"Строки подстановки"_s);
+    EXPECT_EQ(departments.grid()->columnTitle(1), u"Ответственное лицо"_s);
 }
 
 // ------------------------------------------------------------ Escape
@@ -308,7 +308,7 @@ TEST_F(Directories, AnOverLongNameIsRefusedNamingTheColumnAndTheRowStaysInEdit) 
     insert(u"SprEdIzm"_s, {{u"NameEdIzm"_s, Value(u"шт"_s)}});
     dm_->ADOTSprEdIzm.requery();
     TFSpravEdIzm window(dialogs_, *dm_);
-    DataGrid *grid = window.DBGrid1();
+    DataGrid *grid = window.grid();
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
 
     EXPECT_FALSE(grid->dataModel()->setData(grid->dataModel()->index(0, 0), u"килограммов"_s, Qt::EditRole));
@@ -389,7 +389,7 @@ TEST_F(Directories, TypingInAGridSearchesAndOnlyF2OrEnterEdits) {
         c.table->requery();
         c.window->show();
         QApplication::setActiveWindow(c.window);
-        DataGrid *grid = c.window->DBGrid1();
+        DataGrid *grid = c.window->grid();
         grid->setFocus();
         grid->setCurrentColumn(grid->columnOf(c.nameField));
         c.table->first();
@@ -426,7 +426,7 @@ TEST_F(Directories, DoubleClickOnAMakeClosesThePickerAcceptedWithThatRowCurrent)
 
     int result = -1;
     QTimer::singleShot(0, &window, [&window] {
-        DataGrid *grid = window.DBGrid1();
+        DataGrid *grid = window.grid();
         const QRect cell = grid->visualRect(grid->model()->index(1, 1));
         ASSERT_TRUE(cell.isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -453,7 +453,7 @@ TEST_F(Directories, OrganisationFormStoresOnSaveAndDropsOnEscape) {
     ASSERT_TRUE(inn->commit());                           // as leaving the box does
     QTest::keyClicks(form.edit(u"KodShop"_s), u"12ab"_s); // a whole number only; still in the box when saved
     EXPECT_EQ(form.edit(u"KodShop"_s)->text(), u"12"_s);
-    form.BitBtn1()->click();
+    form.saveButton()->click();
     EXPECT_FALSE(form.isVisible());
     const ResultSet stored = db().query(u"SELECT INN, KodShop FROM Firm"_s);
     EXPECT_EQ(stored.rows.at(0).at(0).toString(), u"7701234567"_s);

@@ -48,9 +48,9 @@ TEST(ColumnVisibilityFromChecks, AppliesTheListInOrder) {
 TEST(SelectColShow, ButtonsTickUntickAndInvertEveryEntry) {
     TFSelectColShow chooser;
     EXPECT_EQ(chooser.windowTitle(), u"Выбор отображаемых колонок"_s);
-    EXPECT_EQ(chooser.SpeedButton1->toolTip(), u"Выбрать все"_s);
-    EXPECT_EQ(chooser.SpeedButton2->toolTip(), u"Отменить все"_s);
-    EXPECT_EQ(chooser.SpeedButton3->toolTip(), u"Инвертировать выбор"_s);
+    EXPECT_EQ(chooser.selectAllButton->toolTip(), u"Выбрать все"_s);
+    EXPECT_EQ(chooser.unselectAllButton->toolTip(), u"Отменить все"_s);
+    EXPECT_EQ(chooser.invertButton->toolTip(), u"Инвертировать выбор"_s);
 
     chooser.setHeading(u" Heading"_s);
     chooser.addItem(u"one"_s, true);
@@ -64,11 +64,11 @@ TEST(SelectColShow, ButtonsTickUntickAndInvertEveryEntry) {
             result.push_back(chooser.isChecked(i));
         return result;
     };
-    QTest::mouseClick(chooser.SpeedButton3, Qt::LeftButton);
+    QTest::mouseClick(chooser.invertButton, Qt::LeftButton);
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
-    QTest::mouseClick(chooser.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(chooser.selectAllButton, Qt::LeftButton);
     EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
-    QTest::mouseClick(chooser.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(chooser.unselectAllButton, Qt::LeftButton);
     EXPECT_EQ(marks(), (std::vector<bool>{false, false, false}));
 
     chooser.clearItems();

@@ -70,11 +70,11 @@ protected:
         QTimer::singleShot(0, &entry_, [=, this] {
             ASSERT_TRUE(entry_.isVisible());
             EXPECT_EQ(entry_.windowTitle(), caption);
-            EXPECT_EQ(entry_.RxCalcEdit1()->text(), shownCode);
-            EXPECT_EQ(entry_.Edit1()->text(), shownName);
-            entry_.RxCalcEdit1()->setText(code);
-            entry_.Edit1()->setText(name);
-            (accept ? entry_.BitBtn1() : entry_.BitBtn2())->click();
+            EXPECT_EQ(entry_.codeBox()->text(), shownCode);
+            EXPECT_EQ(entry_.nameEdit()->text(), shownName);
+            entry_.codeBox()->setText(code);
+            entry_.nameEdit()->setText(name);
+            (accept ? entry_.enterButton() : entry_.cancelButton())->click();
         });
     }
 
@@ -98,7 +98,7 @@ TEST_P(AddressDirectory, EachListAddsRenamesAndDeletesThroughItsOwnPromptsAndQue
 
         // "+" starts from code 0 and an empty name; the code left at 0 is
         // stored as 0, and two entries may share a code.
-        entry_.Edit1()->setText(u"от прошлого раза"_s);
+        entry_.nameEdit()->setText(u"от прошлого раза"_s);
         answerEntry(c.prompt, u"0"_s, QString(), u"0"_s, u"Первый"_s);
         window_->addButton(c.level)->click();
         answerEntry(c.prompt, u"0"_s, QString(), u"0"_s, u"Второй"_s);

@@ -44,11 +44,11 @@ protected:
     TFBaza &baza() {
         if (!baza_) {
             chooser_ = std::make_unique<TFSelectColShow>();
-            baza_ = std::make_unique<TFBaza>(*dma_, dialogs_, *chooser_, folder_.path());
+            baza_ = std::make_unique<TFBaza>(*dma_, dialogs_, *chooser_, folder_.dataDir());
         }
         return *baza_;
     }
-    DataGrid &grid() { return *baza().DBGridEh1; }
+    DataGrid &grid() { return *baza().grid; }
     DataSet &table() { return dma_->ADOTBaza; }
 
     void addDocuments(const std::vector<Document> &docs) {
@@ -172,8 +172,8 @@ TEST_F(Register, SearchLocatesByTheBeginningOfTheSelectedColumn) {
     for (const Case &c : cases) {
         dialogs_.clearCalls();
         grid().setCurrentColumn(grid().columnOf(QString::fromLatin1(c.field)));
-        baza().Edit1->setText(c.text);
-        baza().BitBtn1Click();
+        baza().searchEdit->setText(c.text);
+        baza().searchInColumn();
         EXPECT_EQ(dialogs_.messages(), c.found ? QStringList{} : QStringList{u"Не найдено"_s})
             << c.text.toStdString();
         EXPECT_EQ(table().displayText(u"FIOProd"_s), c.seller) << c.text.toStdString();
@@ -182,8 +182,8 @@ TEST_F(Register, SearchLocatesByTheBeginningOfTheSelectedColumn) {
 
 TEST_F(Register, SearchInAnEmptyRegisterFindsNothing) {
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    baza().Edit1->setText(u"А"_s);
-    QTest::mouseClick(baza().BitBtn1, Qt::LeftButton);
+    baza().searchEdit->setText(u"А"_s);
+    QTest::mouseClick(baza().searchButton, Qt::LeftButton);
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].text, u"Не найдено"_s);
     EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Information);
@@ -208,22 +208,22 @@ TEST_F(Register, TitleSortOrdersByDateSeriesNumberOrByTheFieldAlone) {
 TEST_F(Register, DeleteAsksAndDeletesOnlyOnYes) {
     addSample();
     dialogs_.queueAnswer(Answer::No, u"Удалить?"_s);
-    baza().N2->trigger();
+    baza().deleteDocumentAction->trigger();
     EXPECT_EQ(storedCount(), 3);
 
     table().first();
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    baza().N2->trigger();
+    baza().deleteDocumentAction->trigger();
     EXPECT_EQ(storedCount(), 2);
     EXPECT_EQ(column(u"FIOProd"_s), (QStringList{u"Иванов"_s, u"Петров"_s}));
     dialogs_.expectAllConsumed();
-    EXPECT_EQ(baza().N2->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(baza().deleteDocumentAction->shortcut(), QKeySequence(Qt::Key_F8));
 }
 
 TEST_F(Register, DeleteInAnEmptyRegisterReportsAnErrorAndChangesNothing) {
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    baza().N2Click();
+    baza().deleteDocument();
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[1].kind, DialogService::Kind::Error);
     EXPECT_EQ(storedCount(), 0);
@@ -310,7 +310,7 @@ TEST_F(Register, LayoutSurvivesCloseAndShowAndResetsWithoutTheFile) {
     grid().setColumnWidth(grid().columnOf(u"GTD"_s), 200);
     grid().setRowHeight(27);
     baza().close();
-    const QString ini = bazaGridIniPath(folder_.path());
+    const QString ini = bazaGridIniPath(folder_.dataDir());
     ASSERT_TRUE(QFile::exists(ini));
     EXPECT_EQ(IniFile(ini).readString(u"Grid"_s, u"Row"_s), u"27"_s);
 
@@ -383,7 +383,7 @@ TEST_F(Register, ColumnChooserShowsTitlesAndAppliesTheMarks) {
             c.user(*chooser_);
             chooser_->reject();
         });
-        baza().N1->trigger();
+        baza().chooseColumnsAction->trigger();
         EXPECT_EQ(heading, u" База докумен."_s) << c.name;
         ASSERT_EQ(texts.size(), 37) << c.name;
         for (int col = 0; col < 37; ++col) {

@@ -45,8 +45,8 @@ protected:
     void typeNewDocument(const QString &series, const QString &number) {
         editor().openNewDocument();
         test::fillDocument(editor(), 0);
-        ui().LabeledEdit1->setText(series);
-        ui().LabeledEdit2->setText(number);
+        ui().documentSeries->setText(series);
+        ui().documentNumber->setText(number);
     }
 };
 
@@ -76,8 +76,8 @@ TEST_P(DuplicateNumbers, ASeriesAndNumberInTheJournalAskBeforeWriting) {
             EXPECT_FALSE(editor().SaveSprSchet());
             EXPECT_EQ(storedCount(), expected);
             EXPECT_EQ(baza().state(), DataSetState::Browse);
-            EXPECT_EQ(ui().LabeledEdit1->text(), series);
-            EXPECT_EQ(ui().LabeledEdit2->text(), number);
+            EXPECT_EQ(ui().documentSeries->text(), series);
+            EXPECT_EQ(ui().documentNumber->text(), number);
             EXPECT_EQ(ui().seller.surname->text(), u"Петров"_s);
             dialogs_.queueAnswer(Answer::Yes);
         }
@@ -124,7 +124,7 @@ TEST_P(DuplicateNumbers, AChangedDocumentMeetsOtherRowsButNotItsOwn) {
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 
     // Renumbered to the other document's number: asked, No keeps the row.
-    ui().LabeledEdit2->setText(u"700124"_s);
+    ui().documentNumber->setText(u"700124"_s);
     dialogs_.queueAnswer(Answer::No,
                          u"Справка-счет серии АБ № 700124 уже есть в журнале (от 01.03.2024). Записать?"_s);
     EXPECT_FALSE(editor().SaveSprSchet());
@@ -217,10 +217,10 @@ protected:
 
 TEST_F(NumberingDesks, ANewDocumentFollowsTheLastNumberStoredByEitherDesk) {
     // The series has no document yet: the number after the one shown.
-    ui().LabeledEdit2->setText(u"15"_s);
+    ui().documentNumber->setText(u"15"_s);
     editor().openNewDocument();
-    EXPECT_EQ(ui().LabeledEdit1->text(), u"АБ"_s);
-    EXPECT_EQ(ui().LabeledEdit2->text(), u"16"_s);
+    EXPECT_EQ(ui().documentSeries->text(), u"АБ"_s);
+    EXPECT_EQ(ui().documentNumber->text(), u"16"_s);
 
     // This desk's register was read before the other desk saved.
     otherDeskSaves(u"700123"_s);
@@ -229,14 +229,14 @@ TEST_F(NumberingDesks, ANewDocumentFollowsTheLastNumberStoredByEitherDesk) {
     exec(u"INSERT INTO Baza (SerSprav, NoSprav) VALUES ('АБ', 'б/н')"_s);
     ASSERT_EQ(baza().recordCount(), 0);
     editor().openNewDocument();
-    EXPECT_EQ(ui().LabeledEdit2->text(), u"700125"_s);
+    EXPECT_EQ(ui().documentNumber->text(), u"700125"_s);
 }
 
 TEST_F(NumberingDesks, TheSecondOfTwoSavesOfOneNumberWaitsAndIsAsked) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
-    ui().LabeledEdit1->setText(u"АБ"_s);
-    ui().LabeledEdit2->setText(u"700124"_s);
+    ui().documentSeries->setText(u"АБ"_s);
+    ui().documentNumber->setText(u"700124"_s);
 
     // The other desk is in the middle of its save of the same number: it
     // holds the number and has written its row, not yet committed.
@@ -284,7 +284,7 @@ TEST_F(NumberingDesks, AFailedSaveLeavesTheNumberFree) {
     EXPECT_EQ(advisoryLocks(false), heldByOpenDesks_);
     // The other desk takes the same number at once.
     Transaction step(other_->db());
-    LockDocumentNumber(other_->db(), ui().LabeledEdit1->text(), ui().LabeledEdit2->text());
+    LockDocumentNumber(other_->db(), ui().documentSeries->text(), ui().documentNumber->text());
     step.commit();
 }
 

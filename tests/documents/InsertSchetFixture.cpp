@@ -97,6 +97,7 @@ const Sample samples[] = {
 };
 
 template <typename... F> struct Overloaded : F... { using F::operator()...; };
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 
 // The value for the field at `index` of the mapping: its sample, or a value
 // of its kind that fits every column and differs between the variants.
@@ -134,8 +135,8 @@ void EditorFixture::SetUp() {
         u"INSERT INTO SprModel (KodModel, NameModel) VALUES (1, 'ВАЗ 21043')",
         u"INSERT INTO SprModel (KodModel, NameModel) VALUES (2, 'LADA 2107')",
         u"INSERT INTO SprCreator (KodCreator, NameCreator, EngNameCreator) VALUES (1, 'ОАО АвтоВАЗ', 'ВАЗ')",
-        u"INSERT INTO SprCreator (KodCreator, NameCreator, EngNameCreator) VALUES (2, 'АвтоВАЗ (экспорт)', "
-        u"'LADA')",
+        (u"INSERT INTO SprCreator (KodCreator, NameCreator, EngNameCreator) VALUES (2, 'АвтоВАЗ (экспорт)', "
+         u"'LADA')"),
         u"INSERT INTO SprCreator (KodCreator, NameCreator, EngNameCreator) VALUES (3, 'Без марки', '')",
         u"INSERT INTO SprText (Name) VALUES ('МРЭО ГИБДД №1')",
         u"INSERT INTO SprText (Name) VALUES ('Справка-счет')",

@@ -53,26 +53,26 @@ TEST(InsertSchetStartup, MainWindowAndRegisterOpenTheEditorInTheirModes) {
         startup.dataModule().ADOCommand(u"INSERT INTO Firm (Name, KodShop) VALUES ('ООО', '7')"_s);
         startup.dataModule().ADOTFirm.requery();
 
-        startup.zastav().trigger(u"LMDButton1"_s);
+        startup.zastav().trigger(TZastav::Command::NewDocument);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 0);
         EXPECT_EQ(editor->windowTitle(), u"Ввод документов"_s);
-        editor->widgets().LabeledEdit2->setText(u"000041"_s);
+        editor->widgets().documentNumber->setText(u"000041"_s);
         editor->widgets().seller.surname->setText(u"Петров"_s);
         editor->SaveSprSchet();
         editor->hide();
 
         DataSet &baza = startup.dataModule().ADOTBaza;
         ASSERT_EQ(baza.recordCount(), 1);
-        register_->DBGridEh1DblClick();
+        register_->openCurrentDocument();
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->modeMarker(), 1);
         EXPECT_EQ(editor->windowTitle(), u"Изменение документов"_s);
         EXPECT_EQ(editor->widgets().seller.surname->text(), u"Петров"_s);
-        EXPECT_EQ(editor->widgets().LabeledEdit2->text(), u"000041"_s);
+        EXPECT_EQ(editor->widgets().documentNumber->text(), u"000041"_s);
         editor->hide();
 
-        startup.zastav().trigger(u"BitBtn3"_s);
+        startup.zastav().trigger(TZastav::Command::Clients);
         auto *clients = topLevel<TFSprKlient>();
         ASSERT_NE(clients, nullptr);
         EXPECT_TRUE(clients->isVisible());

@@ -167,35 +167,35 @@ INSTANTIATE_TEST_SUITE_P(Engines, EditorOnEngine, ::testing::Values(Engine::SQLC
 
 TEST_F(EditorFixture, NumberingFollowsTheNumberBoxAndTheLastBlankBatch) {
     // No blank batch: the series box keeps what it showed.
-    ui().LabeledEdit1->setText(u"ЯЯ"_s);
+    ui().documentSeries->setText(u"ЯЯ"_s);
     const std::pair<QString, QString> numbers[] = {{u""_s, u""_s}, {u"15"_s, u"16"_s}, {u"007"_s, u"8"_s}};
     for (const auto &[shown, next] : numbers) {
-        ui().LabeledEdit2->setText(shown);
+        ui().documentNumber->setText(shown);
         editor().openNewDocument();
-        EXPECT_EQ(ui().LabeledEdit2->text(), next) << shown.toStdString();
-        EXPECT_EQ(ui().LabeledEdit1->text(), u"ЯЯ"_s);
+        EXPECT_EQ(ui().documentNumber->text(), next) << shown.toStdString();
+        EXPECT_EQ(ui().documentSeries->text(), u"ЯЯ"_s);
     }
 
     exec(u"INSERT INTO InputSchet (NoS, NoPo, Ser) VALUES ('000001', '000100', 'АБ')"_s);
     exec(u"INSERT INTO InputSchet (NoS, NoPo, Ser) VALUES ('000101', '000200', 'ВГ')"_s);
     dma_->ADOTInputSchet.requery();
     editor().openNewDocument();
-    EXPECT_EQ(ui().LabeledEdit1->text(), u"ВГ"_s);
+    EXPECT_EQ(ui().documentSeries->text(), u"ВГ"_s);
 
     // Opening document 40 for change: the next new document is 41.
-    ui().LabeledEdit2->setText(u"40"_s);
+    ui().documentNumber->setText(u"40"_s);
     editor().SaveSprSchet();
     editor().openForChange();
-    EXPECT_EQ(ui().LabeledEdit2->text(), u"40"_s);
+    EXPECT_EQ(ui().documentNumber->text(), u"40"_s);
     editor().openNewDocument();
-    EXPECT_EQ(ui().LabeledEdit2->text(), u"41"_s);
+    EXPECT_EQ(ui().documentNumber->text(), u"41"_s);
     EXPECT_TRUE(ui().FizFace->isChecked());
-    EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
+    EXPECT_EQ(ui().pages->currentIndex(), 0);
 }
 
 TEST_F(EditorFixture, ClearingEmptiesBoxesListsPartsAndPicksButKeepsLookupsAndDate) {
     test::fillDocument(editor(), 1);
-    ui().RadioButton2->setChecked(true);
+    ui().ptsSections2And6->setChecked(true);
     editor().openNewDocument();
     EXPECT_EQ(ui().seller.surname->text(), QString());
     EXPECT_EQ(ui().PTSVidan->text(), QString());
@@ -208,7 +208,8 @@ TEST_F(EditorFixture, ClearingEmptiesBoxesListsPartsAndPicksButKeepsLookupsAndDa
     EXPECT_EQ(ui().buyer.docKind->key(), 3);
     EXPECT_EQ(ui().seller.parts, AddressParts{});
     EXPECT_EQ(ui().buyer.parts, AddressParts{});
-    for (QRadioButton *option : {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
+    for (QRadioButton *option :
+         {ui().ptsSections1And5, ui().ptsSections2And6, ui().ptsSection3, ui().ptsSection4})
         EXPECT_FALSE(option->isChecked());
 }
 
@@ -352,7 +353,7 @@ TEST_F(EditorFixture, AnOverlongTextInAnyBoxStoresNothingAndNamesTheField) {
     for (const int mode : {1, 0}) {
         // A new document of its own number: the stored one's would ask first.
         if (mode == 0)
-            ui().LabeledEdit2->setText(u"000016"_s);
+            ui().documentNumber->setText(u"000016"_s);
         for (const Case &c : cases) {
             const QString field = QString::fromUtf16(c.field);
             auto *box = editor().findChild<QLineEdit *>(QString::fromUtf16(c.box));
@@ -421,7 +422,7 @@ TEST_F(EditorFixture, ABadShopCodeOrAddressCodeStoresNothing) {
 TEST_F(EditorFixture, ChangeModeWritesTheLoadedDocumentEvenWhenTheRegisterMovedOn) {
     for (const QString &no : {u"000001"_s, u"000002"_s}) {
         editor().openNewDocument();
-        ui().LabeledEdit2->setText(no);
+        ui().documentNumber->setText(no);
         ui().seller.surname->setText(u"Продавец "_s + no);
         editor().SaveSprSchet();
     }
@@ -456,7 +457,7 @@ TEST_F(EditorFixture, NewModeStoresRequisitesOnlyOfTheClientPickedForTheParty) {
     onNextModal([this, borisov](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Выбор продавца"_s);
         dma_->ADOTSprKlientProd.locate(u"IDKlient"_s, {Value(borisov)});
-        clients_->DBGridEh1DblClick();
+        clients_->chooseCurrent();
     });
     editor().PartyPickerClick(Party::Seller);
     EXPECT_EQ(editor().pickedClientId(Party::Seller), borisov);

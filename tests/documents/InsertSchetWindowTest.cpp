@@ -23,16 +23,16 @@ const QString closeQuestion = u"Записать данные в журнал?"_
 TEST_F(EditorFixture, TheWindowCarriesItsControlsUnderTheirNamesAndCaptions) {
     EXPECT_TRUE(editor().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(editor().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(ui().PageControl1->tabText(0), u"Справка-счет"_s);
-    EXPECT_EQ(ui().PageControl1->tabText(1), u"Для \"Транзитов\""_s);
-    EXPECT_EQ(ui().PageControl1->tabText(2), u"ПТС"_s);
-    EXPECT_EQ(ui().BitBtn2->text(), u"Справка-счёт"_s);
-    EXPECT_EQ(ui().BitBtn3->text(), u"Закрыть"_s);
-    EXPECT_EQ(ui().LMDButton2->text(), u"Договор купли-прод."_s);
+    EXPECT_EQ(ui().pages->tabText(0), u"Справка-счет"_s);
+    EXPECT_EQ(ui().pages->tabText(1), u"Для \"Транзитов\""_s);
+    EXPECT_EQ(ui().pages->tabText(2), u"ПТС"_s);
+    EXPECT_EQ(ui().certificateButton->text(), u"Справка-счёт"_s);
+    EXPECT_EQ(ui().closeButton->text(), u"Закрыть"_s);
+    EXPECT_EQ(ui().saleContractButton->text(), u"Договор купли-прод."_s);
     EXPECT_EQ(ui().Zayav->actions().size(), 2);
-    EXPECT_EQ(ui().MenuItem6->text(), u"Физическое лицо"_s);
-    EXPECT_EQ(ui().N3->text(), u"ОТСУТСТВУЕТ"_s);
-    EXPECT_EQ(ui().N4->text(), u"Н/У"_s);
+    EXPECT_EQ(ui().applicationNatural->text(), u"Физическое лицо"_s);
+    EXPECT_EQ(ui().absentAction->text(), u"ОТСУТСТВУЕТ"_s);
+    EXPECT_EQ(ui().notSetAction->text(), u"Н/У"_s);
     EXPECT_EQ(ui().TimerCheckKeyBoardLang->interval(), 500);
     EXPECT_TRUE(ui().TimerCheckKeyBoardLang->isActive());
     EXPECT_EQ(ui().DateDoc->date(), QDate::currentDate());
@@ -76,7 +76,7 @@ TEST_F(EditorFixture, TheCloseQuestionSavesClosesOrStays) {
         editor().openNewDocument();
         test::fillDocument(editor(), 0);
         dialogs_.queueAnswer(c.answer, closeQuestion);
-        QTest::mouseClick(ui().BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(ui().closeButton, Qt::LeftButton);
         EXPECT_EQ(editor().isVisible(), c.visibleAfter);
         EXPECT_EQ(storedCount(), c.stored);
         if (c.visibleAfter) { // Cancel keeps the content
@@ -108,7 +108,7 @@ TEST_F(EditorFixture, SecondTabTakesTheOwnershipDocumentFromTheHeader) {
     test::fillDocument(editor(), 0);
     ui().FirmCreate->setText(u"из склада"_s);
     ui().Creator->setKey(0);
-    ui().PageControl1->setCurrentIndex(1);
+    ui().pages->setCurrentIndex(1);
     EXPECT_EQ(ui().NameDocVladel->text(), u"Справка-счет"_s);
     EXPECT_EQ(ui().SerDocVladel->text(), u"АБ"_s);
     EXPECT_EQ(ui().NoDocVladel->text(), u"000015"_s);
@@ -120,13 +120,13 @@ TEST_F(EditorFixture, SecondTabTakesTheOwnershipDocumentFromTheHeader) {
 TEST_F(EditorFixture, ThirdTabWritesTheSpecialMarksAnew) {
     editor().openNewDocument();
     test::fillDocument(editor(), 0);
-    ui().PageControl1->setCurrentIndex(2);
+    ui().pages->setCurrentIndex(2);
     EXPECT_EQ(ui().OsobOtmet->text(),
               u"Т/С продано по справке-счет АБ №000015 от 01.03.2024 выдан транзит АА 1234 77"_s);
-    ui().PageControl1->setCurrentIndex(0);
+    ui().pages->setCurrentIndex(0);
     ui().TranzitNo->clear();
     ui().OsobOtmet->setText(u"набрано вручную"_s);
-    ui().PageControl1->setCurrentIndex(2);
+    ui().pages->setCurrentIndex(2);
     EXPECT_EQ(ui().OsobOtmet->text(), u"Т/С продано по справке-счет АБ №000015 от 01.03.2024"_s);
 }
 
@@ -178,12 +178,13 @@ TEST_F(EditorFixture, TheModelEllipsisTakesTheMakeChosenInTheDirectory) {
 
 TEST_F(EditorFixture, AddButtonsAddTheirListsTextToEveryList) {
     editor().openNewDocument();
-    const std::pair<QToolButton *, TextChoiceBox *> adders[] = {{ui().SpeedButton1, ui().PTSVidan},
-                                                                {ui().SpeedButton2, ui().NameDocVladel},
-                                                                {ui().SpeedButton3, ui().VidanDocVladel},
-                                                                {ui().SpeedButton4, ui().VidanGBDD},
-                                                                {ui().SpeedButton5, ui().Otv},
-                                                                {ui().SpeedButton6, ui().SnatSUcheta}};
+    const std::pair<QToolButton *, TextChoiceBox *> adders[] = {
+        {ui().addPtsIssuer, ui().PTSVidan},
+        {ui().addOwnershipDocument, ui().NameDocVladel},
+        {ui().addOwnershipIssuer, ui().VidanDocVladel},
+        {ui().addRegistrationIssuer, ui().VidanGBDD},
+        {ui().addOfficial, ui().Otv},
+        {ui().addDeregistrationMark, ui().SnatSUcheta}};
     int n = 0;
     for (const auto &[button, list] : adders) {
         const QString text = u"Текст д'Арка №"_s + QString::number(++n);
@@ -203,7 +204,7 @@ TEST_F(EditorFixture, AddButtonsAddTheirListsTextToEveryList) {
     // Refused: the message shows, and no half-made row is left behind.
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     ui().VidanGBDD->setText(QString(51, u'Ж'));
-    QTest::mouseClick(ui().SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(ui().addRegistrationIssuer, Qt::LeftButton);
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages().at(0).contains(u"Name"_s));
     EXPECT_EQ(dma_->ADOTSprText.state(), DataSetState::Browse);
@@ -215,10 +216,10 @@ TEST_F(EditorFixture, ContextItemsReplaceTheFocusedBox) {
     QApplication::setActiveWindow(&editor());
     ui().SaccyNo->setText(u"123"_s);
     ui().SaccyNo->setFocus();
-    ui().N3->trigger();
+    ui().absentAction->trigger();
     EXPECT_EQ(ui().SaccyNo->text(), u"ОТСУТСТВУЕТ"_s);
     ui().GTD->setFocus();
-    ui().N4->trigger();
+    ui().notSetAction->trigger();
     EXPECT_EQ(ui().GTD->text(), u"Н/У"_s);
     EXPECT_EQ(ui().SaccyNo->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_NE(ui().seller.surname->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -240,8 +241,10 @@ TEST_F(EditorFixture, EnteringBoxesSwitchesTheLayoutAndTheIndicatorFollows) {
         QApplication::processEvents();
         EXPECT_EQ(keyboard_->activeLayoutName(), c.layout) << c.box->objectName().toStdString();
         editor().CheckKeyBoardLang();
-        EXPECT_EQ(ui().Image2->isVisible(), c.layout == u"RU"_s) << c.box->objectName().toStdString();
-        EXPECT_EQ(ui().Image1->isVisible(), c.layout == u"EN"_s) << c.box->objectName().toStdString();
+        EXPECT_EQ(ui().russianIndicator->isVisible(), c.layout == u"RU"_s)
+            << c.box->objectName().toStdString();
+        EXPECT_EQ(ui().englishIndicator->isVisible(), c.layout == u"EN"_s)
+            << c.box->objectName().toStdString();
     }
 }
 
@@ -325,7 +328,7 @@ TEST_F(EditorFixture, F3FindsTheSurnameOrMovesOnToTheGivenName) {
     onNextModal([this, oneil](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), u"Выбор продавца"_s);
         EXPECT_EQ(dma_->ADOTSprKlientProd.value(u"IDKlient"_s).toInt(), oneil);
-        clients_->DBGridEh1DblClick();
+        clients_->chooseCurrent();
     });
     QTest::keyClick(ui().seller.surname, Qt::Key_F3);
     EXPECT_EQ(ui().seller.name->text(), u"Шон"_s);
@@ -403,7 +406,7 @@ TEST_F(EditorFixture, FilledTabsShowEveryCaptionInFull) {
     editor().openForChange();
     const QString shots = qEnvironmentVariable("MORVALIS_SHOTS_DIR");
     for (int tab = 0; tab < 3; ++tab) {
-        ui().PageControl1->setCurrentIndex(tab);
+        ui().pages->setCurrentIndex(tab);
         QApplication::processEvents();
         const QPixmap picture = editor().grab();
         ASSERT_FALSE(picture.isNull());
@@ -411,7 +414,7 @@ TEST_F(EditorFixture, FilledTabsShowEveryCaptionInFull) {
             QDir().mkpath(shots);
             EXPECT_TRUE(picture.save(QDir(shots).filePath(u"editor-tab%1.png"_s.arg(tab + 1))));
         }
-        QWidget *page = ui().PageControl1->currentWidget();
+        QWidget *page = ui().pages->currentWidget();
         for (QLabel *caption : page->findChildren<QLabel *>()) {
             if (!caption->isVisible() || caption->wordWrap() || caption->text().isEmpty())
                 continue;
@@ -450,7 +453,7 @@ TEST_F(EditorFixture, BoxesShowTheirTypicalTextsWholeAndFromTheBeginning) {
         {ui().SumKass, u"2600000,00"_s},
         {ui().buyer.docKind, u"Паспорт гражданина РФ"_s},
         {ui().buyer.docNumber, u"0000000"_s},
-        {ui().LabeledEdit2, u"0000000"_s},
+        {ui().documentNumber, u"0000000"_s},
         {ui().YearCreate, u"2025"_s},
         {ui().RegZnak, u"А000АА 777"_s},
     };

@@ -98,8 +98,8 @@ protected:
 TEST_P(ClientDirectory, AddTwiceStoresTwoNewClientsAndLeavesTheFocusInTheSurname) {
     openFromMain();
     EXPECT_EQ(window_->windowTitle(), u"Справочник клиентов"_s);
-    window_->N1->trigger();
-    window_->N1->trigger();
+    window_->addClientAction->trigger();
+    window_->addClientAction->trigger();
     EXPECT_EQ(storedSurnames(), (QStringList{u"Иванов"_s, u"Петров"_s, u"Сидоров"_s, u"->Новый клиент"_s,
                                              u"->Новый клиент"_s}));
     DataSet &clients = dm_->ADOTSprKlient;
@@ -112,10 +112,10 @@ TEST_P(ClientDirectory, AddTwiceStoresTwoNewClientsAndLeavesTheFocusInTheSurname
     // What is typed over it is stored once the grid takes the focus.
     type(window_->NameKlient, u"Кузнецов"_s);
     type(window_->DBEINN, u"631234567890"_s);
-    window_->DBGridEh1->setFocus();
+    window_->grid->setFocus();
     EXPECT_EQ(clients.state(), DataSetState::Browse);
     EXPECT_EQ(storedField(u"INNKlient"_s, u"Кузнецов"_s), u"631234567890"_s);
-    EXPECT_EQ(window_->DBText1->text(), u"Кузнецов"_s);
+    EXPECT_EQ(window_->clientHeading->text(), u"Кузнецов"_s);
 }
 
 TEST_P(ClientDirectory, DeleteAsksFirstAndAnEmptyDirectoryReportsTheError) {
@@ -123,10 +123,10 @@ TEST_P(ClientDirectory, DeleteAsksFirstAndAnEmptyDirectoryReportsTheError) {
     DataSet &clients = dm_->ADOTSprKlient;
     ASSERT_TRUE(clients.locate(u"NameKlient"_s, {Value(u"Петров"_s)}));
     dialogs_.queueAnswer(Answer::No, u"Удалить?"_s);
-    window_->N2->trigger();
+    window_->deleteClientAction->trigger();
     EXPECT_EQ(storedSurnames().size(), 3);
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    window_->N2Click();
+    window_->deleteClient();
     EXPECT_EQ(storedSurnames(), (QStringList{u"Иванов"_s, u"Сидоров"_s}));
 
     db().execute(u"DELETE FROM SprKlient"_s);
@@ -134,7 +134,7 @@ TEST_P(ClientDirectory, DeleteAsksFirstAndAnEmptyDirectoryReportsTheError) {
     dialogs_.clearCalls();
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    window_->N2Click();
+    window_->deleteClient();
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[1].kind, DialogService::Kind::Error);
 }
@@ -153,14 +153,14 @@ TEST_P(ClientDirectory, ATextTooLongForItsColumnIsShownAndTheRowStaysInEdit) {
     window_->DBEINN->setModified(false);
     clients.edit();
     clients.setValue(u"INNKlient"_s, Value(u"1234567890123"_s)); // INNKlient holds 12
-    window_->DBGridEh1->setFocus();
+    window_->grid->setFocus();
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages()[0].contains(u"INNKlient"_s)) << dialogs_.messages()[0].toStdString();
     EXPECT_EQ(clients.state(), DataSetState::Edit);
     EXPECT_EQ(clients.value(u"INNKlient"_s).toString(), u"1234567890123"_s);
 
     // Moving to another row tries again and stays put; so does "Адрес...".
-    QTest::keyClick(window_->DBGridEh1, Qt::Key_Down);
+    QTest::keyClick(window_->grid, Qt::Key_Down);
     EXPECT_EQ(clients.value(u"NameKlient"_s).toString(), u"Петров"_s);
     window_->BitBtnAdressProd->click(); // refused before the address dialog shows
     EXPECT_EQ(clients.state(), DataSetState::Edit);
@@ -169,7 +169,7 @@ TEST_P(ClientDirectory, ATextTooLongForItsColumnIsShownAndTheRowStaysInEdit) {
 
     // Mended, it is stored.
     type(window_->DBEINN, u"123456789012"_s);
-    window_->DBGridEh1->setFocus();
+    window_->grid->setFocus();
     EXPECT_EQ(clients.state(), DataSetState::Browse);
     EXPECT_EQ(storedField(u"INNKlient"_s, u"Петров"_s), u"123456789012"_s);
 }
@@ -178,12 +178,12 @@ TEST_P(ClientDirectory, ClosingOnARefusedNewClientKeepsTheWindowTheRowAndItsTypi
     openFromMain();
     DataSet &clients = dm_->ADOTSprKlient;
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    window_->N1->trigger();
+    window_->addClientAction->trigger();
     clients.edit();
     clients.setValue(u"INNKlient"_s, Value(u"1234567890123"_s)); // INNKlient holds 12
     type(window_->NameKlient, u"Кузнецов"_s);                    // still in the box when the window is closed
 
-    window_->N4->trigger();
+    window_->closeAction->trigger();
     EXPECT_TRUE(window_->isVisible());
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_EQ(clients.state(), DataSetState::Edit);
@@ -193,7 +193,7 @@ TEST_P(ClientDirectory, ClosingOnARefusedNewClientKeepsTheWindowTheRowAndItsTypi
 
     // Mended, the client is stored and the window closes.
     clients.setValue(u"INNKlient"_s, Value(u"123456789012"_s));
-    window_->N4->trigger();
+    window_->closeAction->trigger();
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(clients.state(), DataSetState::Browse);
     EXPECT_EQ(storedField(u"INNKlient"_s, u"Кузнецов"_s), u"123456789012"_s);
@@ -207,13 +207,13 @@ TEST_P(ClientDirectory, EveryOpeningPutsTheFocusOnTheGrid) {
         QTimer::singleShot(0, window_.get(), [this, &focused] {
             focused = window_->focusWidget();
             window_->Adress->setFocus(); // left there for the next opening
-            window_->N4->trigger();
+            window_->closeAction->trigger();
         });
         window_->exec();
-        EXPECT_EQ(focused, window_->DBGridEh1);
+        EXPECT_EQ(focused, window_->grid);
     }
     openFromMain();
-    EXPECT_EQ(window_->focusWidget(), window_->DBGridEh1);
+    EXPECT_EQ(window_->focusWidget(), window_->grid);
     window_->hide();
 }
 
@@ -241,24 +241,24 @@ TEST_P(ClientDirectory, PickerBindingChoosesOnDoubleClickOrEnterButTheMainDirect
     window_->bindTo(dm_->DSSprKlientProd, u"Выбор продавца"_s);
     EXPECT_EQ(window_->boundSource(), &dm_->DSSprKlientProd);
     EXPECT_EQ(window_->windowTitle(), u"Выбор продавца"_s);
-    EXPECT_EQ(window_->DBGridEh1->dataSource(), &dm_->DSSprKlientProd);
+    EXPECT_EQ(window_->grid->dataSource(), &dm_->DSSprKlientProd);
     for (QObject *box :
-         std::initializer_list<QObject *>{window_->NameKlient, window_->DBEdit6, window_->Adress})
+         std::initializer_list<QObject *>{window_->NameKlient, window_->headAuthority, window_->Adress})
         EXPECT_EQ(static_cast<DbEdit *>(box)->link()->dataSource(), &dm_->DSSprKlientProd);
-    EXPECT_EQ(window_->DBText1->link()->dataSource(), &dm_->DSSprKlientProd);
+    EXPECT_EQ(window_->clientHeading->link()->dataSource(), &dm_->DSSprKlientProd);
     EXPECT_EQ(window_->DocUL->link()->dataSource(), &dm_->DSSprKlientProd);
 
     // Enter on a row found by typing chooses it; the seller's cursor stays there.
     QTimer::singleShot(0, window_.get(), [this] {
-        typeKeys(window_->DBGridEh1, u"Сид"_s);
-        QTest::keyClick(window_->DBGridEh1, Qt::Key_Return);
+        typeKeys(window_->grid, u"Сид"_s);
+        QTest::keyClick(window_->grid, Qt::Key_Return);
     });
     EXPECT_EQ(window_->exec(), QDialog::Accepted);
     EXPECT_EQ(seller.value(u"NameKlient"_s).toString(), u"Сидоров"_s);
     EXPECT_EQ(dm_->ADOTSprKlient.value(u"NameKlient"_s).toString(), u"Иванов"_s) << "other cursors unmoved";
 
     QTimer::singleShot(0, window_.get(), [this] {
-        DataGrid *grid = window_->DBGridEh1;
+        DataGrid *grid = window_->grid;
         const QRect first = grid->visualRect(grid->model()->index(0, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first.center());
@@ -266,7 +266,7 @@ TEST_P(ClientDirectory, PickerBindingChoosesOnDoubleClickOrEnterButTheMainDirect
     EXPECT_EQ(window_->exec(), QDialog::Accepted);
     EXPECT_EQ(seller.value(u"NameKlient"_s).toString(), u"Иванов"_s);
 
-    QTimer::singleShot(0, window_.get(), [this] { window_->N4->trigger(); });
+    QTimer::singleShot(0, window_.get(), [this] { window_->closeAction->trigger(); });
     EXPECT_EQ(window_->exec(), QDialog::Rejected);
 
     // Opened from the main window, the directory is its own again and a
@@ -275,8 +275,8 @@ TEST_P(ClientDirectory, PickerBindingChoosesOnDoubleClickOrEnterButTheMainDirect
     EXPECT_EQ(window_->boundSource(), &dm_->DSSprKlient);
     EXPECT_EQ(window_->windowTitle(), u"Справочник клиентов"_s);
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowStaysOnTopHint);
-    window_->DBGridEh1DblClick();
-    QTest::keyClick(window_->DBGridEh1, Qt::Key_Return);
+    window_->chooseCurrent();
+    QTest::keyClick(window_->grid, Qt::Key_Return);
     EXPECT_TRUE(window_->isVisible());
     window_->hide();
 }

@@ -57,7 +57,7 @@ protected:
     Database &db() { return data_->db(); }
     DataSet &goods() { return dm().ADOTMat; }
     TFBazaMat &reg() { return *register_; }
-    DataGrid &grid() { return *reg().DBGridEh1; }
+    DataGrid &grid() { return *reg().goodsGrid; }
 
     std::int64_t addDepartment(const QString &name) {
         const ResultSet row = db().insertRow(u"SprPodrazd"_s, {{u"NamePodrazd"_s, Value(name)}});
@@ -160,18 +160,18 @@ TEST_P(GoodsRegisterFile, FilterChoicesAndTheirClearing) {
 
     // "X" on the make row clears make and group and keeps the maker.
     reg().setChoices({u"Тойота"_s, u"Камри"_s, 1});
-    reg().BitBtn3Click();
+    reg().clearMake();
     EXPECT_EQ(reg().choices().manufacturer, u"Тойота"_s);
     EXPECT_TRUE(reg().choices().make.isEmpty());
     EXPECT_EQ(reg().choices().group, 0);
     EXPECT_EQ(names(), (QStringList{u"Бампер"_s, u"Фара"_s}));
     // "X" on the group row clears only the group.
     reg().setChoices({u"Тойота"_s, u"Камри"_s, 1});
-    reg().BitBtn5Click();
+    reg().clearGroup();
     EXPECT_EQ(reg().choices().make, u"Камри"_s);
     EXPECT_EQ(reg().choices().group, 0);
     // "X" on the maker row clears everything.
-    reg().BitBtn2Click();
+    reg().clearManufacturer();
     EXPECT_TRUE(reg().choices().manufacturer.isEmpty());
     EXPECT_TRUE(reg().choices().make.isEmpty());
     EXPECT_EQ(names().size(), 4);
@@ -263,36 +263,36 @@ TEST_P(GoodsRegisterFile, PanelStripCollapsesAndExpands) {
     addSample();
     choose(store_);
     reg().FormShow();
-    EXPECT_EQ(reg().Panel3->text(), u" х"_s);
+    EXPECT_EQ(reg().rowPanelStrip->text(), u" х"_s);
     EXPECT_FALSE(reg().LabelName->text().isEmpty());
-    reg().Panel3Click();
-    EXPECT_EQ(reg().Panel2->maximumHeight(), reg().Panel3->height());
-    EXPECT_EQ(reg().Panel3->text(), u" ^"_s);
-    reg().Panel3Click();
-    EXPECT_EQ(reg().Panel2->maximumHeight(), 79);
-    EXPECT_EQ(reg().Panel3->text(), u" х"_s);
+    reg().toggleRowPanel();
+    EXPECT_EQ(reg().rowPanel->maximumHeight(), reg().rowPanelStrip->height());
+    EXPECT_EQ(reg().rowPanelStrip->text(), u" ^"_s);
+    reg().toggleRowPanel();
+    EXPECT_EQ(reg().rowPanel->maximumHeight(), 79);
+    EXPECT_EQ(reg().rowPanelStrip->text(), u" х"_s);
 }
 
 TEST_P(GoodsRegisterFile, MenuHoldsEveryItem) {
     QStringList top;
-    for (QAction *a : reg().MainMenu1->actions())
+    for (QAction *a : reg().mainMenu->actions())
         top << a->text();
     EXPECT_EQ(top, (QStringList{u"Добавить"_s, u"Карточка"_s, u"Удалить"_s, u"Реализация"_s, u"Передача"_s,
                                 u"Прайс лист"_s, u"Документы"_s, u"Валюты"_s, u"Закрыть"_s}));
-    EXPECT_EQ(reg().N6->title(), u"\"Чистить\""_s);
-    EXPECT_EQ(reg().SpeedButton1->toolTip(), u"Поместить одну позицию ->"_s);
-    EXPECT_EQ(reg().SpeedButton2->toolTip(), u"Поместить ВСЕ выбранные позиции ->"_s);
+    EXPECT_EQ(reg().cleanMenu->title(), u"\"Чистить\""_s);
+    EXPECT_EQ(reg().putOneButton->toolTip(), u"Поместить одну позицию ->"_s);
+    EXPECT_EQ(reg().putAllButton->toolTip(), u"Поместить ВСЕ выбранные позиции ->"_s);
 }
 
 TEST_P(GoodsRegisterFile, CardOfAnEmptyRegisterIsRefused) {
     choose(store_);
     reg().FormShow();
-    EXPECT_FALSE(reg().N2->isEnabled());
+    EXPECT_FALSE(reg().cardAction->isEnabled());
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     bool opened = false;
     reg().setWindows({{}, {}, {}, {}, [&](QWidget *) { opened = true; }, {}});
-    reg().N2->setEnabled(true);
-    reg().N2->trigger();
+    reg().cardAction->setEnabled(true);
+    reg().cardAction->trigger();
     EXPECT_FALSE(opened);
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Нет выбранного товара"_s});
 }
@@ -316,9 +316,9 @@ TEST_P(GoodsRegisterFile, NeitherInsertNorMovingPastTheEndAddsARowAndHintsFollow
         QString hint;
     } hints[] = {
         {grid().viewport(), u"Для реализации товара двойной клик мыши"_s},
-        {reg().DBLookupComboBox3, u"Выбор товаров по группе-виду"_s},
-        {reg().DBLookupComboBox2, u"Выбор товаров по конкретной марке"_s},
-        {reg().DBLookupComboBox1, u"Выбор товаров по производителю"_s},
+        {reg().groupBox, u"Выбор товаров по группе-виду"_s},
+        {reg().makeBox, u"Выбор товаров по конкретной марке"_s},
+        {reg().manufacturerBox, u"Выбор товаров по производителю"_s},
     };
     for (const auto &h : hints) {
         QEvent enter(QEvent::Enter);
@@ -339,17 +339,17 @@ TEST_P(GoodsRegister, DeletionsInTheirFourWays) {
     // The current row.
     ASSERT_TRUE(goods().locate(u"Name"_s, {Value(u"Бампер"_s)}));
     dialogs_.queueAnswer(Answer::No, u"Удалить?"_s);
-    reg().N4->trigger();
+    reg().deleteCurrentAction->trigger();
     EXPECT_EQ(stored(store_), 4);
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    reg().N4->trigger();
+    reg().deleteCurrentAction->trigger();
     EXPECT_EQ(stored(store_), 3);
 
     // Zero quantity: only the exact zeroes (none left but a fresh one).
     add(store_, {{u"Ноль"_s, u"Ниссан"_s, u"Альмера"_s, 2, "0"}});
     add(shop_, {{u"Ноль"_s, u"Ниссан"_s, u"Альмера"_s, 2, "0"}});
     dialogs_.queueAnswer(Answer::Yes, u"Удалить товары с нулевым количеством ?"_s);
-    reg().N8->trigger();
+    reg().deleteZeroQuantityAction->trigger();
     EXPECT_EQ(stored(store_), 3);
     EXPECT_EQ(stored(shop_), 2);
     EXPECT_EQ(names(), (QStringList{u"Капот"_s, u"Фара"_s, u"Крыло"_s}));
@@ -358,18 +358,18 @@ TEST_P(GoodsRegister, DeletionsInTheirFourWays) {
     reg().setChoices({u"Ниссан"_s, {}, 2});
     reg().refilter();
     dialogs_.queueAnswer(Answer::Yes, u"ВНИМАНИЕ! Вы хотите удалить все выбранные записи?"_s);
-    reg().N5->trigger();
+    reg().deleteAllShownAction->trigger();
     EXPECT_EQ(dialogs_.calls().back().kind, DialogService::Kind::Warning);
     EXPECT_EQ(stored(store_), 2);
     EXPECT_EQ(goods().recordCount(), 0);
 
     // The period, both days included, asked whenever the dialog closes.
-    reg().BitBtn2Click();
+    reg().clearManufacturer();
     auto *clear = reg().findChild<TFClearBaza *>();
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->windowTitle(), u"Удаление товаров"_s);
-    clear->DateEdit1->setDate(QDate(2025, 2, 2));
-    clear->DateEdit2->setDate(QDate(2025, 2, 3));
+    clear->periodStart->setDate(QDate(2025, 2, 2));
+    clear->periodEnd->setDate(QDate(2025, 2, 3));
     dialogs_.queueAnswer(Answer::No, u"Удалить товары поступившие с 02.02.2025 по 03.02.2025 ?"_s);
     clear->reject();
     EXPECT_EQ(stored(store_), 2);
@@ -392,7 +392,7 @@ TEST(DepartmentSelect, FirstDepartmentIsCurrentAndReleaseOpensTheRegister) {
     TFBazaMat goods(data.dm(), dialogs);
     TFPodrazdSelect select(data.dm(), dialogs, goods);
     EXPECT_EQ(select.windowTitle(), u"Реализация товаров, складской учет"_s);
-    EXPECT_EQ(select.Label1->text(), u"Места храниния"_s);
+    EXPECT_EQ(select.heading->text(), u"Места храниния"_s);
     data.dm().ADOTSprPodrazd.last();
     select.show();
     EXPECT_EQ(data.dm().ADOTSprPodrazd.value(u"NamePodrazd"_s).toString(), u"Склад"_s);
@@ -403,7 +403,7 @@ TEST(DepartmentSelect, FirstDepartmentIsCurrentAndReleaseOpensTheRegister) {
         caption = goods.windowTitle();
         goods.close();
     });
-    select.DBGridEh1MouseUp();
+    select.openChosenDepartment();
     EXPECT_EQ(caption, u"База учета товаров (Магазин)"_s);
     EXPECT_TRUE(QFile::exists(goods.layoutPath())) << "closing writes the layout";
     select.close();

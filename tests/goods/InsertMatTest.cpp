@@ -80,17 +80,17 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     EXPECT_EQ(dialog().ComboEdIzm->text(), u"шт"_s);
     EXPECT_EQ(dialog().ComboEdIzm->choices(), (QStringList{u"шт"_s, u"компл"_s}));
     EXPECT_EQ(dialog().EditKolVo->value(), Money::fromUnits(1));
-    EXPECT_EQ(dialog().DateEdit1->date(), QDate::currentDate());
-    EXPECT_EQ(dialog().DBLookupComboBox3->currentText(), QString()) << "an empty register presets nothing";
+    EXPECT_EQ(dialog().receiptDate->date(), QDate::currentDate());
+    EXPECT_EQ(dialog().groupBox->currentText(), QString()) << "an empty register presets nothing";
 
-    showComboText(dialog().DBLookupComboBox1, u"Тойота"_s);
-    dialog().DBLookupComboBox3->setCurrentIndex(dialog().DBLookupComboBox3->findText(u"Кузов"_s));
-    dialog().ComboBox1->setText(u"Дверь"_s);
+    showComboText(dialog().manufacturerBox, u"Тойота"_s);
+    dialog().groupBox->setCurrentIndex(dialog().groupBox->findText(u"Кузов"_s));
+    dialog().nameBox->setText(u"Дверь"_s);
     dialog().EditVIN->setText(u"JT123"_s);
     dialog().EditKolVo->setValue(money("3"));
-    dialog().DateEdit1->setDate(QDate(2025, 3, 4));
+    dialog().receiptDate->setDate(QDate(2025, 3, 4));
     dialog().PriceBoxes[0]->setValue(money("1000"));
-    dialog().BitBtn1Click();
+    dialog().enterGoods();
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
     ASSERT_EQ(count(), 1);
     const ResultSet row =
@@ -111,12 +111,12 @@ TEST_P(GoodsDialog, ReceiptStoresARowAndKeepsQuantityAndDateForTheNext) {
     // The next receipt starts from the current row's choices and keeps
     // the quantity and the date; the texts start empty.
     dialog().prepare(TFInsertMat::Mode::Receipt);
-    EXPECT_EQ(dialog().DBLookupComboBox1->currentText(), u"Тойота"_s);
-    EXPECT_EQ(dialog().DBLookupComboBox3->currentText(), u"Кузов"_s);
+    EXPECT_EQ(dialog().manufacturerBox->currentText(), u"Тойота"_s);
+    EXPECT_EQ(dialog().groupBox->currentText(), u"Кузов"_s);
     EXPECT_EQ(dialog().EditKolVo->value(), money("3"));
-    EXPECT_EQ(dialog().DateEdit1->date(), QDate(2025, 3, 4));
+    EXPECT_EQ(dialog().receiptDate->date(), QDate(2025, 3, 4));
     EXPECT_TRUE(dialog().EditVIN->text().isEmpty());
-    EXPECT_TRUE(dialog().ComboBox1->text().isEmpty());
+    EXPECT_TRUE(dialog().nameBox->text().isEmpty());
     EXPECT_EQ(dialog().PriceBoxes[0]->value(), Money());
 }
 
@@ -130,11 +130,11 @@ TEST_P(GoodsDialog, CardChangesTheCurrentRowButNotItsDepartment) {
     dm().ADOTMat.first();
     dialog().prepare(TFInsertMat::Mode::Card);
     EXPECT_EQ(dialog().windowTitle(), u"Изменение данных о товаре"_s);
-    EXPECT_EQ(dialog().ComboBox1->text(), u"Фара"_s);
+    EXPECT_EQ(dialog().nameBox->text(), u"Фара"_s);
     EXPECT_EQ(dialog().SumBoxes[0]->value(), money("300"));
     EXPECT_EQ(dialog().SumBoxes[1]->value(), money("10"));
-    dialog().ComboBox1->setText(u"Фара левая"_s);
-    dialog().BitBtn1Click();
+    dialog().nameBox->setText(u"Фара левая"_s);
+    dialog().enterGoods();
     const ResultSet row = db().query(u"SELECT Name, IDPodrazd, Price FROM Mat"_s);
     EXPECT_EQ(row.rows.at(0)[0].toString(), u"Фара левая"_s);
     EXPECT_EQ(row.rows.at(0)[1].toInt(), department_);
@@ -143,9 +143,9 @@ TEST_P(GoodsDialog, CardChangesTheCurrentRowButNotItsDepartment) {
 
 TEST_P(GoodsDialog, OverLongTextIsRefusedNamingTheColumnAndNothingIsStored) {
     dialog().prepare(TFInsertMat::Mode::Receipt);
-    dialog().ComboBox1->setText(QString(51, u'Я'));
+    dialog().nameBox->setText(QString(51, u'Я'));
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    dialog().BitBtn1Click();
+    dialog().enterGoods();
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages()[0].contains(u"Name"_s)) << dialogs_.messages()[0].toStdString();
     EXPECT_EQ(count(), 0);
@@ -153,15 +153,15 @@ TEST_P(GoodsDialog, OverLongTextIsRefusedNamingTheColumnAndNothingIsStored) {
     EXPECT_NE(dialog().result(), QDialog::Accepted);
 
     dialogs_.clearCalls();
-    dialog().ComboBox1->setText(u"Фара"_s);
+    dialog().nameBox->setText(u"Фара"_s);
     dialog().EditKolVo->setValue(money("-2"));
-    dialog().BitBtn1Click();
+    dialog().enterGoods();
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Кол-во: количество не может быть отрицательным"_s});
     EXPECT_EQ(count(), 0);
 
     dialogs_.clearCalls();
     dialog().EditKolVo->setValue(money("1.5"));
-    dialog().BitBtn1Click();
+    dialog().enterGoods();
     EXPECT_TRUE(dialogs_.messages().isEmpty());
     EXPECT_EQ(db().query(u"SELECT KolVo FROM Mat"_s).rows.at(0).at(0).toMoney(), money("1.5"));
 }
@@ -170,7 +170,7 @@ TEST_P(GoodsDialog, DeletedDepartmentTakesNoReceipt) {
     dialog().prepare(TFInsertMat::Mode::Receipt);
     db().execute(u"DELETE FROM SprPodrazd"_s);
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    dialog().BitBtn1Click();
+    dialog().enterGoods();
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Подразделение удалено: товар не записан"_s});
     EXPECT_EQ(count(), 0);
 }
@@ -214,7 +214,7 @@ TEST_P(GoodsDialogTyping, TabOrderRunsAsDesigned) {
     dialog().prepare(TFInsertMat::Mode::Receipt);
     dialog().show();
     QApplication::setActiveWindow(&dialog());
-    dialog().DBLookupComboBox1->setFocus();
+    dialog().manufacturerBox->setFocus();
     QStringList visited;
     for (int i = 0; i < 24; ++i) {
         QWidget *w = QApplication::focusWidget();

@@ -142,7 +142,7 @@ protected:
     // Adds the goods row of `id` as a line and types its quantity (and price).
     void addLine(std::int64_t id, const char *quantity, const char *price = nullptr) {
         ASSERT_TRUE(goods().locate(u"ID"_s, {Value(id)}));
-        reg().SpeedButton1Click();
+        reg().putCurrentRow();
         lines().edit();
         lines().setValue(u"KolVo"_s, Value(money(quantity)));
         if (price)
@@ -185,7 +185,7 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "1"});
     const std::int64_t oil = add(store_, {u"Масло"_s, "2.5"});
     open(store_);
-    reg().N9Click();
+    reg().startSale();
     ASSERT_TRUE(reg().documentShown());
     reg().DateDoc->setDate(QDate(2025, 3, 10));
     addLine(car, "2.5", "120.5"); // decreases by 2, arrives as 2.5 at the changed price
@@ -194,7 +194,7 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
     addLine(oil, "1");            // the source's own 2.5 rounds to 2 first
     ASSERT_EQ(lines().recordCount(), 4);
 
-    reg().ToolButton3Click();
+    reg().postDocument();
     EXPECT_EQ(quantity(car), money("2"));
     EXPECT_EQ(quantity(lamp), money("1"));
     EXPECT_EQ(quantity(oil), money("1"));
@@ -243,11 +243,11 @@ TEST_P(RealDocFixture, ASaleMovesTheRoundedQuantitiesWithTheLinesPriceAndTheDocu
 TEST_P(RealDocFixture, ATransferNeedsItsTargetAndMayGoIntoTheSameDepartment) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "3"});
     open(store_);
-    reg().N10Click();
-    EXPECT_FALSE(reg().DBLookupComboBox4->isHidden());
+    reg().startTransfer();
+    EXPECT_FALSE(reg().targetDepartmentBox->isHidden());
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Передача товара в "_s);
     addLine(car, "1");
-    reg().ToolButton3Click();
+    reg().postDocument();
     ASSERT_FALSE(dialogs_.calls().empty());
     EXPECT_EQ(dialogs_.calls().back().text, u"Необходимо выбрать отдел, в который производится передача."_s);
     EXPECT_EQ(dialogs_.calls().back().kind, Kind::Warning);
@@ -257,21 +257,21 @@ TEST_P(RealDocFixture, ATransferNeedsItsTargetAndMayGoIntoTheSameDepartment) {
 
     // Into the department the goods are in: decreased, and back as a new row.
     reg().setTargetDepartment(store_);
-    EXPECT_EQ(reg().DBLookupComboBox4->currentText(), u"Склад"_s);
-    reg().ToolButton3Click();
+    EXPECT_EQ(reg().targetDepartmentBox->currentText(), u"Склад"_s);
+    reg().postDocument();
     EXPECT_EQ(quantity(car), money("2"));
     const ResultSet back = received(store_);
     ASSERT_EQ(back.rows.size(), 1u);
     EXPECT_EQ(back.rows[0].at(static_cast<std::size_t>(back.columnIndex(u"KolVo"_s))).toMoney(), money("1"));
 
     // A target deleted before posting stores nothing.
-    reg().N10Click();
+    reg().startTransfer();
     addLine(car, "1");
     const std::int64_t gone = addDepartment(u"Временный"_s);
     reg().setTargetDepartment(gone);
     db().execute(u"DELETE FROM SprPodrazd WHERE IDPodrazd=:P"_s, {{u"P"_s, Value(gone)}});
     const QStringList before = everything();
-    reg().ToolButton3->click();
+    reg().postButton->click();
     EXPECT_EQ(dialogs_.calls().back().text,
               u"Подразделение, в которое передается товар, не найдено. Документ не проведен."_s);
     EXPECT_EQ(everything(), before);
@@ -282,12 +282,12 @@ TEST_P(RealDocFixture, AFailureAnywhereInThePostingStoresNothingAndKeepsTheLines
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "4"});
     open(store_);
-    reg().N9Click();
+    reg().startSale();
     addLine(car, "1");
     addLine(lamp, "2");
     const QStringList before = everything();
     const auto postShowingErrors = [&] {
-        reg().ToolButton3->click();
+        reg().postButton->click();
         return dialogs_.calls().empty() ? QString() : dialogs_.calls().back().text;
     };
 
@@ -316,11 +316,11 @@ TEST_P(RealDocFixture, AFailureAnywhereInThePostingStoresNothingAndKeepsTheLines
     // filter is found by its key all the same.
     lines().last();
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    reg().ToolButton1Click();
+    reg().deleteLine();
     reg().setChoices({u"Ниссан"_s, {}, 0});
     reg().refilter();
     EXPECT_EQ(goods().recordCount(), 0);
-    reg().ToolButton3Click();
+    reg().postDocument();
     EXPECT_EQ(quantity(car), money("4"));
     EXPECT_EQ(received(sales_).rows.size(), 1u);
 }
@@ -369,7 +369,7 @@ TEST_P(RealDocFixture, AnInjectedFailureAtAnyWriteLeavesTheDatabaseAsItWas) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     const std::int64_t lamp = add(store_, {u"Лампа"_s, "4"});
     open(store_);
-    reg().N9Click();
+    reg().startSale();
     addLine(car, "1");
     addLine(lamp, "2");
     addLine(car, "1");
@@ -395,8 +395,8 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // From the sales department only the price list may be assembled.
     open(sales_);
-    reg().N9Click();
-    reg().N10Click();
+    reg().startSale();
+    reg().startTransfer();
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     for (const auto &call : dialogs_.calls()) {
         EXPECT_EQ(call.text, u"Из выбранного подразделения реализация невозможна !"_s);
@@ -408,8 +408,8 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // Adding without a mode is refused.
     dialogs_.clearCalls();
-    reg().SpeedButton1Click();
-    reg().SpeedButton2Click();
+    reg().putCurrentRow();
+    reg().putAllRows();
     ASSERT_EQ(dialogs_.calls().size(), 2u);
     EXPECT_EQ(dialogs_.calls()[0].text,
               u"Сначала нужно выбрать необходимую операцию \"Реализация\", \"Передача\" или \"Прайс лист\" "
@@ -417,24 +417,24 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
     EXPECT_EQ(dialogs_.calls()[0].kind, Kind::Information);
     EXPECT_EQ(lines().recordCount(), 0);
 
-    reg().N11Click();
+    reg().startPriceList();
     EXPECT_TRUE(reg().documentShown());
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Формирование прайс-листа"_s);
-    EXPECT_TRUE(reg().DBLookupComboBox4->isHidden());
-    EXPECT_EQ(reg().ToolButton2->menu(), reg().PopupMenu2);
+    EXPECT_TRUE(reg().targetDepartmentBox->isHidden());
+    EXPECT_EQ(reg().documentsButton->menu(), reg().priceListMenu);
     EXPECT_EQ(reg().DateDoc->date(), QDate::currentDate());
     EXPECT_EQ(reg().EditNoDoc->text(), u"0"_s);
-    reg().SpeedButton1Click();
+    reg().putCurrentRow();
     EXPECT_EQ(lines().recordCount(), 1);
-    EXPECT_EQ(reg().DBGridEh2->currentColumn(), reg().DBGridEh2->columnOf(u"KolVo"_s));
+    EXPECT_EQ(reg().linesGrid->currentColumn(), reg().linesGrid->columnOf(u"KolVo"_s));
 
     // Another department, another mode: the lines stay.
     open(store_);
     EXPECT_TRUE(reg().documentShown());
     reg().DateDoc->setDate(QDate(2024, 1, 1));
-    reg().N9Click();
+    reg().startSale();
     EXPECT_EQ(reg().LabelDocTitle->text(), u" Реализация товара"_s);
-    EXPECT_EQ(reg().ToolButton2->menu(), reg().PopupMenu1);
+    EXPECT_EQ(reg().documentsButton->menu(), reg().documentMenu);
     EXPECT_EQ(reg().DateDoc->date(), QDate::currentDate());
     addLine(car, "1");
     EXPECT_EQ(lines().recordCount(), 2);
@@ -443,23 +443,24 @@ TEST_P(RealDocFixture, ModesRefusalsMenusAndTheLinesLifetime) {
 
     // "Удалить" asks; "Закрыть" discards the document.
     dialogs_.queueAnswer(Answer::No, u"Удалить?"_s);
-    reg().ToolButton1Click();
+    reg().deleteLine();
     EXPECT_EQ(lines().recordCount(), 2);
     dialogs_.queueAnswer(Answer::Yes, u"Удалить?"_s);
-    reg().ToolButton1Click();
+    reg().deleteLine();
     EXPECT_EQ(lines().recordCount(), 1);
-    reg().ToolButton4Click();
+    reg().closeDocument();
     EXPECT_EQ(lines().recordCount(), 0);
     EXPECT_FALSE(reg().documentShown());
     EXPECT_EQ(quantity(car), money("5"));
 
     // The menu items are on and "Документы" is passed on.
-    for (QAction *item : {reg().N9, reg().N10, reg().N11, reg().N12})
+    for (QAction *item :
+         {reg().saleAction, reg().transferAction, reg().priceListAction, reg().documentsAction})
         EXPECT_TRUE(item->isEnabled());
-    EXPECT_TRUE(reg().SpeedButton1->isEnabled());
-    EXPECT_TRUE(reg().SpeedButton2->isEnabled());
+    EXPECT_TRUE(reg().putOneButton->isEnabled());
+    EXPECT_TRUE(reg().putAllButton->isEnabled());
     QSignalSpy documents(&reg(), &TFBazaMat::documentsRequested);
-    reg().N12->trigger();
+    reg().documentsAction->trigger();
     EXPECT_EQ(documents.count(), 1);
 }
 
@@ -472,11 +473,11 @@ TEST_P(RealDocFixture, AllFilteredRowsGoInTheirSortOrderAndTheCursorReturnsToThe
     open(store_);
     reg().setChoices({u"Тойота"_s, {}, 1});
     reg().refilter();
-    ASSERT_TRUE(reg().DBGridEh1->sortOnColumn(reg().DBGridEh1->columnOf(u"Name"_s)));
+    ASSERT_TRUE(reg().goodsGrid->sortOnColumn(reg().goodsGrid->columnOf(u"Name"_s)));
     goods().last();
-    reg().N10Click();
+    reg().startTransfer();
     QSignalSpy redraws(&dm().DSMat, &DataSource::dataChanged);
-    reg().SpeedButton2Click();
+    reg().putAllRows();
     QStringList names;
     for (int row = 0; row < lines().recordCount(); ++row)
         names << lines().valueAt(row, lines().fieldIndex(u"Name"_s)).toString();
@@ -497,10 +498,10 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
         started.push_back(d);
     };
     reg().setWindows(windows);
-    reg().N9Click();
+    reg().startSale();
 
     // An empty document: nothing between the parts, empty vehicle, no price.
-    reg().PopupMenu1Popup();
+    reg().onDocumentMenuAboutToShow();
     EXPECT_EQ(reg().NSchet->text(), u"Выписать справку счет... на ( - )"_s);
     reg().NSchet->trigger();
     ASSERT_EQ(started.size(), 1u);
@@ -509,7 +510,7 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
 
     addLine(car, "1", "440000");
     reg().DateDoc->setDate(QDate(2025, 4, 5));
-    reg().PopupMenu1Popup();
+    reg().onDocumentMenuAboutToShow();
     EXPECT_EQ(reg().NSchet->text(), u"Выписать справку счет... на ( Камри-Автомобиль )"_s);
     reg().NSchet->trigger();
     ASSERT_EQ(started.size(), 2u);
@@ -545,7 +546,7 @@ TEST_P(RealDocFixture, TheCertificateItemFollowsTheCurrentLineAndStartsTheEditor
 TEST_P(RealDocFixture, TypedQuantitiesAndPricesThatAreNoNumbersAreRefused) {
     const std::int64_t car = add(store_, {u"Автомобиль"_s, "5"});
     open(store_);
-    reg().N9Click();
+    reg().startSale();
     addLine(car, "2");
     for (const QString &typed : {u"два"_s, u"1e400"_s, u"99999999999999999999"_s}) {
         lines().edit();

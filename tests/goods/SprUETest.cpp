@@ -90,18 +90,18 @@ TEST_P(CurrencyDirectory, ShowsTheBaseCurrencyTheRateColumnsAndItsMenu) {
     for (int valuta = 0; valuta < 4; ++valuta) {
         setConfig(valuta, Value(Sales));
         window_->FormShow();
-        EXPECT_EQ(window_->Label1()->text(), headings[valuta]);
-        EXPECT_TRUE(window_->Label1()->font().bold());
+        EXPECT_EQ(window_->heading()->text(), headings[valuta]);
+        EXPECT_TRUE(window_->heading()->font().bold());
     }
-    DataGrid *grid = window_->DBGrid1();
+    DataGrid *grid = window_->grid();
     ASSERT_EQ(grid->gridColumnCount(), 4);
     EXPECT_EQ(grid->columns()[0].title, u"Дата"_s);
     EXPECT_EQ(grid->columns()[1].title, u"КУРС|$"_s);
     EXPECT_EQ(grid->columns()[2].title, u"КУРС|EUR"_s);
     EXPECT_EQ(grid->columns()[3].title, u"КУРС|Y 100"_s);
-    EXPECT_EQ(window_->StatusBar1()->currentMessage(), u"Enter - изменить"_s);
+    EXPECT_EQ(window_->statusLine()->currentMessage(), u"Enter - изменить"_s);
     QStringList menu;
-    for (QAction *a : window_->MainMenu1()->actions())
+    for (QAction *a : window_->menuBar()->actions())
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{u"Добавить"_s, u"Удалить"_s, u"Пересчитать"_s, u"Закрыть"_s}));
 

@@ -166,15 +166,15 @@ protected:
             EXPECT_TRUE(entry_->isVisible());
             fill(*entry_);
             if (entry_->isVisible())
-                entry_->BitBtn2()->click();
+                entry_->cancelButton()->click();
         });
         window.addAction()->trigger();
         EXPECT_TRUE(ran);
     }
     static void type(TFInsInputOs &d, const QString &series, const QString &from, const QString &to) {
-        d.Edit1()->setText(series);
-        d.Edit2()->setText(from);
-        d.Edit3()->setText(to);
+        d.seriesEdit()->setText(series);
+        d.fromEdit()->setText(from);
+        d.toEdit()->setText(to);
     }
 
     ScriptedDialogService dialogs_;
@@ -197,9 +197,9 @@ TEST_P(BlankRegisters, WindowsShowTheirHeadingsTitlesEditorsAndMenu) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         EXPECT_EQ(c.window->windowTitle(), c.caption);
-        EXPECT_EQ(c.window->Label1()->text(), c.heading);
+        EXPECT_EQ(c.window->heading()->text(), c.heading);
         EXPECT_TRUE(c.window->windowFlags() & Qt::WindowStaysOnTopHint);
-        const DataGrid *grid = c.window->DBGrid1();
+        const DataGrid *grid = c.window->grid();
         ASSERT_EQ(grid->gridColumnCount(), 5);
         const QStringList titles = {u"Дата"_s, u"Справки|Серия"_s, u"Справки|№ с"_s, u"Справки|№ по"_s,
                                     u"Справки|Кол-во"_s};
@@ -212,7 +212,7 @@ TEST_P(BlankRegisters, WindowsShowTheirHeadingsTitlesEditorsAndMenu) {
         EXPECT_EQ(grid->columns()[4].editor, DataGridColumn::Editor::Calculator);
         EXPECT_TRUE(grid->editingEnabled());
         QStringList items;
-        for (const QAction *a : c.window->MainMenu1()->actions())
+        for (const QAction *a : c.window->menuBar()->actions())
             items << a->text();
         EXPECT_EQ(items, (QStringList{u"Добавить"_s, u"Удалить"_s, u"Закрыть"_s}));
     }
@@ -223,9 +223,9 @@ TEST_P(BlankRegisters, AddStoresTheNumbersAsTypedInTheWindowsOwnTable) {
     const QDate day(2024, 3, 15);
     add(*received_, [&](TFInsInputOs &d) {
         EXPECT_EQ(d.target(), TFInsInputOs::Target::Input);
-        d.DateTimePicker1()->setDate(day);
+        d.dateBox()->setDate(day);
         type(d, u"АБ"_s, u"0001"_s, u"0100"_s);
-        d.BitBtn1()->click();
+        d.enterButton()->click();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.target(), TFInsInputOs::Target::None) << "the target is cleared after the entry";
     });
@@ -236,20 +236,20 @@ TEST_P(BlankRegisters, AddStoresTheNumbersAsTypedInTheWindowsOwnTable) {
     // The next use starts empty, on the date, with the date of the last use.
     add(*remaining_, [&](TFInsInputOs &d) {
         EXPECT_EQ(d.target(), TFInsInputOs::Target::Ost);
-        EXPECT_TRUE(d.Edit1()->text().isEmpty());
-        EXPECT_TRUE(d.Edit2()->text().isEmpty());
-        EXPECT_TRUE(d.Edit3()->text().isEmpty());
-        EXPECT_EQ(d.DateTimePicker1()->date(), day);
-        EXPECT_EQ(d.focusWidget(), d.DateTimePicker1()->lineEdit());
+        EXPECT_TRUE(d.seriesEdit()->text().isEmpty());
+        EXPECT_TRUE(d.fromEdit()->text().isEmpty());
+        EXPECT_TRUE(d.toEdit()->text().isEmpty());
+        EXPECT_EQ(d.dateBox()->date(), day);
+        EXPECT_EQ(d.focusWidget(), d.dateBox()->lineEdit());
         type(d, u"АБ"_s, u"0500"_s, u"0500"_s);
-        d.BitBtn1()->click();
+        d.enterButton()->click();
     });
     EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"15.03.2024 АБ 0500 0500 1"_s});
 
     // "Отменить" stores nothing.
     add(*remaining_, [&](TFInsInputOs &d) {
         type(d, u"В"_s, u"1"_s, u"2"_s);
-        d.BitBtn2()->click();
+        d.cancelButton()->click();
     });
     EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s).size(), 1);
     EXPECT_EQ(rows(u"InputSchet"_s, u"IDInput"_s).size(), 1);
@@ -264,29 +264,29 @@ TEST_P(BlankRegisters, RefusedEntriesAreNamedAndKeptForCorrection) {
             QLineEdit *focus;
         };
         const Case cases[] = {
-            {u"12a"_s, u"20"_s, false, u"Номер «№ с» должен состоять только из цифр"_s, d.Edit2()},
-            {u"12"_s, u"2 0"_s, false, u"Номер «№ по» должен состоять только из цифр"_s, d.Edit3()},
-            {u"0100"_s, u"0099"_s, false, u"Номер «№ по» меньше номера «№ с»"_s, d.Edit3()},
-            {u"1"_s, u"2"_s, true, u"Укажите дату"_s, d.DateTimePicker1()->lineEdit()},
+            {u"12a"_s, u"20"_s, false, u"Номер «№ с» должен состоять только из цифр"_s, d.fromEdit()},
+            {u"12"_s, u"2 0"_s, false, u"Номер «№ по» должен состоять только из цифр"_s, d.toEdit()},
+            {u"0100"_s, u"0099"_s, false, u"Номер «№ по» меньше номера «№ с»"_s, d.toEdit()},
+            {u"1"_s, u"2"_s, true, u"Укажите дату"_s, d.dateBox()->lineEdit()},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.message.toStdString());
-            d.DateTimePicker1()->setDate(c.clearDate ? QDate() : QDate(2024, 1, 9));
+            d.dateBox()->setDate(c.clearDate ? QDate() : QDate(2024, 1, 9));
             type(d, u"СЕР"_s, c.from, c.to);
             dialogs_.queueAnswer(Answer::Ok, c.message);
-            EXPECT_FALSE(d.BitBtn1Click());
+            EXPECT_FALSE(d.enterRange());
             EXPECT_TRUE(d.isVisible());
-            EXPECT_EQ(d.Edit1()->text(), u"СЕР"_s);
-            EXPECT_EQ(d.Edit2()->text(), c.from);
-            EXPECT_EQ(d.Edit3()->text(), c.to);
+            EXPECT_EQ(d.seriesEdit()->text(), u"СЕР"_s);
+            EXPECT_EQ(d.fromEdit()->text(), c.from);
+            EXPECT_EQ(d.toEdit()->text(), c.to);
             EXPECT_EQ(d.focusWidget(), c.focus);
             EXPECT_EQ(d.target(), TFInsInputOs::Target::Input);
         }
         // The series and the numbers cannot be typed longer than their columns.
-        d.Edit1()->setText(u"АБВГДЕЖ"_s);
-        d.Edit2()->setText(u"1234567890"_s);
-        EXPECT_EQ(d.Edit1()->text(), u"АБВГД"_s);
-        EXPECT_EQ(d.Edit2()->text(), u"12345678"_s);
+        d.seriesEdit()->setText(u"АБВГДЕЖ"_s);
+        d.fromEdit()->setText(u"1234567890"_s);
+        EXPECT_EQ(d.seriesEdit()->text(), u"АБВГД"_s);
+        EXPECT_EQ(d.fromEdit()->text(), u"12345678"_s);
     });
     EXPECT_TRUE(rows(u"InputSchet"_s, u"IDInput"_s).isEmpty());
     ASSERT_EQ(dialogs_.calls().size(), 4u);
@@ -298,9 +298,9 @@ TEST_P(BlankRegisters, DatabaseErrorIsShownAndTheDialogStaysOpen) {
     add(*remaining_, [&](TFInsInputOs &d) {
         type(d, u"А"_s, u"1"_s, u"5"_s);
         dialogs_.setAcknowledgeSingleButtonBoxes(true);
-        EXPECT_FALSE(d.BitBtn1Click());
+        EXPECT_FALSE(d.enterRange());
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(d.Edit3()->text(), u"5"_s);
+        EXPECT_EQ(d.toEdit()->text(), u"5"_s);
         ASSERT_EQ(dialogs_.calls().size(), 1u);
         EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
         EXPECT_FALSE(dialogs_.calls()[0].text.isEmpty());
@@ -312,9 +312,9 @@ TEST_P(BlankRegisters, DatabaseErrorIsShownAndTheDialogStaysOpen) {
 TEST_P(BlankRegisters, DeleteAsksAndOnlyYesDeletes) {
     for (const QString &no : {u"0001"_s, u"0002"_s}) {
         add(*received_, [&](TFInsInputOs &d) {
-            d.DateTimePicker1()->setDate(QDate(2024, 5, 1));
+            d.dateBox()->setDate(QDate(2024, 5, 1));
             type(d, u"А"_s, no, no);
-            d.BitBtn1()->click();
+            d.enterButton()->click();
         });
     }
     dm().ADOTInputSchet.first();
@@ -328,11 +328,11 @@ TEST_P(BlankRegisters, DeleteAsksAndOnlyYesDeletes) {
 
 TEST_P(BlankRegisters, CountEditedInTheGridIsStoredAsEdited) {
     add(*remaining_, [&](TFInsInputOs &d) {
-        d.DateTimePicker1()->setDate(QDate(2024, 5, 1));
+        d.dateBox()->setDate(QDate(2024, 5, 1));
         type(d, u"А"_s, u"10"_s, u"19"_s);
-        d.BitBtn1()->click();
+        d.enterButton()->click();
     });
-    DataGrid *grid = remaining_->DBGrid1();
+    DataGrid *grid = remaining_->grid();
     const QModelIndex count = grid->model()->index(0, grid->columnOf(u"KolVo"_s));
     ASSERT_TRUE(grid->model()->flags(count) & Qt::ItemIsEditable);
     ASSERT_TRUE(grid->model()->setData(count, u"7"_s, Qt::EditRole));
@@ -342,15 +342,15 @@ TEST_P(BlankRegisters, CountEditedInTheGridIsStoredAsEdited) {
 
 TEST_P(BlankRegisters, TheCountCellsCalculatorPutsItsResultIntoTheCell) {
     add(*remaining_, [&](TFInsInputOs &d) {
-        d.DateTimePicker1()->setDate(QDate(2024, 5, 1));
+        d.dateBox()->setDate(QDate(2024, 5, 1));
         type(d, u"А"_s, u"10"_s, u"19"_s);
-        d.BitBtn1()->click();
+        d.enterButton()->click();
     });
     // The entry keeps its counted range.
     EXPECT_EQ(rows(u"Ost"_s, u"IDOst"_s), QStringList{u"01.05.2024 А 10 19 10"_s});
 
     remaining_->show();
-    DataGrid *grid = remaining_->DBGrid1();
+    DataGrid *grid = remaining_->grid();
     const QModelIndex count = grid->model()->index(0, grid->columnOf(u"KolVo"_s));
     grid->setCurrentIndex(count);
     static_cast<QAbstractItemView *>(grid)->edit(count);

@@ -110,13 +110,13 @@ TEST_F(ReportsFixture, EachPrintOutLoadsItsTemplateAndSetsItsVariables) {
          u"pts.RKT"_s, u"Pokup"_s, Value(buyer)},
         {"power of attorney",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::PowerOfAttorney, true, d); },
-         &TFReports::frxReport1, u"DoverUL.rkt"_s, u"Prod"_s, Value(seller)},
+         &TFReports::templateReport, u"DoverUL.rkt"_s, u"Prod"_s, Value(seller)},
         {"commission contract",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::CommissionContract, false, d); },
-         &TFReports::frxReport1, u"DogovPoruchFL.rkt"_s, u"Prod"_s, Value(seller)},
+         &TFReports::templateReport, u"DogovPoruchFL.rkt"_s, u"Prod"_s, Value(seller)},
         {"sale contract",
          [](TFReports &r, const EditorContent &d) { r.PrintPaper(Paper::SaleContract, true, d); },
-         &TFReports::frxReport1, u"dogovProdUL.rkt"_s, u"Pokup"_s, Value(buyer)},
+         &TFReports::templateReport, u"dogovProdUL.rkt"_s, u"Pokup"_s, Value(buyer)},
     };
     EditorContent doc = content();
     doc.changeMode = true; // a document from the register: no directory check
@@ -249,7 +249,7 @@ TEST_F(ReportsFixture, DamagedTemplateIsReportedByNameAndNothingIsShown) {
     deep.pages.resize(1);
     deep.pages[0].objects.resize(1);
     deep.pages[0].objects[0].text = u"[1"_s + u" + 1"_s.repeated(report::kMaxExpressionDepth + 1) + u']';
-    const QByteArray contents[] = {"<?xml version=\"1.0\"?><report version=\"1\"><page",
+    const QByteArray contents[] = {R"(<?xml version="1.0"?><report version="1"><page)",
                                    report::writeTemplate(deep)};
     EditorContent doc = content();
     doc.changeMode = true;
@@ -333,11 +333,12 @@ protected:
     }
 
     QRadioButton *area(const QString &caption) {
-        for (QRadioButton *b : {ui().RadioButton1, ui().RadioButton2, ui().RadioButton3, ui().RadioButton4})
+        for (QRadioButton *b :
+             {ui().ptsSections1And5, ui().ptsSections2And6, ui().ptsSection3, ui().ptsSection4})
             if (b->text().trimmed() == caption)
                 return b;
         ADD_FAILURE() << "no print area " << caption.toStdString();
-        return ui().RadioButton1;
+        return ui().ptsSections1And5;
     }
 
     std::unique_ptr<TFPrintOffsets> offsets_;
@@ -352,19 +353,19 @@ TEST_F(EditorPrintingFixture, MissingTransitDateOrPrintAreaIsAskedForOnItsTab) {
         QString warning;
     };
     const Case cases[] = {
-        {"transit", [](TFInsertSchet &e) { e.widgets().DateTranzit->clear(); }, &EditorWidgets::BitBtn1, 1,
-         u"Введите дату выдачи транзита"_s},
-        {"passport", [](TFInsertSchet &) {}, &EditorWidgets::BitBtn12, 2,
+        {"transit", [](TFInsertSchet &e) { e.widgets().DateTranzit->clear(); }, &EditorWidgets::transitButton,
+         1, u"Введите дату выдачи транзита"_s},
+        {"passport", [](TFInsertSchet &) {}, &EditorWidgets::ptsButton, 2,
          u"Необходимо выбрать обрасть печати"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         c.prepare(editor());
-        ui().PageControl1->setCurrentIndex(0);
+        ui().pages->setCurrentIndex(0);
         dialogs_.clearCalls();
         shown_.clear();
         (ui().*c.button)->click();
-        EXPECT_EQ(ui().PageControl1->currentIndex(), c.tab);
+        EXPECT_EQ(ui().pages->currentIndex(), c.tab);
         ASSERT_EQ(dialogs_.calls().size(), 1u);
         EXPECT_EQ(dialogs_.calls()[0].text, c.warning);
         EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Warning);
@@ -382,24 +383,24 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
         Value expected;
     };
     const Case cases[] = {
-        {"certificate", [](TFInsertSchet &e) { e.widgets().BitBtn2->click(); }, &reports_->RSchet, u"Vin"_s,
-         Value(u"XTA21040045012345"_s)},
-        {"transit", [](TFInsertSchet &e) { e.widgets().BitBtn1->click(); }, &reports_->RTranzit,
+        {"certificate", [](TFInsertSchet &e) { e.widgets().certificateButton->click(); }, &reports_->RSchet,
+         u"Vin"_s, Value(u"XTA21040045012345"_s)},
+        {"transit", [](TFInsertSchet &e) { e.widgets().transitButton->click(); }, &reports_->RTranzit,
          u"TranzitVidan"_s, Value(QDate(2024, 3, 1))},
         {"passport 2-6",
          [this](TFInsertSchet &e) {
              area(u"2-6"_s)->setChecked(true);
-             e.widgets().BitBtn12->click();
+             e.widgets().ptsButton->click();
          },
          &reports_->RPTS, u"Vis"_s, Value(2)},
         {"passport 3",
          [this](TFInsertSchet &e) {
              area(u"3"_s)->setChecked(true);
-             e.widgets().BitBtn12->click();
+             e.widgets().ptsButton->click();
          },
          &reports_->RPTS, u"Vis"_s, Value(3)},
-        {"receipt", [](TFInsertSchet &e) { e.widgets().BitBtn11->click(); }, &reports_->RKvit, u"SpravNo"_s,
-         Value(u"000015"_s)},
+        {"receipt", [](TFInsertSchet &e) { e.widgets().receiptButton->click(); }, &reports_->RKvit,
+         u"SpravNo"_s, Value(u"000015"_s)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -415,7 +416,7 @@ TEST_F(EditorPrintingFixture, ButtonsPrintWhatTheEditorShows) {
 
 TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     // Typed in by hand: refused.
-    ui().N1->trigger();
+    ui().powerOfAttorneyLegal->trigger();
     EXPECT_TRUE(shown_.empty());
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].text, u"Необходимо выбрать продавца из справочника"_s);
@@ -427,12 +428,12 @@ TEST_F(EditorPrintingFixture, PowerOfAttorneyNeedsTheSellerFromTheDirectory) {
     editor().PartyPickerClick(Party::Seller);
     ASSERT_EQ(ui().seller.surname->text(), u"Абрамов"_s);
     dialogs_.clearCalls();
-    ui().N2->trigger();
+    ui().powerOfAttorneyNatural->trigger();
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].report, &reports_->frxReport1);
-    EXPECT_EQ(QFileInfo(reports_->frxReport1.fileName()).fileName(), u"doverFL.rkt"_s);
-    EXPECT_TRUE(reports_->frxReport1.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
-    EXPECT_EQ(reports_->frxReport1.variable(u"ProdINN"_s), Value(u"771234567890"_s));
+    EXPECT_EQ(shown_[0].report, &reports_->templateReport);
+    EXPECT_EQ(QFileInfo(reports_->templateReport.fileName()).fileName(), u"doverFL.rkt"_s);
+    EXPECT_TRUE(reports_->templateReport.variable(u"Prod"_s).toString().startsWith(u"Абрамов Пётр"_s));
+    EXPECT_EQ(reports_->templateReport.variable(u"ProdINN"_s), Value(u"771234567890"_s));
     EXPECT_TRUE(dialogs_.calls().empty()) << dialogs_.messages().join(u" | "_s).toStdString();
 }
 
@@ -472,14 +473,16 @@ protected:
             Paper paper;
             QStringList requisites;
         } papers[] = {
-            {&EditorWidgets::N1, Paper::PowerOfAttorney, sellerRequisites_ + QStringList{u"ProdTel"_s}},
-            {&EditorWidgets::N2, Paper::PowerOfAttorney, sellerRequisites_ + QStringList{u"ProdTel"_s}},
-            {&EditorWidgets::MenuItem1, Paper::SaleContract, buyerRequisites_},
-            {&EditorWidgets::MenuItem2, Paper::SaleContract, buyerRequisites_},
-            {&EditorWidgets::MenuItem3, Paper::CommissionContract, sellerRequisites_},
-            {&EditorWidgets::MenuItem4, Paper::CommissionContract, sellerRequisites_},
-            {&EditorWidgets::MenuItem5, Paper::Application, sellerRequisites_ + buyerRequisites_},
-            {&EditorWidgets::MenuItem6, Paper::Application, sellerRequisites_ + buyerRequisites_},
+            {&EditorWidgets::powerOfAttorneyLegal, Paper::PowerOfAttorney,
+             sellerRequisites_ + QStringList{u"ProdTel"_s}},
+            {&EditorWidgets::powerOfAttorneyNatural, Paper::PowerOfAttorney,
+             sellerRequisites_ + QStringList{u"ProdTel"_s}},
+            {&EditorWidgets::saleContractLegal, Paper::SaleContract, buyerRequisites_},
+            {&EditorWidgets::saleContractNatural, Paper::SaleContract, buyerRequisites_},
+            {&EditorWidgets::commissionContractLegal, Paper::CommissionContract, sellerRequisites_},
+            {&EditorWidgets::commissionContractNatural, Paper::CommissionContract, sellerRequisites_},
+            {&EditorWidgets::applicationLegal, Paper::Application, sellerRequisites_ + buyerRequisites_},
+            {&EditorWidgets::applicationNatural, Paper::Application, sellerRequisites_ + buyerRequisites_},
         };
         int n = 0;
         for (const auto &p : papers) {
@@ -489,7 +492,7 @@ protected:
             dialogs_.clearCalls();
             (ui().*p.item)->trigger();
             ASSERT_EQ(shown_.size(), 1u) << dialogs_.messages().join(u" | "_s).toStdString();
-            const report::Report &report = reports_->frxReport1;
+            const report::Report &report = reports_->templateReport;
             const QString pdfPath = QDir(dma_->DataDir()).filePath(u"paper%1.pdf"_s.arg(n++));
             report::exportPdf(shown_[0].prepared, pdfPath);
             const test::PdfText pdf = test::pdfText(pdfPath);
@@ -556,7 +559,7 @@ TEST_F(EditorPrintingFixture, CalibrationButtonOpensTheOffsetsDialog) {
     auto *button = editor().findChild<QPushButton *>(u"BitBtnOffsets"_s);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), u"Смещение печати..."_s);
-    EXPECT_EQ(button->parentWidget(), ui().BitBtn11->parentWidget());
+    EXPECT_EQ(button->parentWidget(), ui().receiptButton->parentWidget());
     bool opened = false;
     onNextModal([this, &opened](QDialog &dialog) {
         opened = &dialog == offsets_.get();

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(SPOWindow, TreeShowsEachPageWithTheSharedPeriodAndPreviewButton) {
     TFSPO &w = *window_;
-    ASSERT_EQ(w.TreeView1->topLevelItemCount(), TFSPO::ItemCount);
+    ASSERT_EQ(w.itemTree->topLevelItemCount(), TFSPO::ItemCount);
     const QStringList items = {u"Список справок-счетов"_s,
                                u"Об использовании справок-счетов"_s,
                                u"Акт анулированных справок-счетов"_s,
@@ -51,29 +51,30 @@ TEST_F(SPOWindow, TreeShowsEachPageWithTheSharedPeriodAndPreviewButton) {
                                u"Формирование файла отчетности в ГАИ"_s};
     w.show();
     for (int i = 0; i < TFSPO::ItemCount; ++i) {
-        EXPECT_EQ(w.TreeView1->topLevelItem(i)->text(0), items[i]);
-        EXPECT_EQ(w.TreeView1->topLevelItem(i)->childCount(), 0);
+        EXPECT_EQ(w.itemTree->topLevelItem(i)->text(0), items[i]);
+        EXPECT_EQ(w.itemTree->topLevelItem(i)->childCount(), 0);
         w.selectItem(i);
-        QWidget *page = w.PageControl1->currentWidget();
-        EXPECT_EQ(w.PageControl1->currentIndex(), i);
-        EXPECT_TRUE(page->isAncestorOf(w.LS1)) << i;
-        EXPECT_TRUE(page->isAncestorOf(w.LPO1) && w.LPO1->isVisible() && w.LS1->isVisible()) << i;
-        EXPECT_EQ(page->isAncestorOf(w.BitBtn1) && w.BitBtn1->isVisible(), i < 5) << i;
+        QWidget *page = w.pages->currentWidget();
+        EXPECT_EQ(w.pages->currentIndex(), i);
+        EXPECT_TRUE(page->isAncestorOf(w.periodStart)) << i;
+        EXPECT_TRUE(page->isAncestorOf(w.periodEnd) && w.periodEnd->isVisible() && w.periodStart->isVisible())
+            << i;
+        EXPECT_EQ(page->isAncestorOf(w.viewButton) && w.viewButton->isVisible(), i < 5) << i;
         EXPECT_EQ(page->isAncestorOf(w.EditCity) && w.EditCity->isVisible(), i == 1 || i == 2) << i;
-        EXPECT_EQ(page->isAncestorOf(w.Edit1), i == 2) << i;
+        EXPECT_EQ(page->isAncestorOf(w.actNumberEdit), i == 2) << i;
     }
-    EXPECT_TRUE(w.PageControl1->currentWidget()->isAncestorOf(w.BitBtn2));
-    EXPECT_FALSE(w.BitBtn2->isEnabled());
-    EXPECT_FALSE(w.ProgressBar1->isVisible());
+    EXPECT_TRUE(w.pages->currentWidget()->isAncestorOf(w.createButton));
+    EXPECT_FALSE(w.createButton->isEnabled());
+    EXPECT_FALSE(w.progress->isVisible());
 }
 
 TEST_F(SPOWindow, PreviewNeedsBothDatesAndRunsTheSelectedDocumentWithTheActNumberAndTown) {
     TFSPO &w = *window_;
     w.show();
     w.selectItem(2);
-    w.LS1->setDate(QDate(2026, 3, 1));
+    w.periodStart->setDate(QDate(2026, 3, 1));
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
-    w.BitBtn1Click();
+    w.showDocument();
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages().front().contains(u"обе даты"_s));
     EXPECT_TRUE(shown_.empty());
@@ -83,10 +84,10 @@ TEST_F(SPOWindow, PreviewNeedsBothDatesAndRunsTheSelectedDocumentWithTheActNumbe
                                       {u"DateDoc"_s, Value(QDate(2026, 2, 1))},
                                       {u"PrAnulir"_s, Value(true)},
                                       {u"DateAnulir"_s, Value(QDate(2026, 3, 31))}});
-    w.LPO1->setDate(QDate(2026, 3, 31));
-    w.Edit1->setText(u"4"_s);
+    w.periodEnd->setDate(QDate(2026, 3, 31));
+    w.actNumberEdit->setText(u"4"_s);
     w.EditCity->setText(u"Тверь"_s);
-    w.BitBtn1Click();
+    w.showDocument();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_.front(), &w.RAnulir);
     QStringList texts;

@@ -369,17 +369,17 @@ TEST_P(SPOSkladWindow, NothingIsChosenAtFirstAndThePeriodIsOpenForTheSalesOnly) 
     EXPECT_EQ(w.RadioReal->text(), u"Реализация"_s);
     EXPECT_EQ(w.RadioVedMat->text(), u"Ведомость наличия товаров на складе"_s);
     EXPECT_EQ(w.itemIndex(), -1);
-    EXPECT_FALSE(w.DateTimePicker1->isEnabled() || w.DateTimePicker2->isEnabled());
+    EXPECT_FALSE(w.periodStart->isEnabled() || w.periodEnd->isEnabled());
 
     // "Документ" with nothing chosen does nothing.
-    w.BitBtn1->click();
+    w.documentButton->click();
     EXPECT_TRUE(shown_.empty());
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 
     w.RadioReal->click();
-    EXPECT_TRUE(w.DateTimePicker1->isEnabled() && w.DateTimePicker2->isEnabled());
+    EXPECT_TRUE(w.periodStart->isEnabled() && w.periodEnd->isEnabled());
     w.RadioVedMat->click();
-    EXPECT_FALSE(w.DateTimePicker1->isEnabled() || w.DateTimePicker2->isEnabled());
+    EXPECT_FALSE(w.periodStart->isEnabled() || w.periodEnd->isEnabled());
 
     // Escape closes the window.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -401,17 +401,17 @@ TEST_P(SPOSkladWindow, DocumentPrintsTheChosenListForThePeriodOrTheRegistersDepa
     ASSERT_TRUE(dm().ADOTSprPodrazd.locate(u"IDPodrazd"_s, {Value(storeId)}));
 
     w.setItemIndex(TFSPOSklad::Real);
-    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
-    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
-    w.BitBtn1->click();
+    w.periodStart->setDate(QDate(2026, 5, 1));
+    w.periodEnd->setDate(QDate(2026, 5, 31));
+    w.documentButton->click();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], &reports_->RReal);
-    EXPECT_EQ(reports_->RReal.variable(u"S"_s), Value(w.DateTimePicker1->text()));
-    EXPECT_EQ(reports_->RReal.variable(u"PO"_s), Value(w.DateTimePicker2->text()));
+    EXPECT_EQ(reports_->RReal.variable(u"S"_s), Value(w.periodStart->text()));
+    EXPECT_EQ(reports_->RReal.variable(u"PO"_s), Value(w.periodEnd->text()));
     EXPECT_TRUE(printed().join(u'\n').contains(u"Стартер"_s));
 
     w.setItemIndex(TFSPOSklad::VedMat);
-    w.BitBtn1->click();
+    w.documentButton->click();
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[1], &reports_->RVedMat);
     EXPECT_EQ(reports_->RVedMat.variable(u"Podrazd"_s), Value(u"Склад №1"_s));

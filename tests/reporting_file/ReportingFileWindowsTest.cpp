@@ -52,8 +52,8 @@ protected:
         spo_->setReportingFile(layout_, viewer_, *output_);
         spo_->show();
         spo_->selectItem(5);
-        spo_->LS1->setDate(QDate(2007, 12, 1));
-        spo_->LPO1->setDate(QDate(2007, 12, 31));
+        spo_->periodStart->setDate(QDate(2007, 12, 1));
+        spo_->periodEnd->setDate(QDate(2007, 12, 31));
         dialogs_.setAcknowledgeSingleButtonBoxes(true);
     }
     void TearDown() override {
@@ -89,40 +89,40 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
         EXPECT_TRUE(viewer_.windowState() & Qt::WindowMaximized);
         EXPECT_EQ(viewer_.StatusText->text(), u"Заявлено к выгрузке 3 документов"_s);
         EXPECT_TRUE(viewer_.StatusText->font().bold());
-        EXPECT_EQ(viewer_.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        EXPECT_EQ(viewer_.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(viewer_.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_TRUE(viewer_.Memo1->isReadOnly());
-        EXPECT_EQ(viewer_.Memo1->blockCount(), 3);
-        const QColor face = viewer_.ToolButton1->palette().color(QPalette::Button);
+        EXPECT_EQ(viewer_.linesEdit->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(viewer_.linesEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(viewer_.linesEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_TRUE(viewer_.linesEdit->isReadOnly());
+        EXPECT_EQ(viewer_.linesEdit->blockCount(), 3);
+        const QColor face = viewer_.editButton->palette().color(QPalette::Button);
 
-        QTest::mouseClick(viewer_.ToolButton1, Qt::LeftButton);
-        EXPECT_TRUE(viewer_.ToolButton1->isChecked());
-        EXPECT_FALSE(viewer_.Memo1->isReadOnly());
-        EXPECT_EQ(viewer_.ToolButton1->palette().color(QPalette::Button), QColor(241, 240, 237));
-        viewer_.Memo1->setFocus();
-        viewer_.Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClick(viewer_.Memo1, Qt::Key_Return);
-        QTest::keyClick(viewer_.Memo1, Qt::Key_Enter);
-        viewer_.Memo1->insertPlainText(u"Ж"_s);
-        EXPECT_EQ(viewer_.Memo1->blockCount(), 3);
+        QTest::mouseClick(viewer_.editButton, Qt::LeftButton);
+        EXPECT_TRUE(viewer_.editButton->isChecked());
+        EXPECT_FALSE(viewer_.linesEdit->isReadOnly());
+        EXPECT_EQ(viewer_.editButton->palette().color(QPalette::Button), QColor(241, 240, 237));
+        viewer_.linesEdit->setFocus();
+        viewer_.linesEdit->moveCursor(QTextCursor::End);
+        QTest::keyClick(viewer_.linesEdit, Qt::Key_Return);
+        QTest::keyClick(viewer_.linesEdit, Qt::Key_Enter);
+        viewer_.linesEdit->insertPlainText(u"Ж"_s);
+        EXPECT_EQ(viewer_.linesEdit->blockCount(), 3);
 
-        QTest::mouseClick(viewer_.ToolButton1, Qt::LeftButton);
-        EXPECT_TRUE(viewer_.Memo1->isReadOnly());
-        EXPECT_EQ(viewer_.ToolButton1->palette().color(QPalette::Button), face);
-        QTest::mouseClick(viewer_.ToolButton2, Qt::LeftButton);
+        QTest::mouseClick(viewer_.editButton, Qt::LeftButton);
+        EXPECT_TRUE(viewer_.linesEdit->isReadOnly());
+        EXPECT_EQ(viewer_.editButton->palette().color(QPalette::Button), face);
+        QTest::mouseClick(viewer_.uploadButton, Qt::LeftButton);
     });
     test::onNextModal([&](QDialog &dialog) {
         ASSERT_EQ(&dialog, output_.get());
         EXPECT_FALSE(spo_->isVisible());
         EXPECT_EQ(output_->windowTitle(), u"Выгрузка файла отчетности"_s);
-        EXPECT_EQ(output_->Label1->text(), u"Заявлено к выгрузке 3 документов."_s);
-        output_->SpinEdit1->setValue(7);
+        EXPECT_EQ(output_->documentCount->text(), u"Заявлено к выгрузке 3 документов."_s);
+        output_->reportNumber->setValue(7);
         dialogs_.queueSaveFileName(chosen);
-        QTest::mouseClick(output_->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(output_->mediaButton, Qt::LeftButton);
         dialog.reject();
     });
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
 
     QByteArray expected = test::expectedFile(u"S0250007.OOO"_s);
     expected.insert(expected.size() - 2, "\xC6"); // "Ж" typed at the end
@@ -133,14 +133,14 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
     EXPECT_EQ(dialogs_.calls()[0].path, chosen);
     EXPECT_EQ(dialogs_.calls()[0].filter, u"Отченость в ГАИ (*.OOO)|*.OOO"_s);
     EXPECT_EQ(dialogs_.messages(), QStringList{u"Файл выгружен"_s});
-    EXPECT_EQ(spo_->ProgressBar1->value(), 3);
-    EXPECT_EQ(output_->SpinEdit1->value(), 7); // kept for the run
+    EXPECT_EQ(spo_->progress->value(), 3);
+    EXPECT_EQ(output_->reportNumber->value(), 7); // kept for the run
 
     // Cancelling the save dialog leaves the copy and says nothing.
     dialogs_.clearCalls();
     QFile::remove(chosen);
     dialogs_.queueSaveFileName(QString());
-    output_->BitBtn1Click();
+    output_->writeToMedia();
     EXPECT_TRUE(dialogs_.messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(chosen));
     EXPECT_TRUE(QFileInfo::exists(QDir(copyFolder()).filePath(u"S0250007.OOO"_s)));
@@ -148,13 +148,13 @@ TEST_F(ReportingFileWindows, CreateShowsTheLinesAndTheEditedTextIsWhatTheFileHol
 
 TEST_F(ReportingFileWindows, ABadLayoutRowShowsNothingAndWritesNothingAndASecondCreateIsRefused) {
     layout_.setRows({{u"/01"_s, u"KodShop"_s}, {u"+"_s, u"+"_s}});
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages().front().contains(u"Строка 2"_s))
         << dialogs_.messages().front().toStdString();
     EXPECT_FALSE(QFileInfo::exists(copyFolder()));
     EXPECT_TRUE(spo_->isVisible());
-    EXPECT_TRUE(spo_->BitBtn2->isEnabled());
+    EXPECT_TRUE(spo_->createButton->isEnabled());
 
     // A press while the run yields to the event loop does nothing.
     dialogs_.clearCalls();
@@ -162,15 +162,15 @@ TEST_F(ReportingFileWindows, ABadLayoutRowShowsNothingAndWritesNothingAndASecond
     int pressed = 0;
     QTimer::singleShot(0, spo_.get(), [&] {
         EXPECT_TRUE(spo_->isForming());
-        EXPECT_FALSE(spo_->BitBtn2->isEnabled());
-        spo_->BitBtn2Click();
+        EXPECT_FALSE(spo_->createButton->isEnabled());
+        spo_->formReportingFile();
         ++pressed;
     });
     test::onNextModal([](QDialog &dialog) { dialog.accept(); });
     test::onNextModal([](QDialog &dialog) { dialog.reject(); });
-    spo_->BitBtn2Click();
+    spo_->formReportingFile();
     EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(output_->Label1->text(), u"Заявлено к выгрузке 3 документов."_s);
+    EXPECT_EQ(output_->documentCount->text(), u"Заявлено к выгрузке 3 документов."_s);
 }
 
 TEST_F(ReportingFileWindows, UploadRefusesAShopCodeTheNameCannotCarry) {
@@ -178,7 +178,7 @@ TEST_F(ReportingFileWindows, UploadRefusesAShopCodeTheNameCannotCarry) {
     for (const QString &code : {u""_s, u"2Б"_s}) {
         dialogs_.clearCalls();
         db().execute(u"UPDATE Firm SET KodShop = :K"_s, {{u"K"_s, Value(code)}});
-        output_->BitBtn1Click();
+        output_->writeToMedia();
         ASSERT_EQ(dialogs_.messages().size(), 1) << code.toStdString();
         EXPECT_TRUE(dialogs_.messages().front().contains(u"код магазина"_s, Qt::CaseInsensitive));
     }
@@ -194,7 +194,7 @@ protected:
         saved_ = qgetenv("MORVALIS_SMTP_CREDENTIALS_FILE");
         qputenv("MORVALIS_SMTP_CREDENTIALS_FILE", credentials_.toLocal8Bit());
         output_->setReport(formReportingLines(db(), layout_, QDate(2007, 12, 1), QDate(2007, 12, 31)), 3);
-        output_->SpinEdit1->setValue(7);
+        output_->reportNumber->setValue(7);
     }
     void TearDown() override {
         qputenv("MORVALIS_SMTP_CREDENTIALS_FILE", saved_);
@@ -210,8 +210,8 @@ protected:
     QString send(const test::LoopbackSmtpServer &server, const QString &email = u"gai@example.ru"_s) {
         setConfig(target_.path(), u"127.0.0.1:%1"_s.arg(server.port()), email);
         dialogs_.clearCalls();
-        output_->BitBtn2Click();
-        EXPECT_TRUE(output_->BitBtn2->isEnabled());
+        output_->sendByEmail();
+        EXPECT_TRUE(output_->emailButton->isEnabled());
         return dialogs_.messages().join(u'|');
     }
 
@@ -286,10 +286,10 @@ TEST_F(ReportingFileMail, SaysWhatFailedAndSendsNothingToABadAddress) {
     }
     setConfig(target_.path(), u"127.0.0.1:%1"_s.arg(closedPort), u"gai@example.ru"_s);
     dialogs_.clearCalls();
-    output_->BitBtn2Click();
+    output_->sendByEmail();
     EXPECT_TRUE(dialogs_.messages().join(u'|').contains(u"недоступен"_s))
         << dialogs_.messages().join(u'|').toStdString();
-    EXPECT_TRUE(output_->BitBtn2->isEnabled());
+    EXPECT_TRUE(output_->emailButton->isEnabled());
 }
 
 // The file holds buyers' passport numbers: it crosses the network only

@@ -281,14 +281,14 @@ TEST(BackupMenu, RestoreEndsTheProgramAtOnceAndARefusalKeepsItRunning) {
 
     dialogs.queueSaveFileName(archives.filePath(u"copy"_s));
     dialogs.queueAnswer(DialogService::Answer::Yes, u"Данные успешно сохранены !"_s);
-    main.trigger(u"N15"_s);
+    main.trigger(TZastav::Command::BackUp);
 
     const QString twoMembers = archives.filePath(u"two.zip"_s);
     writeTestZip(twoMembers, {{u"Morvalis.mde"_s, "a"}, {u"b"_s, "b"}});
     dialogs.queueOpenFileName(twoMembers);
     dialogs.queueAnswer(DialogService::Answer::Ok, Warning);
     dialogs.queueAnswer(DialogService::Answer::Ok);
-    main.trigger(u"N17"_s);
+    main.trigger(TZastav::Command::Restore);
     EXPECT_EQ(dialogs.calls().back().kind, DialogService::Kind::Error);
     EXPECT_TRUE(startup.dataModule().isConnected());
     EXPECT_EQ(ended.count(), 0);
@@ -297,7 +297,7 @@ TEST(BackupMenu, RestoreEndsTheProgramAtOnceAndARefusalKeepsItRunning) {
     dialogs.clearCalls();
     dialogs.queueOpenFileName(archives.filePath(u"copy.zip"_s));
     dialogs.queueAnswer(DialogService::Answer::Ok, Warning);
-    main.trigger(u"N17"_s);
+    main.trigger(TZastav::Command::Restore);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(dialogs.calls().size(), 2u) << dialogs.messages().join(u'|').toStdString();
     EXPECT_FALSE(IniFile(folder.dataIni()).value(u"Zastav"_s, u"Color"_s).has_value());
@@ -372,7 +372,7 @@ TEST(BackupOnServer, CompactionRunsOnTheServerAndTheProgramGoesOn) {
     QSignalSpy ended(&zastav, &TZastav::closedForGood);
     dialogs.setAcknowledgeSingleButtonBoxes(true);
     zastav.show();
-    zastav.trigger(u"N25"_s);
+    zastav.trigger(TZastav::Command::Compact);
     ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages()[0].contains(u"VACUUM ANALYZE"_s)) << dialogs.messages()[0].toStdString();
     EXPECT_TRUE(dialogs.messages()[0].endsWith(u"таблиц: %1."_s.arg(schemaTables().size())))

@@ -172,7 +172,7 @@ protected:
         return -1;
     }
     void selectRow(int row) {
-        options().ValueListEditor1()->setCurrentItem(options().ValueListEditor1()->topLevelItem(row));
+        options().fieldList()->setCurrentItem(options().fieldList()->topLevelItem(row));
     }
 
     test::ProgramFolder folder_;
@@ -184,20 +184,20 @@ TEST_F(OptionsDialog, ShowingUnticksChangeAndBringsGeneralToTheFront) {
     options().show();
     EXPECT_EQ(options().windowTitle(), u"Настройки программы"_s);
     QStringList titles;
-    for (int i = 0; i < options().PageControl1()->count(); ++i)
-        titles << options().PageControl1()->tabText(i);
+    for (int i = 0; i < options().pages()->count(); ++i)
+        titles << options().pages()->tabText(i);
     EXPECT_EQ(titles, (QStringList{u"Общие"_s, u"База данных"_s, u"Настройка отчетов"_s, u"Отчетный файл"_s,
                                    u"Печать"_s}));
-    options().CheckBox1()->click();
-    EXPECT_TRUE(options().DBLookupComboBox1()->isEnabled());
-    options().PageControl1()->setCurrentIndex(3);
+    options().changeDepartmentBox()->click();
+    EXPECT_TRUE(options().salesDepartmentBox()->isEnabled());
+    options().pages()->setCurrentIndex(3);
     options().reject();
 
     options().show();
-    EXPECT_FALSE(options().CheckBox1()->isChecked());
-    EXPECT_FALSE(options().DBLookupComboBox1()->isEnabled());
-    EXPECT_EQ(options().PageControl1()->currentWidget(), options().generalPage());
-    EXPECT_EQ(options().FilenameEdit1()->text(), dm().DbPath());
+    EXPECT_FALSE(options().changeDepartmentBox()->isChecked());
+    EXPECT_FALSE(options().salesDepartmentBox()->isEnabled());
+    EXPECT_EQ(options().pages()->currentWidget(), options().generalPage());
+    EXPECT_EQ(options().databasePathEdit()->text(), dm().DbPath());
 }
 
 // Closing, whichever way, writes the currency, the destinations, the
@@ -228,8 +228,8 @@ TEST_F(OptionsDialog, EveryWayOfClosingWritesTheSettings) {
         options().EditEmail()->setText(u"gibdd@example.ru"_s);
         options().EditSMTP()->setText(u"smtp.example.ru"_s);
         options().setShownOffsets({1.5, -2.0, 0.5, 3.0, -1.5});
-        options().CheckBox1()->click();
-        ASSERT_TRUE(options().DBLookupComboBox1()->chooseKey(Value(salon)));
+        options().changeDepartmentBox()->click();
+        ASSERT_TRUE(options().salesDepartmentBox()->chooseKey(Value(salon)));
         c.close(options());
         EXPECT_FALSE(options().isVisible());
         EXPECT_EQ(stored(u"Valuta"_s).toInt(), c.currency);
@@ -260,7 +260,7 @@ TEST_F(OptionsDialog, FieldListEditsAreLostWhenTheFileExistsAndKeptOtherwise) {
     EXPECT_EQ(options().fieldRows().back(), (ExportLayoutRow{u"+"_s, QString()}));
     EXPECT_EQ(options().markedRows(), std::vector<int>{51});
     EXPECT_FALSE(options().fieldListNote()->text().isEmpty());
-    options().ValueListEditor1()->topLevelItem(51)->setText(1, u"NoDvig"_s);
+    options().fieldList()->topLevelItem(51)->setText(1, u"NoDvig"_s);
     EXPECT_TRUE(options().markedRows().empty());
     EXPECT_TRUE(options().fieldListNote()->text().isEmpty());
     options().reject();
@@ -340,13 +340,13 @@ TEST_F(OptionsDialog, ASaveThatCannotBeWrittenIsShownAndLeavesTheFile) {
     options().show();
     dialogs_.setAcknowledgeSingleButtonBoxes(true);
     // A character outside Windows-1251.
-    options().ValueListEditor1()->topLevelItem(0)->setText(1, u"Kod中Shop"_s);
+    options().fieldList()->topLevelItem(0)->setText(1, u"Kod中Shop"_s);
     click(u"BitBtn5"_s);
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error);
     EXPECT_FALSE(QFile::exists(dataFile(u"expfile.cgf"_s)));
     // Something in the way of the file (as a folder that may not be written).
-    options().ValueListEditor1()->topLevelItem(0)->setText(1, u"KodShop"_s);
+    options().fieldList()->topLevelItem(0)->setText(1, u"KodShop"_s);
     ASSERT_TRUE(QDir(folder_.dataDir()).mkdir(u"expfile.cgf"_s));
     dialogs_.clearCalls();
     click(u"BitBtn5"_s);
@@ -382,11 +382,11 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
             journal = b;
     ASSERT_NE(journal, nullptr);
     journal->openFromMain();
-    journal->DBGridEh1->setColumnVisible(1, false);
+    journal->grid->setColumnVisible(1, false);
     journal->close(); // saves its layout
     ASSERT_TRUE(QFile::exists(dataFile(u"BazaGrid.ini"_s)));
     journal->openFromMain();
-    ASSERT_FALSE(journal->DBGridEh1->isColumnVisible(1));
+    ASSERT_FALSE(journal->grid->isColumnVisible(1));
 
     options().show();
     options().setCurrency(2);
@@ -405,7 +405,7 @@ TEST_F(OptionsDialog, GridResetEndsTheProgramAndTheNextStartUsesTheDesign) {
         if (auto *b = qobject_cast<TFBaza *>(w))
             journal = b;
     journal->openFromMain();
-    EXPECT_TRUE(journal->DBGridEh1->isColumnVisible(1));
+    EXPECT_TRUE(journal->grid->isColumnVisible(1));
     journal->hide();
 }
 
@@ -546,9 +546,9 @@ TEST_F(OptionsDialog, CalibrationPagePrintsWithTheOffsetsShown) {
 TEST_F(OptionsDialog, RendersEveryPage) {
     const QString shots = qEnvironmentVariable("MORVALIS_SHOT_DIR");
     options().show();
-    options().ValueListEditor1()->topLevelItem(5)->setText(1, u"NamePokupX"_s);
-    for (int i = 0; i < options().PageControl1()->count(); ++i) {
-        options().PageControl1()->setCurrentIndex(i);
+    options().fieldList()->topLevelItem(5)->setText(1, u"NamePokupX"_s);
+    for (int i = 0; i < options().pages()->count(); ++i) {
+        options().pages()->setCurrentIndex(i);
         QApplication::processEvents();
         const QImage shot = options().grab().toImage();
         ASSERT_FALSE(shot.isNull());

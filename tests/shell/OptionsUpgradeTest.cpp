@@ -46,11 +46,11 @@ protected:
         ASSERT_TRUE(startup_->dataModule().isConnected());
         startup_->zastav().show();
         options().show();
-        options().PageControl1()->setCurrentWidget(options().databasePage());
+        options().pages()->setCurrentWidget(options().databasePage());
         dialogs_.clearCalls();
     }
     TFOptions &options() { return startup_->options(); }
-    QTreeWidget &list() { return *options().ListView1(); }
+    QTreeWidget &list() { return *options().upgradeList(); }
     void doubleClick(QPoint at) { QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, at); }
     void doubleClickItem(int index) {
         QTreeWidgetItem *item = list().topLevelItem(index);

@@ -147,9 +147,9 @@ TEST_P(PasswordOnScreen, TheMainWindowAndTheSettingsShowTheUriWithoutIt) {
 
     TFOptions &options = startup_->options();
     options.show();
-    options.PageControl1()->setCurrentWidget(options.databasePage());
+    options.pages()->setCurrentWidget(options.databasePage());
     QApplication::processEvents();
-    EXPECT_EQ(options.FilenameEdit1()->text(), shownTarget(target));
+    EXPECT_EQ(options.databasePathEdit()->text(), shownTarget(target));
     const auto *hint = options.findChild<QLabel *>(u"PasswordHint"_s);
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->text().contains(u"~/.pgpass"_s));

@@ -219,8 +219,8 @@ TEST(SharedCareDesks, AnUpgradeFromTheSettingsWaitsForTheOtherDesk) {
 
     TFOptions &options = second.startup->options();
     options.show();
-    options.PageControl1()->setCurrentWidget(options.databasePage());
-    QTreeWidget &list = *options.ListView1();
+    options.pages()->setCurrentWidget(options.databasePage());
+    QTreeWidget &list = *options.upgradeList();
     list.setCurrentItem(list.topLevelItem(0));
     // The question and the refusal have the single button Yes or OK.
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},

@@ -35,6 +35,8 @@ const QString DatabaseNotFoundQuestion = u"База данных не найде
 
 class StartupFlow : public ::testing::Test {
 protected:
+    using Command = TZastav::Command;
+
     std::unique_ptr<Startup> makeStartup(const ProgramFolder &folder) {
         static int counter = 0;
         Startup::Settings settings;
@@ -62,18 +64,38 @@ TEST_F(StartupFlow, FoundDatabaseOpensQuietlyAndEnablesWhatExists) {
     // No display name: it would be appended to every window's caption.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(startup->zastav().statusText(), u"Путь к базе данных: "_s + startup->dataModule().DbPath());
-    const QStringList enabled = {u"N16"_s,      u"N9"_s,         u"N10"_s,        u"N19"_s,     u"N20"_s,
-                                 u"N5"_s,       u"BitBtn12"_s,   u"LMDButton2"_s, u"Firm"_s,    u"BitBtn4"_s,
-                                 u"Klient"_s,   u"BitBtn7"_s,    u"BitBtn2"_s,    u"BitBtn5"_s, u"SprDocUL"_s,
-                                 u"SprKateg"_s, u"SprColor"_s,   u"LMDButton1"_s, u"BitBtn3"_s, u"L1"_s,
-                                 u"N25"_s,      u"LMDButton3"_s, u"LMDButton4"_s, u"BitBtn6"_s, u"N15"_s,
-                                 u"N17"_s,      u"BitBtn1"_s};
-    for (const QString &component : enabled)
-        EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
+    const TZastav &zastav = startup->zastav();
+    const std::vector<Command> enabled = {Command::Settings,
+                                          Command::Calculator,
+                                          Command::Calendar,
+                                          Command::About,
+                                          Command::Exit,
+                                          Command::DocumentRegister,
+                                          Command::Organisation,
+                                          Command::Departments,
+                                          Command::VehicleMakes,
+                                          Command::Manufacturers,
+                                          Command::Units,
+                                          Command::Texts,
+                                          Command::IdentityDocuments,
+                                          Command::VehicleCategories,
+                                          Command::Colours,
+                                          Command::NewDocument,
+                                          Command::Clients,
+                                          Command::OutputDocuments,
+                                          Command::Compact,
+                                          Command::BlanksReceived,
+                                          Command::BlanksRemaining,
+                                          Command::Currencies,
+                                          Command::BackUp,
+                                          Command::Restore,
+                                          Command::Warehouse};
+    for (const Command command : enabled)
+        EXPECT_TRUE(zastav.isCommandEnabled(command)) << zastav.commandObjectName(command).toStdString();
     // Windows that do not exist yet keep their commands disabled.
-    for (const QString &component : startup->zastav().commandNames()) {
-        if (!enabled.contains(component)) {
-            EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
+    for (const Command command : zastav.commands()) {
+        if (std::find(enabled.begin(), enabled.end(), command) == enabled.end()) {
+            EXPECT_FALSE(zastav.isCommandEnabled(command)) << zastav.commandObjectName(command).toStdString();
         }
     }
 }
@@ -111,7 +133,7 @@ TEST_F(StartupFlow, TheSavedReportingFileLayoutAppliesFromTheStart) {
               (std::vector<ExportLayoutRow>{{u"/01"_s, u"KodShop"_s}, {u"-"_s, u"TranzitNo"_s}}));
     const TFSPO *outputDocuments = startup->zastav().findChild<TFSPO *>();
     ASSERT_NE(outputDocuments, nullptr);
-    EXPECT_TRUE(outputDocuments->BitBtn2->isEnabled());
+    EXPECT_TRUE(outputDocuments->createButton->isEnabled());
 
     ProgramFolder without;
     auto other = makeStartup(without);
@@ -129,12 +151,14 @@ TEST_F(StartupFlow, MissingDatabaseAnsweredNoGoesOnWithoutIt) {
     EXPECT_EQ(startup->zastav().statusText(),
               u"БАЗА ДАННЫХ НЕ НАЙДЕНА ! Команды работы с данными недоступны: база данных не открыта"_s);
     // What needs the data stays disabled and does nothing; the rest works.
-    for (const QString &component :
-         {u"LMDButton1"_s, u"LMDButton2"_s, u"Firm"_s, u"BitBtn3"_s, u"SprColor"_s})
-        EXPECT_FALSE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
-    for (const QString &component : {u"N16"_s, u"N9"_s, u"N10"_s, u"N5"_s, u"BitBtn12"_s})
-        EXPECT_TRUE(startup->zastav().isCommandEnabled(component)) << component.toStdString();
-    startup->zastav().trigger(u"Firm"_s);
+    const TZastav &zastav = startup->zastav();
+    for (const Command command : {Command::NewDocument, Command::DocumentRegister, Command::Organisation,
+                                  Command::Clients, Command::Colours})
+        EXPECT_FALSE(zastav.isCommandEnabled(command)) << zastav.commandObjectName(command).toStdString();
+    for (const Command command :
+         {Command::Settings, Command::Calculator, Command::Calendar, Command::About, Command::Exit})
+        EXPECT_TRUE(zastav.isCommandEnabled(command)) << zastav.commandObjectName(command).toStdString();
+    startup->zastav().trigger(Command::Organisation);
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Confirmation);
     EXPECT_EQ(dialogs_.calls()[0].buttons, DialogService::Buttons::YesNo);
@@ -157,8 +181,8 @@ TEST_F(StartupFlow, MissingDatabaseFoundThroughTheSettingsDialog) {
         if (!options)
             return;
         sawDialog = true;
-        EXPECT_EQ(options->PageControl1()->count(), 1);
-        options->FilenameEdit1()->setText(stored);
+        EXPECT_EQ(options->pages()->count(), 1);
+        options->databasePathEdit()->setText(stored);
         options->findChild<QToolButton *>(u"SpeedButton1"_s)->click();
         options->reject();
     });
@@ -195,7 +219,7 @@ TEST_F(StartupFlow, FailuresAreShownAndStartUpGoesOn) {
         EXPECT_EQ(dialogs_.calls()[0].kind, DialogService::Kind::Error) << c.label;
         EXPECT_FALSE(startup->dataModule().isConnected()) << c.label;
         // The main window and the windows after the data module exist all the same.
-        EXPECT_TRUE(startup->zastav().isCommandEnabled(u"N10"_s)) << c.label;
+        EXPECT_TRUE(startup->zastav().isCommandEnabled(Command::Calendar)) << c.label;
     }
 }
 

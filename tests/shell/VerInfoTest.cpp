@@ -42,7 +42,7 @@ using test::versionBlock;
 class VersionFiles : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes) const {
-        const QString path = dir_.filePath(name);
+        QString path = dir_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -237,7 +237,7 @@ TEST_F(VersionFiles, DamagedElfHeadersReadAsNoVersionStrings) {
         QByteArray bytes = good;
         d.apply(bytes);
         const QString path = write(u"damaged"_s, bytes);
-        EXPECT_FALSE(readElfSection(path, ".morvalis_version", 64 * 1024).has_value());
+        EXPECT_FALSE(readElfSection(path, ".morvalis_version", qint64{64} * 1024).has_value());
         try {
             readVersionInfo(path);
             ADD_FAILURE() << "no error";

@@ -61,7 +61,7 @@ QByteArray elfFile(const QList<QPair<QByteArray, QByteArray>> &sections) {
     header.e_shstrndx = static_cast<Elf64_Half>(headers.size() - 1);
     std::memcpy(bytes.data(), &header, sizeof header);
     bytes.append(reinterpret_cast<const char *>(headers.data()),
-                 static_cast<qsizetype>(headers.size() * sizeof(Elf64_Shdr)));
+                 static_cast<qsizetype>(headers.size()) * static_cast<qsizetype>(sizeof(Elf64_Shdr)));
     return bytes;
 }
 

@@ -19,7 +19,7 @@ std::string engineLabel(Engine engine) {
 }
 
 QString testServerUri() {
-    const QString uri = qEnvironmentVariable("MORVALIS_TEST_PG");
+    QString uri = qEnvironmentVariable("MORVALIS_TEST_PG");
     if (uri.isEmpty())
         ADD_FAILURE() << "No PostgreSQL test server: MORVALIS_TEST_PG is not set. "
                          "Run the tests through ctest, which starts one.";

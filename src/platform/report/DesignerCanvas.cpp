@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -176,9 +177,9 @@ void DesignerCanvas::keyPressEvent(QKeyEvent *event) {
 std::optional<ObjectRef> DesignerCanvas::objectAt(QPointF px) const {
     const std::vector<ObjectRef> refs = model_.allObjects();
     // A line's box may have no width or height: it is hit within a few pixels.
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it)
-        if (toPixels(model_.sheetRect(*it)).adjusted(-3, -3, 3, 3).contains(px))
-            return *it;
+    for (const ObjectRef &ref : std::ranges::reverse_view(refs))
+        if (toPixels(model_.sheetRect(ref)).adjusted(-3, -3, 3, 3).contains(px))
+            return ref;
     return std::nullopt;
 }
 

@@ -22,6 +22,7 @@ namespace mv::report {
 struct ObjectRef {
     int band = -1;
     int index = 0;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the checker misreads the defaulted comparison
     auto operator<=>(const ObjectRef &) const = default;
 };
 

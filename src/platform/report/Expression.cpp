@@ -460,6 +460,9 @@ bool compare(CompareOp op, const Value &a, const Value &b) {
     int c = 0;
     const std::optional<Value> x = asNumber(a);
     const std::optional<Value> y = asNumber(b);
+    // Null against text compares as text before any other rule applies, and
+    // text is also what is left when no other rule does.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if ((a.isNull() && (b.isText() || b.isNull())) || (b.isNull() && a.isText())) {
         c = compareValues(Value(a.toString()), Value(b.toString()));
     } else if (a.isNull() != b.isNull()) {
@@ -545,7 +548,7 @@ public:
                 return Value();
             return ctx_.aggregate((*aggregates_)[static_cast<std::size_t>(n.aggregateIndex)].slot);
         case NodeKind::Negate: {
-            const Value v = eval(*n.args[0]);
+            Value v = eval(*n.args[0]);
             if (v.isNull())
                 return v;
             return arithmetic(NodeKind::Sub, Value(std::int64_t{0}), v);

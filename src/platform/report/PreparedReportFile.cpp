@@ -81,7 +81,7 @@ public:
         if (in_.readRawData(magic, sizeof magic) != int(sizeof magic) ||
             std::memcmp(magic, kMagic, sizeof magic) != 0)
             throw ReportError(u"Файл «%1» не является сохранённым отчётом"_s.arg(shown()));
-        const quint32 version = get<quint32>();
+        const auto version = get<quint32>();
         if (version == 0 || version > quint32(kPreparedReportFormatVersion))
             throw ReportError(u"Файл «%1» сохранён более новой версией программы (версия формата %2)"_s.arg(
                 shown(), QString::number(version)));
@@ -111,7 +111,7 @@ private:
         return value;
     }
     double number() {
-        const double v = get<double>();
+        const auto v = get<double>();
         if (!std::isfinite(v) || std::abs(v) > kMaxSheetMm * 10)
             damaged();
         return v;
@@ -127,13 +127,13 @@ private:
     // Every element takes at least one byte, so a count beyond the bytes
     // left is damage, not a reason to reserve gigabytes.
     quint32 count() {
-        const quint32 n = get<quint32>();
+        const auto n = get<quint32>();
         if (n > buffer_.bytesAvailable())
             damaged();
         return n;
     }
     template <typename E> E enumeration(E last) {
-        const quint8 v = get<quint8>();
+        const auto v = get<quint8>();
         if (v > quint8(last))
             damaged();
         return E(v);

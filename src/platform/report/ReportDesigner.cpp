@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <ranges>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -388,9 +389,9 @@ void ReportDesigner::deleteSelection() {
     model_->edit(u"Удаление"_s, [](DesignerState &s) {
         ReportPage &p = s.layout.pages[size_t(s.page)];
         // From the back, so the indexes still to go stay valid.
-        for (auto it = s.selection.rbegin(); it != s.selection.rend(); ++it) {
-            auto &objects = it->band >= 0 ? p.bands[size_t(it->band)].objects : p.objects;
-            objects.erase(objects.begin() + it->index);
+        for (const ObjectRef &ref : std::ranges::reverse_view(s.selection)) {
+            auto &objects = ref.band >= 0 ? p.bands[size_t(ref.band)].objects : p.objects;
+            objects.erase(objects.begin() + ref.index);
         }
         s.selection.clear();
     });

@@ -398,7 +398,7 @@ private:
                 cond = compileCondition(g.visibleIf);
                 registerAggregates(*cond, -1);
             }
-            c.groups.insert(g.name.toCaseFolded(), std::move(cond));
+            c.groups.insert(g.name.toCaseFolded(), cond);
         }
         for (const ReportObject &o : page.objects)
             c.objects.push_back(compileObject(o, -1));
@@ -525,16 +525,16 @@ private:
     // live across co_yield (see Emission).
     Generator<Emission> walk() {
         const std::vector<int> titles = bandsOf(BandKind::ReportTitle);
-        for (std::size_t t = 0; t < titles.size(); ++t)
-            co_yield Emission{titles[t], nullptr, -1, 0};
+        for (const int title : titles)
+            co_yield Emission{title, nullptr, -1, 0};
         const std::size_t sections = page().flow.size();
         for (std::size_t si = 0; si < sections; ++si) {
             const Section &section = page().flow[si];
             if (section.data < 0) {
-                for (std::size_t h = 0; h < section.headers.size(); ++h)
-                    co_yield Emission{section.headers[h], nullptr, -1, lastLine_, static_cast<int>(si)};
-                for (std::size_t f = 0; f < section.footers.size(); ++f)
-                    co_yield Emission{section.footers[f], nullptr, -1, lastLine_, static_cast<int>(si)};
+                for (const int header : section.headers)
+                    co_yield Emission{header, nullptr, -1, lastLine_, static_cast<int>(si)};
+                for (const int footer : section.footers)
+                    co_yield Emission{footer, nullptr, -1, lastLine_, static_cast<int>(si)};
                 continue;
             }
             int rows = 0;
@@ -580,8 +580,8 @@ private:
             }
         }
         const std::vector<int> summaries = bandsOf(BandKind::Summary);
-        for (std::size_t b = 0; b < summaries.size(); ++b)
-            co_yield Emission{summaries[b], nullptr, -1, lastLine_};
+        for (const int summary : summaries)
+            co_yield Emission{summary, nullptr, -1, lastLine_};
     }
 
     // The outermost group whose condition changed with `row` (every group

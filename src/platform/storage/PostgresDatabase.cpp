@@ -280,6 +280,7 @@ bool PostgresDatabase::isIdentityColumn(unsigned tableOid, int column) {
         Result res =
             run("SELECT attnum FROM pg_catalog.pg_attribute WHERE attrelid = $1 AND attidentity <> ''", b);
         std::vector<int> attnums;
+        attnums.reserve(static_cast<std::size_t>(PQntuples(res.get())));
         for (int r = 0; r < PQntuples(res.get()); ++r)
             attnums.push_back(std::atoi(PQgetvalue(res.get(), r, 0)));
         it = identityColumns_.insert(tableOid, attnums);
@@ -537,7 +538,7 @@ void PostgresDatabase::runDdl(const DdlStatement &ddl) {
 }
 
 QString PostgresDatabase::canonicalName(const QString &folded) const {
-    const QString known = names_.canonical(folded);
+    QString known = names_.canonical(folded);
     if (known != folded)
         return known;
     return spellings_.value(folded, folded);
@@ -673,7 +674,7 @@ std::vector<QString> PostgresDatabase::vacuumAnalyze() {
     if (inTransaction())
         throw DatabaseError(DatabaseError::Kind::General,
                             u"Идет запись в базу данных. Повторите сжатие после ее окончания."_s);
-    const std::vector<QString> tables = userTables();
+    std::vector<QString> tables = userTables();
     for (const QString &table : tables)
         run((u"VACUUM ANALYZE "_s + quoteName(table)).toUtf8());
     return tables;

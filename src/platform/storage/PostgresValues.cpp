@@ -175,7 +175,8 @@ std::optional<DateTime> parseTimestamp(const char *p, const char *end) {
     if (p != end || month < 1 || month > 12 || day < 1 || day > 31)
         return std::nullopt;
     const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return DateTime::fromSecondsSinceEpoch(days * 86400 + hour * 3600 + minute * 60 + second);
+    return DateTime::fromSecondsSinceEpoch(days * 86400 + std::int64_t{hour} * 3600 +
+                                           std::int64_t{minute} * 60 + second);
 }
 
 ResultColumn describeColumn(Oid type, int typmod) {

@@ -1,6 +1,7 @@
 #include "platform/system/WholeFile.h"
 
 #include "platform/system/FileErrors.h"
+#include "platform/system/FolderSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,14 +42,6 @@ int writeAll(int fd, const char *data, qint64 size, qint64 &done) {
         done += n;
     }
     return 0;
-}
-
-void syncFolder(const QString &folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace

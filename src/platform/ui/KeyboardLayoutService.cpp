@@ -178,7 +178,7 @@ QChar KeyboardLayoutService::mapCharacter(QChar typed, Layout layout) {
 }
 
 QString KeyboardLayoutService::mappedText(const QKeyEvent &event) const {
-    const QString text = event.text();
+    QString text = event.text();
     if (!active_ || text.size() != 1)
         return text;
     const Qt::KeyboardModifiers blocking =

@@ -63,6 +63,7 @@ public:
     Money operator/(Money o) const;
     Money operator/(std::int64_t divisor) const;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the checker misreads the defaulted comparison
     constexpr auto operator<=>(const Money &) const = default;
 
 private:

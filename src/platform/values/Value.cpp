@@ -60,7 +60,8 @@ std::optional<DateTime> make(int y, int m, int d, int hh, int mm, int ss) {
         hh > 23 || mm > 59 || ss > 59)
         return std::nullopt;
     const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
-    return DateTime::fromSecondsSinceEpoch(days * SecsPerDay + hh * 3600 + mm * 60 + ss);
+    return DateTime::fromSecondsSinceEpoch(days * SecsPerDay + std::int64_t{hh} * 3600 +
+                                           std::int64_t{mm} * 60 + ss);
 }
 
 // "hh:mm", "hh:mm:ss", optionally followed by fractions of a second, which
@@ -351,6 +352,7 @@ Money Value::toMoney() const {
     return std::visit(
         [](const auto &v) -> Money {
             using T = std::decay_t<decltype(v)>;
+            // NOLINTNEXTLINE(bugprone-branch-clone): the branches are for different types
             if constexpr (std::is_same_v<T, std::monostate>)
                 return Money();
             else if constexpr (std::is_same_v<T, bool>)

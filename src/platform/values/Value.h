@@ -50,6 +50,7 @@ public:
     std::int64_t secondsSinceEpoch() const { return secs_; }
     QString toIso() const;     // yyyy-MM-dd hh:mm:ss
     QString toRussian() const; // dd.MM.yyyy, with " hh:mm:ss" when the time is not midnight
+    // NOLINTNEXTLINE(modernize-use-nullptr): the checker misreads the defaulted comparison
     auto operator<=>(const DateTime &) const = default;
 
 private:

@@ -395,7 +395,7 @@ TEST(PreviewWindow, CloseAndPagingStayVisibleAtTheDefaultWidth) {
                    {u"lastPageAction", u"Последняя страница"}};
     for (const auto &a : actions) {
         SCOPED_TRACE(QString::fromUtf16(a.tip).toStdString());
-        QAction *action = preview.findChild<QAction *>(QString::fromUtf16(a.action));
+        auto *action = preview.findChild<QAction *>(QString::fromUtf16(a.action));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->toolTip(), QString::fromUtf16(a.tip));
         QToolButton *button = nullptr;

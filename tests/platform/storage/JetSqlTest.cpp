@@ -30,7 +30,7 @@ TEST_P(JetTranslation, GivesEngineSql) {
         SCOPED_TRACE(dialect == Dialect::SQLite ? "SQLite" : "PostgreSQL");
         const TranslatedStatement t = translateJetSql(c.jet, dialect, c.params);
         ASSERT_TRUE(std::holds_alternative<EngineSql>(t));
-        const EngineSql &sql = std::get<EngineSql>(t);
+        const auto &sql = std::get<EngineSql>(t);
         EXPECT_EQ(sql.sql.toStdString(), expected.toStdString());
         EXPECT_EQ(sql.placeholders, c.placeholders);
         EXPECT_EQ(sql.returnsRows, c.returnsRows);

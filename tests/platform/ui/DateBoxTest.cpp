@@ -38,7 +38,7 @@ protected:
     }
     // Clicks a day of the month shown in the open calendar.
     void clickDay(int day) {
-        QTableView *view = issued->calendarPopup()->calendar()->findChild<QTableView *>();
+        auto *view = issued->calendarPopup()->calendar()->findChild<QTableView *>();
         ASSERT_NE(view, nullptr);
         for (int r = 0; r < view->model()->rowCount(); ++r)
             for (int c = 0; c < view->model()->columnCount(); ++c) {
@@ -120,7 +120,7 @@ TEST_F(DateBoxTest, CalendarOfAnEmptyBoxOpensOnTodayAndEnterAccepts) {
     issued->showCalendar();
     QCalendarWidget *calendar = issued->calendarPopup()->calendar();
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
-    QTableView *view = calendar->findChild<QTableView *>();
+    auto *view = calendar->findChild<QTableView *>();
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(issued->date(), QDate::currentDate().addDays(1));
@@ -130,7 +130,7 @@ TEST_F(DateBoxTest, CalendarOfAnEmptyBoxOpensOnTodayAndEnterAccepts) {
 TEST_F(DateBoxTest, EscapeClosesTheCalendarWithoutAChange) {
     issued->setDate(QDate(2024, 3, 10));
     issued->showCalendar();
-    QTableView *view = issued->calendarPopup()->calendar()->findChild<QTableView *>();
+    auto *view = issued->calendarPopup()->calendar()->findChild<QTableView *>();
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(issued->calendarPopup()->isVisible());

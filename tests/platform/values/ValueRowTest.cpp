@@ -45,6 +45,7 @@ TEST(ValueRow, PackedValuesComeBackExactly) {
 // every value, the last one included.
 TEST(ValueRow, LongRowsKeepEveryValue) {
     std::vector<Value> values;
+    values.reserve(301);
     for (int i = 0; i < 300; ++i)
         values.emplace_back(QString(255, QChar(u'Ж')) + QString::number(i));
     values.emplace_back(Money::fromUnits(42));
