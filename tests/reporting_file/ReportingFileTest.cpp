@@ -265,7 +265,7 @@ TEST_P(ReportingFileForming, WritesTheFilesWrittenByHandByteForByte) {
 TEST_P(ReportingFileForming, EmptyPeriodGivesNoLinesAndBadInputIsRefused) {
     Database &db = data_->db();
     EXPECT_TRUE(formReportingLines(db, ExportLayout(), QDate(2007, 12, 27), QDate(2007, 12, 30)).isEmpty());
-    EXPECT_TRUE(formReportingLines(db, ExportLayout(), QDate(2007, 12, 31), QDate(2007, 12, 1)).isEmpty());
+    EXPECT_THROW(formReportingLines(db, ExportLayout(), QDate(2007, 12, 31), QDate(2007, 12, 1)), Error);
     EXPECT_THROW(formReportingLines(db, ExportLayout(), QDate(), QDate(2007, 12, 1)), Error);
     EXPECT_THROW(
         formReportingLines(db, ExportLayout({{u"/01"_s, u"+"_s}}), QDate(2007, 12, 1), QDate(2007, 12, 31)),

@@ -157,7 +157,7 @@ TEST_P(ToolDatabase, StatementsThatWriteTakeTheLockWhateverTheirFirstWord) {
     ASSERT_EQ(programLock.acquire(), DatabaseLock::State::Acquired);
     for (
         const QString &writing :
-        {u"WITH doomed AS (SELECT IDText FROM SprText) DELETE FROM SprText WHERE IDText IN (SELECT IDText FROM doomed)"_s,
+        {u"WITH doomed AS (SELECT Name FROM SprText) DELETE FROM SprText WHERE Name IN (SELECT Name FROM doomed)"_s,
          u"WITH t(n) AS (SELECT 'два') INSERT INTO SprText (Name) SELECT n FROM t"_s,
          u"PRAGMA user_version = 7"_s}) {
         const ToolRun run = runTool({u"sql"_s, target, writing});

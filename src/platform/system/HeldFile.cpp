@@ -46,10 +46,22 @@ HeldFile::HeldFile(const QString &folder, const QString &pattern, std::optional<
                                 QDir::toNativeSeparators(folder), fileErrorText(error)),
                             error, QString::fromLocal8Bit(std::strerror(error)));
         }
+        // Between the creation and the lock a cleaner elsewhere may take the
+        // new file for abandoned and remove it: held only once the lock is
+        // ours and the name still is this file; otherwise another name.
+        // A file system without such locks leaves the file unheld.
+        struct stat opened {};
+        struct stat named {};
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!taken || ::fstat(fd, &opened) != 0 ||
+            ::lstat(QFile::encodeName(path).constData(), &named) != 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev) {
+            ::close(fd);
+            continue;
+        }
         // A mode given wins over the process's umask.
         if (mode)
             ::fchmod(fd, static_cast<mode_t>(*mode));
-        ::flock(fd, LOCK_EX | LOCK_NB);
         fd_ = fd;
         path_ = path;
         return;
