@@ -168,11 +168,15 @@ private:
 // an existing file as it was.
 class Workbook {
 public:
-    explicit Workbook(const QString &path) : file_(path) {
+    // The temporary file that cannot be made (no folder, no room) is
+    // reported as the book's failure.
+    explicit Workbook(const QString &path) try : file_(path) {
         const QByteArray name = QFile::encodeName(file_.temporaryPath());
         book_ = workbook_new(name.constData());
         if (!book_)
             fail(u"недостаточно памяти"_s);
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
     }
     ~Workbook() {
         // A workbook must be closed to be freed; on an error path that
