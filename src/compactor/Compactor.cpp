@@ -163,7 +163,7 @@ qint64 userVersion(sqlite3 *db) {
 QString createTemporaryFile(const QString &folder) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const QString digits = QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper();
-        const QString path = QDir(folder).filePath(u"mdb"_s + digits + u".tmp"_s);
+        QString path = QDir(folder).filePath(u"mdb"_s + digits + u".tmp"_s);
         // Its owner only may read it, as the database it becomes.
         const int fd =
             ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -25,7 +25,7 @@ bool isSameFile(const QString &a, const QString &b) {
 
 // Deflate packs at most 1032 bytes into one, and an encrypted database does
 // not compress at all; a little room stays for the archive's own records.
-constexpr std::uint64_t SlackBytes = 64 * 1024;
+constexpr std::uint64_t SlackBytes = std::uint64_t{64} * 1024;
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace mv {
 // returns the process exit code: 0 on success, 1 on a failure (reported on
 // `err` in Russian; with "--verbose" before the command, the technical
 // detail follows), 2 on a usage error.
-int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int runToolCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 // How a NAME=VALUE argument of the `sql` command is bound: DD.MM.YYYY is a
 // date, a whole number an integer, a number with a decimal point money,

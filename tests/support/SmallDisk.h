@@ -15,7 +15,7 @@ namespace mv::test {
 class SmallDisk {
 public:
     enum class Access { ReadWrite, ReadOnly };
-    explicit SmallDisk(qint64 bytes = 512 * 1024, Access access = Access::ReadWrite);
+    explicit SmallDisk(qint64 bytes = qint64{512} * 1024, Access access = Access::ReadWrite);
     ~SmallDisk();
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

@@ -186,7 +186,7 @@ private:
             line.width = number();
             item.lines.push_back(std::move(line));
         }
-        const QByteArray png = get<QByteArray>();
+        const auto png = get<QByteArray>();
         if (!png.isEmpty() && !item.picture.loadFromData(png, "PNG"))
             damaged();
         item.value = value();

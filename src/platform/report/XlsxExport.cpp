@@ -112,8 +112,8 @@ QString xlsxErrorText(lxw_error error, const QString &folder) {
     // The rest are failures to write the book or its temporary parts.
     const QStorageInfo target(folder);
     const QStorageInfo temporary(QDir::tempPath());
-    if ((target.isValid() && target.bytesAvailable() < 64 * 1024) ||
-        (temporary.isValid() && temporary.bytesAvailable() < 64 * 1024))
+    if ((target.isValid() && target.bytesAvailable() < qint64{64} * 1024) ||
+        (temporary.isValid() && temporary.bytesAvailable() < qint64{64} * 1024))
         return u"на диске не осталось места"_s;
     return u"ошибка записи книги (код %1)"_s.arg(static_cast<int>(error));
 }

@@ -40,7 +40,7 @@ DatabaseLock::State DatabaseLock::acquire(int timeoutMs) {
         // Creating the file or writing its few bytes failed.
         const QStorageInfo disk(folder);
         const qint64 room = ::geteuid() == 0 ? disk.bytesFree() : disk.bytesAvailable();
-        obstacle_ = disk.isValid() && room < 64 * 1024 ? Obstacle::DiskFull : Obstacle::Other;
+        obstacle_ = disk.isValid() && room < qint64{64} * 1024 ? Obstacle::DiskFull : Obstacle::Other;
         return State::NotWritable;
     }
     default:

@@ -58,7 +58,7 @@ std::vector<Writer> keptFileWriters(const QString &archiveSource) {
     return {
         {"a file written whole",
          [](const QString &t) {
-             writeFileWhole(t, noise(64 * 1024));
+             writeFileWhole(t, noise(qsizetype{64} * 1024));
          }},
         {"settings",
          [](const QString &t) {
@@ -101,7 +101,7 @@ const QByteArray OldContent = "[Zastav]\r\nColor=123\r\n; the good file a failed
 TEST(WholeFile, AFullDiskLeavesEveryKeptFileAsItWas) {
     QTemporaryDir outside;
     const QString source = outside.filePath(u"Morvalis.mde"_s);
-    writeAll(source, noise(256 * 1024));
+    writeAll(source, noise(qsizetype{256} * 1024));
     for (const Writer &writer : keptFileWriters(source)) {
         SCOPED_TRACE(writer.what);
         SmallDisk disk;
@@ -152,7 +152,7 @@ TEST(WholeFile, AKilledWriterLeavesTheOldFileAndTheNextWriteClearsItsLeftover) {
     ASSERT_GE(writer, 0);
     if (writer == 0) {
         FileReplacement file(target);
-        file.write(noise(32 * 1024));
+        file.write(noise(qsizetype{32} * 1024));
         (void)!::write(ready[1], "w", 1);
         for (;;)
             ::pause();
