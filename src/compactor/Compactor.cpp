@@ -1,6 +1,9 @@
 #include "compactor/Compactor.h"
 
+#include "platform/storage/DatabaseFile.h"
 #include "platform/storage/DatabaseLock.h"
+#include "platform/system/FileErrors.h"
+#include "platform/system/HeldFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,13 +164,21 @@ QString createTemporaryFile(const QString &folder) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const QString digits = QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper();
         QString path = QDir(folder).filePath(u"mdb"_s + digits + u".tmp"_s);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // Its owner only may read it, as the database it becomes.
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
             return path;
-        if (!QFileInfo::exists(path)) // not a name taken by another file
-            throw CompactError(Kind::NotWritable,
-                               u"Не удалось создать временный файл в папке «%1»"_s.arg(shown(folder)),
-                               file.errorString());
+        }
+        if (errno != EEXIST) { // not a name taken by another file
+            const int error = errno;
+            throw CompactError(isNoSpaceError(error) ? Kind::NoSpace : Kind::NotWritable,
+                               u"Не удалось создать временный файл в папке «%1»: %2"_s.arg(
+                                   shown(folder), fileErrorText(error)),
+                               QString::fromLocal8Bit(std::strerror(error)));
+        }
     }
     throw CompactError(Kind::Failed,
                        u"Не удалось подобрать имя временного файла в папке «%1»"_s.arg(shown(folder)));
@@ -183,6 +195,14 @@ void syncPath(const QString &path, bool folder) {
                            QString::fromLocal8Bit(std::strerror(error)));
     }
     ::close(fd);
+}
+
+void keepOwnerOnly(const QString &copy, const QString &database) {
+    const QByteArray path = QFile::encodeName(copy);
+    ::chmod(path.constData(), 0600);
+    struct stat old {};
+    if (::geteuid() == 0 && ::stat(QFile::encodeName(database).constData(), &old) == 0)
+        (void)::chown(path.constData(), old.st_uid, old.st_gid);
 }
 
 // Removes the temporary file (and a journal the engine may have left beside
@@ -323,12 +343,17 @@ CompactResult compactDatabaseFile(const QString &path, const QString &password,
 
     DatabaseLock lock(file);
     const DatabaseLock::State state = lock.acquire(options.lockTimeoutMs);
+    if (state == DatabaseLock::State::InUse)
+        throw CompactError(
+            Kind::InUse, u"База данных «%1» открыта другой программой (процесс %2). Закройте её и запустите "
+                         u"сжатие данных снова; база данных не изменена."_s.arg(
+                             shown(file), QString::number(lock.holderPid())));
     if (state != DatabaseLock::State::Acquired) {
-        const qint64 pid = lock.holderPid();
-        const QString holder = pid > 0 ? u" (процесс %1)"_s.arg(pid) : QString();
-        throw CompactError(Kind::InUse,
-                           u"База данных «%1» открыта другой программой%2. Закройте её и запустите "
-                           u"сжатие данных снова; база данных не изменена."_s.arg(shown(file), holder));
+        const Kind kind = state == DatabaseLock::State::Unverifiable            ? Kind::InUse
+                          : lock.obstacle() == DatabaseLock::Obstacle::DiskFull ? Kind::NoSpace
+                                                                                : Kind::NotWritable;
+        throw CompactError(kind,
+                           lock.refusal(state) + u" Сжатие данных не выполнено; база данных не изменена."_s);
     }
     step(CompactStep::Locked);
 
@@ -341,6 +366,9 @@ CompactResult compactDatabaseFile(const QString &path, const QString &password,
     TemporaryFile temporary(createTemporaryFile(folder));
     {
         Connection source = openKeyed(file, password);
+        // The opening rolled back what a killed write left: the super-journals
+        // of killed compactions are referenced by no journal now.
+        removeAbandonedFiles(folder, superJournalsOf(info.fileName()));
         requireIntact(source.get(), u"База данных «%1» повреждена; сжатие не выполнено"_s.arg(shown(file)));
         const std::map<QString, qint64> rows = tableRows(source.get());
         const qint64 version = userVersion(source.get());
@@ -349,8 +377,9 @@ CompactResult compactDatabaseFile(const QString &path, const QString &password,
         step(CompactStep::Exported);
         checkCopy(temporary.path(), password, rows, version);
         step(CompactStep::Checked);
-        // The copy keeps the access rights the database had.
-        QFile::setPermissions(temporary.path(), QFile::permissions(file));
+        // The copy is the database's owner's alone, whatever the database
+        // allowed before; run by the administrator it keeps that owner.
+        keepOwnerOnly(temporary.path(), file);
     }
     // The lock is still ours: none of our programs writes the source between
     // the check and the rename.

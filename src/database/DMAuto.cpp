@@ -242,11 +242,18 @@ void TDMA::takeDatabaseLock(DatabaseLock &lock) {
     }
     if (state == DatabaseLock::State::Acquired)
         return;
-    const qint64 pid = lock.holderPid();
-    throw DatabaseError(
-        DatabaseError::Kind::Locked,
-        pid > 0 ? u"База данных «%1» занята другой программой (процесс %2)"_s.arg(shown, QString::number(pid))
-                : u"База данных «%1» занята другой программой"_s.arg(shown));
+    if (state == DatabaseLock::State::InUse)
+        throw DatabaseError(DatabaseError::Kind::Locked,
+                            u"База данных «%1» занята другой программой (процесс %2)"_s.arg(
+                                shown, QString::number(lock.holderPid())));
+    // A lock file that does not tell, or one that cannot be written (a full
+    // disk, a read-only folder): the message names it and the cause.
+    DatabaseError::Kind kind = DatabaseError::Kind::Locked;
+    if (state == DatabaseLock::State::NotWritable)
+        kind = lock.obstacle() == DatabaseLock::Obstacle::DiskFull   ? DatabaseError::Kind::DiskFull
+               : lock.obstacle() == DatabaseLock::Obstacle::ReadOnly ? DatabaseError::Kind::ReadOnly
+                                                                     : DatabaseError::Kind::Unavailable;
+    throw DatabaseError(kind, lock.refusal(state));
 }
 
 std::vector<DataSet *> TDMA::openOrder() {

@@ -3,20 +3,27 @@
 #include "platform/storage/CareLock.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DatabaseCopy.h"
+#include "platform/storage/DatabaseFile.h"
 #include "platform/storage/DatabaseLock.h"
+#include "platform/system/FileErrors.h"
 #include "platform/system/FolderSync.h"
+#include "platform/system/HeldFile.h"
 #include "platform/system/ZipArchive.h"
+#include "rules/BackupFiles.h"
 #include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,12 +63,16 @@ const ZipMember &databaseMember(const ZipReader &reader, const QString &archiveP
         refuseArchive(archivePath, u"файл в архиве сжат неизвестным способом"_s);
     if (m.size == 0)
         refuseArchive(archivePath, u"файл базы данных в архиве пуст"_s);
+    if (const QString bomb = implausibleDatabaseMember(m); !bomb.isEmpty())
+        refuseArchive(archivePath, bomb);
     return m;
 }
 
-// Reads every table of the unpacked file: each page is then decrypted and
-// its authentication code checked, so a damaged file is found here and not
-// after it replaced the database.
+// Checks every page of the unpacked file (each one decrypted and its
+// authentication code checked, every table and index walked), so a damaged
+// file is found here and not after it replaced the database. The engine
+// walks the file page by page: the memory it takes does not grow with the
+// tables.
 void checkDatabaseOfThisSystem(const QString &path, const QString &password, const QString &archivePath) {
     std::unique_ptr<Database> db;
     try {
@@ -82,13 +93,23 @@ void checkDatabaseOfThisSystem(const QString &path, const QString &password, con
             if (actual.column(column.name) == nullptr)
                 refuseArchive(archivePath, u"в таблице «%1» базы данных из архива нет поля «%2»"_s.arg(
                                                expected.name, column.name));
-        try {
-            db->readTable(expected.name);
-        } catch (const DatabaseError &) {
-            refuseArchive(archivePath,
-                          u"база данных в архиве повреждена (таблица «%1»)"_s.arg(expected.name));
-        }
     }
+    ResultSet verdict;
+    try {
+        verdict = db->query(u"PRAGMA integrity_check"_s);
+    } catch (const DatabaseError &) {
+        refuseArchive(archivePath, u"база данных в архиве повреждена"_s);
+    }
+    if (verdict.rows.size() != 1 || verdict.rows.front().empty() ||
+        verdict.rows.front().front().toString() != u"ok"_s)
+        refuseArchive(archivePath, u"база данных в архиве повреждена"_s);
+}
+
+// Keeps the owner of a file being replaced when the administrator replaces it.
+void keepOwner(int fd, const QString &replaced) {
+    struct stat old {};
+    if (::geteuid() == 0 && ::stat(QFile::encodeName(replaced).constData(), &old) == 0)
+        (void)::fchown(fd, old.st_uid, old.st_gid);
 }
 
 } // namespace
@@ -139,6 +160,10 @@ void backUpServerDatabase(const QString &uri, const QString &archivePath, Databa
 
 void backUpDatabase(const QString &databasePath, const QString &archivePath, Database *connection,
                     const QString &password) {
+    checkArchiveTarget(archivePath, isServerTarget(databasePath) ? QString() : databasePath);
+    // Archives that backups killed half-way left in this folder; one another
+    // backup still writes is held and stays.
+    removeAbandonedFiles(QFileInfo(archivePath).absolutePath(), unfinishedArchives());
     if (isServerTarget(databasePath)) {
         backUpServerDatabase(databasePath, archivePath, connection, password);
         return;
@@ -154,9 +179,17 @@ void backUpDatabase(const QString &databasePath, const QString &archivePath, Dat
         return;
     }
     DatabaseLock lock(databasePath);
-    if (lock.acquire() != DatabaseLock::State::Acquired)
-        throw Error(
-            u"База данных «%1» занята другой программой. Сохранение невозможно."_s.arg(shown(databasePath)));
+    const DatabaseLock::State state = lock.acquire();
+    if (state == DatabaseLock::State::InUse)
+        throw Error(u"База данных «%1» занята другой программой (процесс %2). Сохранение невозможно."_s.arg(
+            shown(databasePath), QString::number(lock.holderPid())));
+    if (state != DatabaseLock::State::Acquired)
+        throw Error(lock.refusal(state) + u" Сохранение не выполнено."_s);
+    // A write killed half-way is rolled back first, so the archive holds
+    // the last committed state.
+    if (!settleDatabaseFile(databasePath, password))
+        throw Error(u"База данных «%1» осталась недописанной после сбоя и не открывается этим паролем. "
+                    u"Сохранение не выполнено."_s.arg(shown(databasePath)));
     writeSingleMemberZip(archivePath, backupMemberName(), databasePath);
 }
 
@@ -190,33 +223,22 @@ RestoreCandidate::RestoreCandidate(const QString &archivePath, const QString &da
                           QString::number(needed >> 20), QString::number(storage.bytesAvailable() >> 20)));
 
     // A fresh name beside the database, so the final rename stays on one
-    // file system.
-    {
-        QTemporaryFile name(QDir(folder).filePath(
-            (workFolder_ ? backupMemberName() : QFileInfo(databasePath_).fileName()) + u".XXXXXX.restore"_s));
-        if (!name.open())
-            throw Error(u"Не удалось создать временный файл в папке «%1»"_s.arg(shown(folder)),
-                        name.errorString());
-        unpacked_ = name.fileName();
-    }
-    // The constructor's refusals leave no file behind: the destructor does
-    // not run for them.
+    // file system; readable by its owner only, and held while this candidate
+    // lives, so that a later restore removes it only once a killed one left it.
+    // The constructor's refusals leave no file behind.
+    file_ = std::make_unique<HeldFile>(
+        folder, restoreFilePattern(workFolder_ ? backupMemberName() : QFileInfo(databasePath_).fileName()));
+    unpacked_ = file_->path();
     try {
-        reader.extract(0, unpacked_);
+        reader.extract(0, file_->handle(), unpacked_);
         checkDatabaseOfThisSystem(unpacked_, password, archivePath);
     } catch (const ArchiveError &e) {
-        QFile::remove(unpacked_);
+        file_.reset();
         refuseArchive(archivePath, e.userMessage());
-    } catch (...) {
-        QFile::remove(unpacked_);
-        throw;
     }
 }
 
-RestoreCandidate::~RestoreCandidate() {
-    if (!installed_ && !unpacked_.isEmpty())
-        QFile::remove(unpacked_);
-}
+RestoreCandidate::~RestoreCandidate() = default;
 
 void RestoreCandidate::installOnServer() {
     std::unique_ptr<Database> unpacked = openDatabase(unpacked_, password_, OpenMode::OpenExisting);
@@ -240,30 +262,64 @@ void RestoreCandidate::install() {
         return;
     }
     const QString shownPath = shown(databasePath_);
+    const QString unchanged = u" Текущая база данных не изменена."_s;
     DatabaseLock lock(databasePath_);
-    if (lock.acquire() != DatabaseLock::State::Acquired)
-        throw Error(
-            u"База данных «%1» занята другой программой. Восстановление невозможно: закройте "
-            u"программы, работающие с ней, и повторите. Текущая база данных не изменена."_s.arg(shownPath));
-    if (QFileInfo::exists(databasePath_)) {
+    const DatabaseLock::State state = lock.acquire();
+    if (state == DatabaseLock::State::InUse)
+        throw Error(u"База данных «%1» занята другой программой (процесс %2). Восстановление невозможно: "
+                    u"закройте программы, работающие с ней, и повторите."_s.arg(
+                        shownPath, QString::number(lock.holderPid())) +
+                    unchanged);
+    if (state != DatabaseLock::State::Acquired)
+        throw Error(lock.refusal(state) + u" Восстановление не выполнено."_s + unchanged);
+
+    // Under the lock no other restore of this database is at work: the files
+    // killed ones left go (this candidate's own file is held and stays).
+    const QFileInfo database(databasePath_);
+    const QString folder = database.absolutePath();
+    removeAbandonedFiles(folder, restoreFilesOf(database.fileName()));
+
+    const QString journal = journalPathOf(databasePath_);
+    const QString bak = databasePath_ + u".bak"_s;
+    if (database.exists()) {
+        // A write killed half-way left the previous file inconsistent: its
+        // journal is rolled back into it now, so that the ".bak" kept is a
+        // whole database and no journal of it is left beside the new file.
+        const bool settled = settleDatabaseFile(databasePath_, password_);
+        removeAbandonedFiles(folder, superJournalsOf(database.fileName()));
         // The previous file stays as ".bak"; a hard link keeps the database
         // itself in place until the rename below replaces it.
-        const QString bak = databasePath_ + u".bak"_s;
         QFile::remove(bak);
+        QFile::remove(journalPathOf(bak));
         const bool kept =
             ::link(QFile::encodeName(databasePath_).constData(), QFile::encodeName(bak).constData()) == 0 ||
             QFile::copy(databasePath_, bak);
         if (!kept)
-            throw Error(
-                u"Не удалось сохранить прежнюю базу данных в «%1». Текущая база данных не изменена."_s.arg(
-                    shown(bak)));
+            throw Error(u"Не удалось сохранить прежнюю базу данных в «%1»."_s.arg(shown(bak)) + unchanged);
+        QFile::setPermissions(bak, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A journal that could not be rolled back (another password, a
+        // damaged file) goes with the ".bak", whose next opening rolls it
+        // back: it must never meet the new file.
+        if (!settled && std::rename(QFile::encodeName(journal).constData(),
+                                    QFile::encodeName(journalPathOf(bak)).constData()) != 0)
+            throw Error(u"Прежняя база данных «%1» осталась недописанной после сбоя, и ее журнал не удалось "
+                        u"перенести к копии «%2»."_s.arg(shownPath, shown(bak)) +
+                        unchanged);
+        keepOwner(file_->handle(), databasePath_);
+    } else if (QFile::exists(journal) && !QFile::remove(journal)) {
+        throw Error(u"Не удалось удалить журнал «%1», оставшийся без базы данных."_s.arg(shown(journal)) +
+                    unchanged);
     }
     if (std::rename(QFile::encodeName(unpacked_).constData(), QFile::encodeName(databasePath_).constData()) !=
-        0)
-        throw Error(
-            u"Не удалось заменить базу данных «%1». Текущая база данных не изменена."_s.arg(shownPath));
+        0) {
+        const int error = errno;
+        throw Error(u"Не удалось заменить базу данных «%1»: %2."_s.arg(shownPath, fileErrorText(error)) +
+                        unchanged,
+                    QString::fromLocal8Bit(std::strerror(error)));
+    }
+    file_->keep();
     installed_ = true;
-    syncFolder(QFileInfo(databasePath_).absolutePath());
+    syncFolder(folder);
 }
 
 } // namespace mv

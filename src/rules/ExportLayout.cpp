@@ -1,6 +1,7 @@
 #include "rules/ExportLayout.h"
 
 #include "platform/report/TemplateFile.h"
+#include "platform/system/FileErrors.h"
 #include "platform/values/Cp1251.h"
 #include "platform/values/Error.h"
 #include "rules/ReportingFile.h"
@@ -150,11 +151,13 @@ bool ExportLayout::load(const QString &dataDir) {
         return false;
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
-            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
+            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, fileReadProblem(path)),
+            file.errorString());
     const QByteArray bytes = file.read(MaxLayoutFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw Error(
-            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, file.errorString()));
+            u"Не удалось прочитать раскладку файла отчетности «%1»: %2"_s.arg(path, fileReadProblem(path)),
+            file.errorString());
     if (bytes.size() > MaxLayoutFileSize)
         throw Error(u"Файл «%1» слишком велик для раскладки файла отчетности."_s.arg(path));
     rows_ = parse(bytes);

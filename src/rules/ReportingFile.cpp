@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -142,8 +141,19 @@ ReportingLayout::ReportingLayout(const ExportLayout &layout, const std::vector<C
                                 .arg(rowText(*first), first->value));
             }
         }
+        if (item.kind != Kind::Append && !codes_.contains(code + u'='))
+            codes_ << code + u'=';
         items_.push_back(std::move(item));
     }
+}
+
+QString ReportingLayout::codeInside(QStringView text) const {
+    if (!text.contains(u'='))
+        return {};
+    for (const QString &code : codes_)
+        if (text.contains(code))
+            return code;
+    return {};
 }
 
 QStringList ReportingLayout::columnNames() const {
@@ -183,11 +193,19 @@ QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layo
         const qsizetype start = line.size() + item.prefix.size();
         line.append(item.prefix);
         appendFieldText(line, value);
-        const qsizetype bad = cp1251::firstUnencodable(QStringView(line).mid(start));
-        if (bad >= 0) {
-            const QString document =
+        const auto document = [&] {
+            const QString named =
                 (cell(row, layout.serSprav()).toString() + u' ' + cell(row, layout.noSprav()).toString())
                     .trimmed();
+            return named.isEmpty() ? u"без серии и номера"_s : named;
+        };
+        if (const QString code = layout.codeInside(QStringView(line).mid(start)); !code.isEmpty())
+            throw Error(
+                u"Справка-счет %1: поле «%2» содержит «%3», что в файле отчетности читается как начало "
+                u"другого поля. Исправьте документ; файл отчетности не сформирован."_s.arg(document(),
+                                                                                           item.field, code));
+        const qsizetype bad = cp1251::firstUnencodable(QStringView(line).mid(start));
+        if (bad >= 0) {
             const QChar c = line[start + bad];
             const QString character = c.isHighSurrogate() && start + bad + 1 < line.size()
                                           ? QString(line.mid(start + bad, 2))
@@ -195,8 +213,7 @@ QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layo
             throw Error(
                 u"Справка-счет %1: поле «%2» содержит символ «%3» (U+%4), которого нет в кодировке "
                 u"Windows-1251. Исправьте документ; файл отчетности не сформирован."_s.arg(
-                    document.isEmpty() ? u"без серии и номера"_s : document, reportingFieldLabel(item.field),
-                    character,
+                    document(), reportingFieldLabel(item.field), character,
                     QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
         }
     }
@@ -206,6 +223,12 @@ QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layo
 QStringList formReportingLines(Database &db, const ExportLayout &layout, const QDate &from, const QDate &to,
                                const FormingProgress &progress) {
     checkOutputPeriod(from, to);
+    // An empty file for a mistyped period would be reported as sent.
+    if (from > to)
+        throw Error(u"Дата «C» (%1) позже даты «ПО» (%2): укажите период, который начинается не позже, чем "
+                    u"кончается. Файл отчетности не сформирован."_s.arg(from.toString(u"dd.MM.yyyy"_s),
+                                                                        to.toString(u"dd.MM.yyyy"_s)),
+                    u"reversed period"_s);
     // Every field is checked against the table before anything is read.
     const ReportingLayout check(layout, db.tableDef(u"Baza"_s).columns);
     QStringList select;
@@ -384,19 +407,6 @@ QString reportingCopyFolder(const QString &databaseTarget, const QString &dataDi
         throw Error(u"Не удалось создать папку «%1» для копии файла отчетности."_s.arg(
             QDir::toNativeSeparators(folder)));
     return folder;
-}
-
-void writeFileWhole(const QString &path, const QByteArray &bytes) {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo(path).absoluteDir().exists())
-        throw Error(u"Не удалось записать файл «%1»: папки нет."_s.arg(shown));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()),
-                    file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()),
-                    file.errorString());
 }
 
 QString writeReportingFile(const QString &folder, const QString &fileName, const QByteArray &bytes) {

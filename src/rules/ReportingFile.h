@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/storage/Database.h"
+#include "platform/system/WholeFile.h"
 #include "platform/values/Value.h"
 #include "rules/ExportLayout.h"
 
@@ -47,9 +48,13 @@ public:
     int dateDoc() const { return dateDoc_; }
     int serSprav() const { return serSprav_; }
     int noSprav() const { return noSprav_; }
+    // The code of an item ("/05=") that `text` holds, where a reader of the
+    // file would take a new item to begin; empty when it holds none.
+    QString codeInside(QStringView text) const;
 
 private:
     std::vector<Item> items_;
+    QStringList codes_; // every item's code with its "=", as a reader finds them
     std::vector<ColumnDef> columns_;
     int prAnulir_ = -1, dateAnulir_ = -1, dateDoc_ = -1, serSprav_ = -1, noSprav_ = -1;
 };
@@ -57,7 +62,10 @@ private:
 // The reporting line of one certificate-invoice (`row` holds the values of
 // the columns the layout was resolved against). Throws an Error naming the
 // document (series and number) and the field when a character does not fit
-// the code page of the file.
+// the code page of the file, or when a value holds an item's code with its
+// "=" ("/20="), which the reader would take for the next item. A value
+// with a plain "/" ("д. 5/2", a customs declaration "10130090/010807/0012345")
+// is written as it is: items begin with their code and "=".
 QString reportingLine(const std::vector<Value> &row, const ReportingLayout &layout);
 
 // Called while the lines are formed: rows done so far and their number.
@@ -65,7 +73,8 @@ using FormingProgress = std::function<void(qsizetype done, qsizetype total)>;
 
 // The lines of every certificate-invoice dated in [from, to], both whole
 // days inclusive, in date order. `progress` is called a few hundred times at
-// most, not once per row. Nothing is written anywhere.
+// most, not once per row. Nothing is written anywhere. A period missing a
+// date or starting after its end is refused (Error).
 QStringList formReportingLines(Database &db, const ExportLayout &layout, const QDate &from, const QDate &to,
                                const FormingProgress &progress = {});
 
@@ -102,10 +111,6 @@ void checkShopCode(const QString &shopCode);
 // The folder "exp" beside the database file (in the data folder for a
 // server database), made when it is missing.
 QString reportingCopyFolder(const QString &databaseTarget, const QString &dataDir);
-
-// Writes `bytes` to `path` all or nothing: a temporary file beside it is
-// renamed over it only once every byte is on the medium.
-void writeFileWhole(const QString &path, const QByteArray &bytes);
 
 // Writes the reporting file `fileName` into `folder`; returns its path.
 QString writeReportingFile(const QString &folder, const QString &fileName, const QByteArray &bytes);

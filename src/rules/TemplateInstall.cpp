@@ -2,12 +2,13 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +27,11 @@ void copyShippedTemplate(const QString &source, const QString &target) {
     if (in.error() != QFileDevice::NoError)
         throw report::ReportError(u"Не удалось прочитать шаблон отчёта «%1»: %2"_s.arg(
             QDir::toNativeSeparators(source), in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw report::ReportError(u"Не удалось записать шаблон отчёта «%1»: %2"_s.arg(
-            QDir::toNativeSeparators(target), out.errorString()));
+    try {
+        writeFileWhole(target, bytes);
+    } catch (const FileError &e) {
+        throw report::ReportError(e.userMessage(), e.detail());
+    }
 }
 
 QByteArray digestOf(const QByteArray &bytes) {
@@ -50,7 +52,10 @@ QByteArray fileDigest(const QString &path) {
 
 TemplateInstallation installDefaultTemplates(const QString &folder, const QString &shippedFolder) {
     TemplateInstallation done;
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        throw report::ReportError(
+            u"Не удалось создать папку «%1» для шаблонов: проверьте путь и права на запись."_s.arg(
+                QDir::toNativeSeparators(folder)));
     for (const DefaultTemplateFile &file : defaultTemplateFiles()) {
         const QString path = report::resolveFileIgnoringCase(folder, file.fileName);
         const QString shipped = shippedFolder.isEmpty()
@@ -58,7 +63,11 @@ TemplateInstallation installDefaultTemplates(const QString &folder, const QStrin
                                     : report::resolveFileIgnoringCase(shippedFolder, file.fileName);
         const bool hasShippedFile = !shipped.isEmpty() && QFileInfo(shipped).isFile();
         const QByteArray builtIn = report::writeTemplate(file.layout);
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path) && QFileInfo(path).size() == 0) {
+            // An empty file is no user's edit: a write that a full disk cut
+            // off left it, and it is written again.
+            done.renewed << file.fileName;
+        } else if (QFileInfo::exists(path)) {
             // Renewed only when it is byte for byte a layout some version
             // shipped: anything else the user has edited and is kept.
             const QByteArray current = hasShippedFile ? fileDigest(shipped) : digestOf(builtIn);

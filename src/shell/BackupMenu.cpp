@@ -4,6 +4,7 @@
 #include "platform/storage/Database.h"
 #include "platform/ui/DialogService.h"
 #include "rules/Backup.h"
+#include "rules/BackupFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,17 @@ void backUpFromMenu(DialogService &dialogs, QWidget *parent, TDMA &dm, const QDa
                              QDir(folder).filePath(defaultArchiveName(today)), ArchiveFilter, parent);
     if (chosen.isEmpty())
         return;
-    backUpDatabase(databasePath, archiveFileName(chosen), dm.ADOConnection(), dm.databasePassword());
+    const QString archive = archiveFileName(chosen);
+    if (QFileInfo(archive).exists() || QFileInfo(archive).isSymLink()) {
+        // Refused before asking when it is no archive at all.
+        checkArchiveTarget(archive, onServer ? QString() : databasePath);
+        if (dialogs.message(DialogService::Kind::Confirmation,
+                            u"Файл «%1» уже существует. Заменить его новым архивом?"_s.arg(
+                                QDir::toNativeSeparators(archive)),
+                            DialogService::Buttons::YesNo, parent) != DialogService::Answer::Yes)
+            return;
+    }
+    backUpDatabase(databasePath, archive, dm.ADOConnection(), dm.databasePassword());
     dialogs.message(DialogService::Kind::Information, u"Данные успешно сохранены !"_s,
                     DialogService::Buttons::Yes, parent);
 }

@@ -6,6 +6,7 @@
 #include "platform/storage/PostgresUri.h"
 #include "platform/values/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -72,8 +73,9 @@ void removeGridLayout(const QString &dataDir, const QString &fileName) {
     if (!file.exists())
         return;
     if (!file.remove())
-        throw Error(u"Не удалось удалить файл «%1»: %2"_s.arg(QFileInfo(path).fileName(), file.errorString()),
-                    path);
+        throw Error(u"Не удалось удалить файл «%1»: проверьте права на запись в папку «%2»."_s.arg(
+                        QFileInfo(path).fileName(), QDir::toNativeSeparators(dataDir)),
+                    path + u": "_s + file.errorString());
 }
 
 namespace {

@@ -26,20 +26,21 @@ QString shown(const QString &target) {
     return isServerTarget(target) ? shownTarget(target) : QDir::toNativeSeparators(target);
 }
 
-// Takes the program's own lock on a database file into `lock`, so that a
-// change never lands under a running program.
+} // namespace
+
 void lockForChange(const QString &target, std::optional<DatabaseLock> &lock) {
     if (isServerTarget(target))
         return;
     if (!QFileInfo(target).isFile())
         throw DatabaseError(DatabaseError::Kind::NotFound, u"Нет файла базы данных %1"_s.arg(shown(target)));
     lock.emplace(target);
-    if (lock->acquire() != DatabaseLock::State::Acquired)
+    const DatabaseLock::State state = lock->acquire();
+    if (state == DatabaseLock::State::InUse)
         throw Error(u"База данных %1 открыта другой программой (процесс %2); изменения через morvalis-tool "
                     u"возможны, когда она закрыта."_s.arg(shown(target), QString::number(lock->holderPid())));
+    if (state != DatabaseLock::State::Acquired)
+        throw Error(lock->refusal(state) + u" База данных не изменена."_s);
 }
-
-} // namespace
 
 int createDbCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     QString target;

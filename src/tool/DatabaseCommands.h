@@ -1,9 +1,18 @@
 #pragma once
 
+#include "platform/storage/DatabaseLock.h"
+
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 namespace mv {
+
+// Takes the program's own lock on the database file `target` into `lock`
+// (nothing for a server), so that a change never lands under a running
+// program; refuses with what stands in the way and what to do.
+void lockForChange(const QString &target, std::optional<DatabaseLock> &lock);
 
 // morvalis-tool create-db TARGET [--schema 2.5|3.1|3.2|current]: a new
 // database, of the current layout or of an older one (for tests and

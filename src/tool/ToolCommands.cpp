@@ -35,13 +35,14 @@ namespace mv {
 
 namespace {
 
-const QString Usage = uR"(Использование:
+const QString Usage =
+    uR"(Использование (--verbose перед командой добавляет к сообщению об ошибке подробности):
   morvalis-tool words СУММА
   morvalis-tool date-words ДД.ММ.ГГГГ
   morvalis-tool create-db ФАЙЛ|postgresql://... [--schema 2.5|3.1|3.2|current]
   morvalis-tool upgrade ФАЙЛ|postgresql://...
   morvalis-tool copy ИСТОЧНИК НАЗНАЧЕНИЕ
-  morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ ...]
+  morvalis-tool sql ФАЙЛ|postgresql://... "ОПЕРАТОР" [ИМЯ=ЗНАЧЕНИЕ | ИМЯ:text|int|money|date=ЗНАЧЕНИЕ ...]
   morvalis-tool compact ФАЙЛ
   morvalis-tool install-templates ПАПКА [ПАПКА_ШАБЛОНОВ_ПРОГРАММЫ]
   morvalis-tool data-folder
@@ -64,12 +65,6 @@ QString escapeCell(QString text) {
     text.replace(u'\n', u"\\n"_s);
     text.replace(u'\r', u"\\r"_s);
     return text;
-}
-
-bool returnsRows(const QString &statement) {
-    static const QRegularExpression select(uR"(^\s*\(*\s*(select|with)\b)"_s,
-                                           QRegularExpression::CaseInsensitiveOption);
-    return select.match(statement).hasMatch();
 }
 
 int wordsCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -103,26 +98,39 @@ int sqlCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
     for (qsizetype i = 2; i < args.size(); ++i) {
         const qsizetype eq = args[i].indexOf(u'=');
         if (eq <= 0) {
-            err << u"Параметр не в виде ИМЯ=ЗНАЧЕНИЕ: %1\n"_s.arg(args[i]);
+            err << u"Параметр не в виде ИМЯ=ЗНАЧЕНИЕ или ИМЯ:ТИП=ЗНАЧЕНИЕ: %1\n"_s.arg(args[i]);
             return 2;
         }
-        params.emplace_back(args[i].left(eq), toolParameterValue(args[i].mid(eq + 1)));
+        QString name = args[i].left(eq);
+        const QString text = args[i].mid(eq + 1);
+        const qsizetype colon = name.indexOf(u':');
+        if (colon < 0) {
+            params.emplace_back(name, toolParameterValue(text));
+            continue;
+        }
+        const QString type = name.mid(colon + 1);
+        name.truncate(colon);
+        const std::optional<Value> value = typedToolParameterValue(type, text);
+        if (name.isEmpty() || !value) {
+            err << u"Параметр %1: тип «%2» не известен или значение ему не соответствует (типы: text, int, "
+                   u"money, date ДД.ММ.ГГГГ)\n"_s.arg(args[i], type);
+            return 2;
+        }
+        params.emplace_back(name, *value);
     }
     const QString &statement = args[1];
-    // A statement that writes takes the program's own lock on a database file,
-    // so it never changes a database under a running Morvalis (whose open
-    // rows would then be overwritten or refused); a query reads alongside.
-    std::optional<DatabaseLock> lock;
-    if (!returnsRows(statement) && !isServerTarget(args[0])) {
-        lock.emplace(args[0]);
-        if (lock->acquire() != DatabaseLock::State::Acquired)
-            throw Error(
-                u"База данных %1 открыта другой программой (процесс %2); изменения через morvalis-tool "
-                u"возможны, когда она закрыта."_s.arg(args[0], QString::number(lock->holderPid())));
-    }
     const std::unique_ptr<Database> db = openDatabase(args[0], databasePassword(), OpenMode::OpenExisting);
     db->setNames(schemaNames());
-    if (!returnsRows(statement)) {
+    // What the statement does decides, as the engine prepares it, not its
+    // first word ("WITH ... DELETE" writes). A statement that writes takes
+    // the program's own lock on a database file, so it never changes a
+    // database under a running Morvalis or a compaction; a query reads
+    // alongside.
+    const StatementNature nature = db->describe(statement, params);
+    std::optional<DatabaseLock> lock;
+    if (nature.writes)
+        lockForChange(args[0], lock);
+    if (!nature.returnsRows) {
         const std::int64_t affected = db->execute(statement, params);
         out << u"Изменено строк: %1\n"_s.arg(affected);
         return 0;
@@ -254,7 +262,30 @@ bool toolCommandPaints(const QString &command) {
     return command == u"render" || command == u"report";
 }
 
-int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+std::optional<Value> typedToolParameterValue(const QString &type, const QString &text) {
+    if (type.compare(u"text"_s, Qt::CaseInsensitive) == 0)
+        return Value(text);
+    if (type.compare(u"int"_s, Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok ? std::optional<Value>(Value(std::int64_t{n})) : std::nullopt;
+    }
+    if (type.compare(u"money"_s, Qt::CaseInsensitive) == 0) {
+        const std::optional<Money> m = Money::parse(text);
+        return m ? std::optional<Value>(Value(*m)) : std::nullopt;
+    }
+    if (type.compare(u"date"_s, Qt::CaseInsensitive) == 0) {
+        const QDate d = QDate::fromString(text, u"dd.MM.yyyy"_s);
+        return d.isValid() ? std::optional<Value>(Value(d)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int runToolCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
+    QStringList args = arguments;
+    const bool verbose = !args.isEmpty() && args.front() == u"--verbose";
+    if (verbose)
+        args.removeFirst();
     if (args.isEmpty())
         return usage(err);
     const QString &command = args.front();
@@ -294,7 +325,16 @@ int runToolCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
         err << e.userMessage() << u'\n';
         return 1;
     } catch (const std::exception &e) {
-        err << userMessageOf(e) << u'\n';
+        // The message is for the administrator, in Russian; the technical
+        // detail (an engine's or a library's own words) only on request.
+        const auto *ours = dynamic_cast<const Error *>(&e);
+        err << (ours ? ours->userMessage() : u"Внутренняя ошибка программы: действие не выполнено."_s)
+            << u'\n';
+        if (verbose) {
+            const QString detail = ours ? ours->detail() : QString::fromLocal8Bit(e.what());
+            if (!detail.isEmpty())
+                err << u"Подробности: "_s << detail << u'\n';
+        }
         return 1;
     }
     return usage(err);

@@ -6,7 +6,7 @@
 namespace mv::test {
 
 LoopbackSmtpServer::LoopbackSmtpServer(Options options) : options_(options) {
-    server_.listen(QHostAddress::LocalHost, 0);
+    server_.listen(options.everyAddress ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_.nextPendingConnection())
             serve(socket);

@@ -20,6 +20,7 @@ public:
         bool askLogin = false; // offer AUTH PLAIN and refuse MAIL before a login
         int authReply = 235;
         int rcptReply = 250;
+        bool everyAddress = false; // listen on every address of the machine, not only 127.0.0.1
     };
     explicit LoopbackSmtpServer(Options options);
     LoopbackSmtpServer() : LoopbackSmtpServer(Options{}) {}

@@ -142,6 +142,39 @@ TEST(ReportingLine, StopsAtACharacterTheCodePageLacksNamingTheDocumentAndTheFiel
     }
 }
 
+// Items begin with their code and "=": a "/" inside a value (a house "5/2",
+// a customs declaration number) is written as it is, but a value holding a
+// code with its "=" would start a false item and stops the forming.
+TEST(ReportingLine, WritesASlashInAValueAndRefusesAFalseItemCode) {
+    const std::vector<ColumnDef> columns = {
+        {u"DateDoc"_s, FieldType::DateTime, 0},    {u"PrAnulir"_s, FieldType::Bool, 0},
+        {u"DateAnulir"_s, FieldType::DateTime, 0}, {u"SerSprav"_s, FieldType::Text, 10},
+        {u"NoSprav"_s, FieldType::Text, 10},       {u"HomePokup"_s, FieldType::Text, 50},
+        {u"GTD"_s, FieldType::Text, 50},           {u"TranzitNo"_s, FieldType::Text, 50}};
+    const ReportingLayout layout(ExportLayout({{u"/19"_s, u"HomePokup"_s},
+                                               {u"/48"_s, u"GTD"_s},
+                                               {u"/20"_s, u"TranzitNo"_s},
+                                               {u"-"_s, u"TranzitNo"_s}}),
+                                 columns);
+    const auto line = [&](const QString &home, const QString &gtd) {
+        return reportingLine({Value(QDate(2007, 12, 25)), Value(false), Value(), Value(u"АА"_s),
+                              Value(u"000123"_s), Value(home), Value(gtd), Value()},
+                             layout);
+    };
+    EXPECT_EQ(line(u"д. 5/2"_s, u"10130090/010807/0012345"_s), u"/19=д. 5/2/48=10130090/010807/0012345"_s);
+    EXPECT_EQ(line(u"5/20"_s, u"a=b"_s), u"/19=5/20/48=a=b"_s);
+    for (const QString &home : {u"5/20=7"_s, u"кв/48=1"_s}) {
+        try {
+            line(home, QString());
+            FAIL() << home.toStdString();
+        } catch (const Error &error) {
+            EXPECT_TRUE(error.userMessage().contains(u"АА 000123"_s)) << error.what();
+            EXPECT_TRUE(error.userMessage().contains(u"«HomePokup»"_s)) << error.what();
+            EXPECT_TRUE(error.userMessage().contains(u"читается как начало другого поля"_s)) << error.what();
+        }
+    }
+}
+
 TEST(ReportingFileName, IsSThenShopCodeOfThreeThenNumberOfFourThenOOO) {
     const struct {
         QString shop;
@@ -233,7 +266,7 @@ TEST_P(ReportingFileForming, WritesTheFilesWrittenByHandByteForByte) {
 TEST_P(ReportingFileForming, EmptyPeriodGivesNoLinesAndBadInputIsRefused) {
     Database &db = data_->db();
     EXPECT_TRUE(formReportingLines(db, ExportLayout(), QDate(2007, 12, 27), QDate(2007, 12, 30)).isEmpty());
-    EXPECT_TRUE(formReportingLines(db, ExportLayout(), QDate(2007, 12, 31), QDate(2007, 12, 1)).isEmpty());
+    EXPECT_THROW(formReportingLines(db, ExportLayout(), QDate(2007, 12, 31), QDate(2007, 12, 1)), Error);
     EXPECT_THROW(formReportingLines(db, ExportLayout(), QDate(), QDate(2007, 12, 1)), Error);
     EXPECT_THROW(
         formReportingLines(db, ExportLayout({{u"/01"_s, u"+"_s}}), QDate(2007, 12, 1), QDate(2007, 12, 31)),

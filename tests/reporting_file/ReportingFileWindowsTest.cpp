@@ -21,7 +21,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -337,6 +339,38 @@ TEST_F(ReportingFileMail, SaysWhatFailedAndSendsNothingToABadAddress) {
     EXPECT_TRUE(dialogs_.messages().join(u'|').contains(u"недоступен"_s))
         << dialogs_.messages().join(u'|').toStdString();
     EXPECT_TRUE(output_->emailButton->isEnabled());
+}
+
+// The file holds buyers' passport numbers: it crosses the network only
+// encrypted, login or no login; in clear only to this machine's loopback.
+TEST_F(ReportingFileMail, NeverSendsInClearBeyondTheLoopbackAddress) {
+    QString address;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            address = a.toString();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address but the loopback one to send to";
+    test::LoopbackSmtpServer plain({.everyAddress = true});
+    ASSERT_TRUE(plain.listening());
+    setConfig(target_.path(), u"%1:%2"_s.arg(address).arg(plain.port()), u"gai@example.ru"_s);
+    dialogs_.clearCalls();
+    output_->show();
+    auto *byMail = output_->findChild<QPushButton *>(u"BitBtn2"_s);
+    ASSERT_NE(byMail, nullptr);
+    QTest::mouseClick(byMail, Qt::LeftButton);
+    const QString shown = dialogs_.messages().join(u'|');
+    EXPECT_TRUE(shown.contains(u"не предлагает защищённого соединения (STARTTLS)"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"Письмо не отправлено"_s)) << shown.toStdString();
+    EXPECT_FALSE(plain.commands().contains(u"MAIL"_s)) << plain.commands().join(u' ').toStdString();
+    EXPECT_TRUE(plain.message().isEmpty());
+}
+
+TEST(SmtpServerSetting, NeedsEncryptionEverywhereButTheLoopbackAddress) {
+    for (const QString &loopback : {u"localhost"_s, u"LOCALHOST"_s, u"127.0.0.1"_s, u"127.1.2.3"_s, u"::1"_s})
+        EXPECT_FALSE(smtpNeedsTls(loopback)) << loopback.toStdString();
+    for (const QString &remote : {u"smtp.example.ru"_s, u"192.0.2.2"_s, u"10.0.0.1"_s, u"::ffff:192.0.2.2"_s,
+                                  u"128.0.0.1"_s, u"localhost.example.ru"_s, u"127.0.0.1.example.ru"_s})
+        EXPECT_TRUE(smtpNeedsTls(remote)) << remote.toStdString();
 }
 
 TEST(SmtpServerSetting, IsAHostWithAnOptionalPort) {

@@ -140,6 +140,65 @@ TEST_P(ToolDatabase, WritesOnlyWhenNoProgramHoldsTheDatabaseFile) {
     EXPECT_EQ(run.out, u"TopSchetPage1\n12.5000\n"_s);
 }
 
+// What a statement does decides whether it takes the lock, not its first
+// word: a WITH that deletes is refused while the program holds the file, a
+// WITH that reads goes on; a PRAGMA that reports prints its rows.
+TEST_P(ToolDatabase, StatementsThatWriteTakeTheLockWhateverTheirFirstWord) {
+    if (GetParam() != test::Engine::SQLCipher)
+        GTEST_SKIP() << "a server database has no lock file";
+    test::ScratchDatabase scratch(GetParam());
+    const QString &target = scratch.target();
+    ASSERT_EQ(runTool({u"create-db"_s, target}).code, 0);
+    ASSERT_EQ(runTool({u"sql"_s, target, u"INSERT INTO SprText (Name) VALUES (:N)"_s, u"N=один"_s}).code, 0);
+    const QString count = u"SELECT count(*) AS N FROM SprText"_s;
+    ASSERT_EQ(runTool({u"sql"_s, target, count}).out, u"N\n1\n"_s);
+
+    DatabaseLock programLock(target);
+    ASSERT_EQ(programLock.acquire(), DatabaseLock::State::Acquired);
+    for (
+        const QString &writing :
+        {u"WITH doomed AS (SELECT Name FROM SprText) DELETE FROM SprText WHERE Name IN (SELECT Name FROM doomed)"_s,
+         u"WITH t(n) AS (SELECT 'два') INSERT INTO SprText (Name) SELECT n FROM t"_s,
+         u"PRAGMA user_version = 7"_s}) {
+        const ToolRun run = runTool({u"sql"_s, target, writing});
+        EXPECT_EQ(run.code, 1) << writing.toStdString();
+        EXPECT_TRUE(run.err.contains(u"открыта другой программой"_s)) << run.err.toStdString();
+    }
+    ToolRun run =
+        runTool({u"sql"_s, target, u"WITH t AS (SELECT Name FROM SprText) SELECT count(*) AS N FROM t"_s});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"N\n1\n"_s);
+    run = runTool({u"sql"_s, target, u"PRAGMA integrity_check"_s});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"integrity_check\nok\n"_s);
+    programLock.unlock();
+    EXPECT_EQ(runTool({u"sql"_s, target, count}).out, u"N\n1\n"_s) << "the refused writes changed nothing";
+}
+
+// "N:text=001" binds text, keeping the zeros a bare "N=001" would lose.
+TEST_P(ToolDatabase, BindsAParameterAsTheTypeItNames) {
+    test::ScratchDatabase scratch(GetParam());
+    const QString &target = scratch.target();
+    ASSERT_EQ(runTool({u"create-db"_s, target}).code, 0);
+    ToolRun run = runTool({u"sql"_s, target, u"INSERT INTO SprText (Name, Info) VALUES (:N, :I)"_s,
+                           u"N:text=001"_s, u"I=001"_s});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = runTool({u"sql"_s, target, u"SELECT Name, Info FROM SprText"_s});
+    EXPECT_EQ(run.out, u"Name\tInfo\n001\t1\n"_s);
+    for (const QString &bad :
+         {u"N:text"_s, u"N:int=x"_s, u"N:date=31.02.2026"_s, u"N:blob=1"_s, u":text=1"_s})
+        EXPECT_EQ(runTool({u"sql"_s, target, u"SELECT :N"_s, bad}).code, 2) << bad.toStdString();
+}
+
+TEST(ToolParameters, BindsTheNamedTypeOrNothing) {
+    EXPECT_EQ(typedToolParameterValue(u"text"_s, u"001"_s), Value(u"001"_s));
+    EXPECT_EQ(typedToolParameterValue(u"int"_s, u"001"_s), Value(std::int64_t{1}));
+    EXPECT_EQ(typedToolParameterValue(u"money"_s, u"12.5"_s), Value(Money::fromRaw(125000)));
+    EXPECT_EQ(typedToolParameterValue(u"date"_s, u"25.12.2007"_s), Value(QDate(2007, 12, 25)));
+    EXPECT_EQ(typedToolParameterValue(u"int"_s, u"x"_s), std::nullopt);
+    EXPECT_EQ(typedToolParameterValue(u"blob"_s, u"1"_s), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ToolDatabase,
                          ::testing::Values(test::Engine::SQLCipher, test::Engine::PostgreSQL),
                          [](const auto &info) { return test::engineLabel(info.param); });

@@ -1,8 +1,10 @@
 #include "platform/report/HtmlExport.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+
 #include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -176,16 +178,12 @@ QString htmlDocument(const PreparedReport &report) {
 }
 
 void exportHtml(const PreparedReport &report, const QString &path) {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        throw ReportError(
-            u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
     const QByteArray bytes = htmlDocument(report).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail();
+    try {
+        writeFileWhole(path, bytes);
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
+    }
 }
 
 } // namespace mv::report

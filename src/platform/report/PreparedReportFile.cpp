@@ -1,10 +1,12 @@
 #include "platform/report/PreparedReportFile.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -238,23 +240,20 @@ PreparedReport readPreparedReport(const QByteArray &bytes, const QString &fileNa
 }
 
 void savePreparedReport(const PreparedReport &report, const QString &path) {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        throw ReportError(
-            u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
     const QByteArray bytes = writePreparedReport(report);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail();
+    try {
+        writeFileWhole(path, bytes);
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
+    }
 }
 
 PreparedReport loadPreparedReport(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(
-            u"Не удалось открыть файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+            u"Не удалось открыть файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), fileReadProblem(path)),
+            file.errorString());
     return readPreparedReport(file.readAll(), path);
 }
 

@@ -1,5 +1,8 @@
 #include "platform/report/ReportPainter.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+
 #include "platform/report/ReportError.h"
 #include "platform/report/TextLayout.h"
 
@@ -9,7 +12,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -128,24 +130,27 @@ void paintReport(QPagedPaintDevice &device, const PreparedReport &report) {
 }
 
 void exportPdf(const PreparedReport &report, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"Не удалось записать файл «%1»: %2"_s.arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(PdfDpi);
-        writer.setTitle(report.title);
-        if (report.pages.empty()) {
-            // An empty report still gives a valid file of one blank sheet.
-            PreparedReport blank = report;
-            blank.pages.emplace_back();
-            paintReport(writer, blank);
-        } else {
-            paintReport(writer, report);
+    try {
+        FileReplacement file(path);
+        {
+            QPdfWriter writer(&file.device());
+            writer.setResolution(PdfDpi);
+            writer.setTitle(report.title);
+            if (report.pages.empty()) {
+                // An empty report still gives a valid file of one blank sheet.
+                PreparedReport blank = report;
+                blank.pages.emplace_back();
+                paintReport(writer, blank);
+            } else {
+                paintReport(writer, report);
+            }
         }
+        // Every write of the writer went straight to the file; a failed one
+        // is reported here.
+        file.commit();
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
     }
-    if (!file.commit())
-        throw ReportError(u"Не удалось записать файл «%1»: %2"_s.arg(path, file.errorString()));
 }
 
 } // namespace mv::report

@@ -1,10 +1,12 @@
 #include "platform/report/TemplateFile.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -284,22 +286,34 @@ private:
     }
     [[noreturn]] void unexpected() { fail(u"неизвестный элемент «%1»"_s.arg(xml_.name())); }
 
+    // The XML reader's fault in Russian (its own text is English).
+    [[noreturn]] void failXml() {
+        switch (xml_.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            fail(u"файл обрывается раньше конца: он записан не полностью или повреждён"_s);
+        case QXmlStreamReader::UnexpectedElementError:
+            fail(u"неожиданный элемент разметки"_s);
+        default:
+            fail(u"нарушена разметка XML, столбец %1"_s.arg(xml_.columnNumber()));
+        }
+    }
+
     // Ends reading: the XML must be well-formed to its very end.
     void finish() {
         if (xml_.hasError())
-            fail(xml_.errorString());
+            failXml();
         while (!xml_.atEnd()) {
             xml_.readNext();
             if (xml_.isStartElement())
                 unexpected();
         }
         if (xml_.hasError())
-            fail(xml_.errorString());
+            failXml();
     }
 
     void checkXml() {
         if (xml_.hasError())
-            fail(xml_.errorString());
+            failXml();
     }
 
     QString attr(const QString &name) const { return xml_.attributes().value(name).toString(); }
@@ -499,11 +513,13 @@ ReportTemplate readTemplate(const QByteArray &bytes, const QString &fileNameForM
 ReportTemplate readTemplateFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(u"Не удалось открыть шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
+        throw ReportError(u"Не удалось открыть шаблон отчёта «%1»: %2"_s.arg(path, fileReadProblem(path)),
+                          file.errorString());
     checkTemplateSize(file.size(), path);
     const QByteArray bytes = file.read(kMaxTemplateFileSize + 1); // the file may grow meanwhile
     if (file.error() != QFileDevice::NoError)
-        throw ReportError(u"Не удалось прочитать шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
+        throw ReportError(u"Не удалось прочитать шаблон отчёта «%1»: %2"_s.arg(path, fileReadProblem(path)),
+                          file.errorString());
     return readTemplate(bytes, path);
 }
 
@@ -514,12 +530,12 @@ QByteArray writeTemplate(const ReportTemplate &layout) {
 }
 
 void writeTemplateFile(const ReportTemplate &layout, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"Не удалось записать шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
     const QByteArray bytes = writeTemplate(layout);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(u"Не удалось записать шаблон отчёта «%1»: %2"_s.arg(path, file.errorString()));
+    try {
+        writeFileWhole(path, bytes);
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
+    }
 }
 
 QString resolveFileIgnoringCase(const QString &folder, const QString &fileName) {

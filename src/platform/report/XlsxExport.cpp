@@ -1,16 +1,23 @@
 #include "platform/report/XlsxExport.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+#include "platform/system/ZipArchive.h"
+
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -85,30 +92,99 @@ int columnOf(const std::vector<double> &edges, double left) {
     return std::max(0, static_cast<int>(it - edges.begin()) - 1);
 }
 
-// The workbook is written beside the target under a temporary name and
-// renamed over it only when complete, so a failure leaves an existing file
-// as it was.
+// What the library's error means for the user, in Russian.
+QString xlsxErrorText(lxw_error error, const QString &folder) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return u"недостаточно памяти"_s;
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+        return u"слишком длинный текст для ячейки или листа"_s;
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED:
+        return u"отчёт не помещается на лист"_s;
+    default:
+        break;
+    }
+    // The rest are failures to write the book or its temporary parts.
+    const QStorageInfo target(folder);
+    const QStorageInfo temporary(QDir::tempPath());
+    if ((target.isValid() && target.bytesAvailable() < qint64{64} * 1024) ||
+        (temporary.isValid() && temporary.bytesAvailable() < qint64{64} * 1024))
+        return u"на диске не осталось места"_s;
+    return u"ошибка записи книги (код %1)"_s.arg(static_cast<int>(error));
+}
+
+// The library prints its own (English) error lines on the error output; while
+// it writes they are taken into the log instead, where the technical detail
+// belongs. Writes to a full pipe fail rather than block.
+class LibraryOutputToLog {
+public:
+    LibraryOutputToLog() {
+        if (::pipe2(pipe_, O_CLOEXEC) != 0)
+            return;
+        ::fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0 || ::dup2(pipe_[1], STDERR_FILENO) < 0) {
+            close();
+            return;
+        }
+    }
+    ~LibraryOutputToLog() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            char buffer[4096];
+            QByteArray text;
+            for (ssize_t n; (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0;)
+                text.append(buffer, n);
+            if (!text.trimmed().isEmpty())
+                qWarning("%s", text.trimmed().constData());
+        }
+        close();
+    }
+    LibraryOutputToLog(const LibraryOutputToLog &) = delete;
+    LibraryOutputToLog &operator=(const LibraryOutputToLog &) = delete;
+
+private:
+    void close() {
+        for (int *fd : {&pipe_[0], &pipe_[1], &saved_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+    int pipe_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// The workbook is written beside the target under a temporary name and put
+// in its place only when complete and read back whole, so a failure leaves
+// an existing file as it was.
 class Workbook {
 public:
-    explicit Workbook(const QString &path) : path_(path) {
-        QTemporaryFile reserve(path + u".XXXXXX"_s);
-        if (!reserve.open())
-            fail(reserve.errorString());
-        reserve.setAutoRemove(false);
-        temp_ = reserve.fileName();
-        reserve.close();
-        const QByteArray name = QFile::encodeName(temp_);
+    // The temporary file that cannot be made (no folder, no room) is
+    // reported as the book's failure.
+    explicit Workbook(const QString &path) try : file_(path) {
+        const QByteArray name = QFile::encodeName(file_.temporaryPath());
         book_ = workbook_new(name.constData());
         if (!book_)
             fail(u"недостаточно памяти"_s);
+    } catch (const FileError &e) {
+        throw ReportError(e.userMessage(), e.detail());
     }
     ~Workbook() {
         // A workbook must be closed to be freed; on an error path that
-        // writes a partial file, which goes at once.
-        if (book_)
+        // writes a partial file, which the replacement removes.
+        if (book_) {
+            const LibraryOutputToLog quiet;
             workbook_close(book_);
-        if (!temp_.isEmpty())
-            QFile::remove(temp_);
+        }
     }
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
@@ -117,28 +193,39 @@ public:
 
     void close() {
         lxw_workbook *book = std::exchange(book_, nullptr);
-        const lxw_error error = workbook_close(book);
+        lxw_error error = LXW_NO_ERROR;
+        {
+            const LibraryOutputToLog quiet;
+            error = workbook_close(book);
+        }
         if (error != LXW_NO_ERROR)
-            fail(QString::fromUtf8(lxw_strerror(error)));
-        // The reserved temporary file is private to its owner; an exported
-        // workbook is an ordinary document.
-        QFile::setPermissions(temp_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(temp_).toStdString(),
-                                QFile::encodeName(path_).toStdString(), ec);
-        if (ec)
-            fail(QString::fromLocal8Bit(ec.message()));
-        temp_.clear();
+            fail(xlsxErrorText(error, QFileInfo(file_.targetPath()).absolutePath()),
+                 QString::fromUtf8(lxw_strerror(error)));
+        try {
+            // The book is a ZIP archive: read back, its directory must agree
+            // with every part written.
+            file_.commit([this](const QString &written) {
+                try {
+                    const ZipReader check(written);
+                } catch (const ArchiveError &e) {
+                    file_.fail(u"книга при проверке оказалась неполной"_s, 0, e.detail());
+                }
+            });
+        } catch (const FileError &e) {
+            throw ReportError(e.userMessage(), e.detail());
+        }
     }
 
-    [[noreturn]] void fail(const QString &why) const {
-        throw ReportError(u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path_), why));
+    [[noreturn]] void fail(const QString &why, const QString &detail = {}) {
+        try {
+            file_.fail(why, 0, detail);
+        } catch (const FileError &e) {
+            throw ReportError(e.userMessage(), e.detail());
+        }
     }
 
 private:
-    QString path_;
-    QString temp_;
+    FileReplacement file_;
     lxw_workbook *book_ = nullptr;
 };
 
@@ -181,7 +268,7 @@ public:
             error = worksheet_write_string(sheet_, row, column, utf8.constData(), format);
         }
         if (error != LXW_NO_ERROR)
-            book_.fail(QString::fromUtf8(lxw_strerror(error)));
+            book_.fail(xlsxErrorText(error, QString()), QString::fromUtf8(lxw_strerror(error)));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/storage/Database.h"
 
+#include <QRegularExpression>
+
 #include "platform/storage/PostgresDatabase.h"
 #include "platform/storage/SqlCipherDatabase.h"
 
@@ -31,6 +33,14 @@ void feedResult(ResultSet rs, RowSink &sink) {
         sink.endRow(r < rs.locators.size() ? rs.locators[r] : Value());
     }
     sink.finish(rs.columns);
+}
+
+StatementNature Database::describe(const QString &jetSql, const Params &params) {
+    (void)params;
+    static const QRegularExpression query(uR"(^\s*\(*\s*(select|with)\b)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const bool rows = query.match(jetSql).hasMatch();
+    return {.writes = !rows, .returnsRows = rows};
 }
 
 void Database::readTableInto(const QString &table, RowSink &sink) {

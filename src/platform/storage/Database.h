@@ -118,6 +118,13 @@ struct ChangeNotice {
     QString key;
 };
 
+// What a statement does, as the engine prepares it: whether it writes to the
+// database and whether it gives rows (a query, a PRAGMA that reports).
+struct StatementNature {
+    bool writes = true;
+    bool returnsRows = false;
+};
+
 // One open database. Every statement is written in the Jet SQL dialect and
 // goes through the translation step; parameters are always bound.
 class Database {
@@ -135,6 +142,10 @@ public:
     virtual ResultSet query(const QString &jetSql, const Params &params = {}) = 0;
     // Runs any other statement (DML or DDL); returns the rows affected.
     virtual std::int64_t execute(const QString &jetSql, const Params &params = {}) = 0;
+    // What the statement would do, found without running it. An engine that
+    // cannot tell judges by the first word: SELECT and WITH give rows and
+    // write nothing, anything else writes.
+    virtual StatementNature describe(const QString &jetSql, const Params &params = {});
 
     virtual std::vector<QString> userTables() = 0; // canonical names
     virtual TableDef tableDef(const QString &table) = 0;

@@ -1,8 +1,14 @@
 #include "platform/storage/DatabaseLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,14 +28,38 @@ DatabaseLock::~DatabaseLock() {
 }
 
 DatabaseLock::State DatabaseLock::acquire(int timeoutMs) {
+    obstacle_ = Obstacle::None;
     if (lock_.isLocked() || lock_.tryLock(timeoutMs))
         return State::Acquired;
+    const QString folder = QFileInfo(path_).absolutePath();
+    switch (lock_.error()) {
+    case QLockFile::PermissionError:
+        obstacle_ = Obstacle::ReadOnly;
+        return State::NotWritable;
+    case QLockFile::UnknownError: {
+        // Creating the file or writing its few bytes failed.
+        const QStorageInfo disk(folder);
+        const qint64 room = ::geteuid() == 0 ? disk.bytesFree() : disk.bytesAvailable();
+        obstacle_ = disk.isValid() && room < qint64{64} * 1024 ? Obstacle::DiskFull : Obstacle::Other;
+        return State::NotWritable;
+    }
+    default:
+        break;
+    }
     // QLockFile has already taken over a lock whose holder, on this
     // computer, has ended. What is left is a live holder here, or a file
     // that does not tell.
     const Holder h = holder();
-    if (h.readable && h.thisComputer)
+    if (h.readable && h.thisComputer) {
+        // A holder that has ended whose file could not be taken over: the
+        // folder takes no changes.
+        if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH &&
+            ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            obstacle_ = Obstacle::ReadOnly;
+            return State::NotWritable;
+        }
         return State::InUse;
+    }
     if (!QFileInfo::exists(path_)) // let go of in the meantime
         return lock_.tryLock(0) ? State::Acquired : State::InUse;
     return State::Unverifiable;
@@ -88,6 +118,54 @@ DatabaseLock::Holder DatabaseLock::holder() const {
 
 qint64 DatabaseLock::holderPid() const {
     return holder().pid;
+}
+
+QString DatabaseLock::refusal(State state) const {
+    const QString lockFile = QDir::toNativeSeparators(path_);
+    const QString database = QDir::toNativeSeparators(path_.chopped(5)); // without ".lock"
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path_).absolutePath());
+    switch (state) {
+    case State::Acquired:
+        return {};
+    case State::InUse: {
+        const Holder h = holder();
+        QString who = u"процесс %1"_s.arg(h.pid);
+        if (!h.program.isEmpty())
+            who += u", «%1»"_s.arg(h.program);
+        return u"База данных «%1» открыта другой программой (%2). Закройте её и повторите."_s.arg(database,
+                                                                                                  who);
+    }
+    case State::Unverifiable: {
+        const Holder h = holder();
+        if (!h.readable)
+            return u"Файл блокировки «%1» пуст или поврежден, и по нему не понять, работает ли с базой "
+                   u"данных "
+                   u"«%2» другая программа. Если ни одна программа с ней не работает, удалите этот файл и "
+                   u"повторите."_s.arg(lockFile, database);
+        QString who = u"процесс %1"_s.arg(h.pid);
+        if (!h.program.isEmpty())
+            who += u", «%1»"_s.arg(h.program);
+        return u"База данных «%1» открыта на другом компьютере, «%2» (%3). Закройте программу на том "
+               u"компьютере; если там она уже не работает, удалите файл блокировки «%4» и повторите."_s.arg(
+                   database, h.host.isEmpty() ? u"имя неизвестно"_s : h.host, who, lockFile);
+    }
+    case State::NotWritable:
+        break;
+    }
+    switch (obstacle_) {
+    case Obstacle::DiskFull:
+        return u"Не удалось создать файл блокировки «%1»: на диске не осталось места. Освободите место на "
+               u"диске и повторите."_s.arg(lockFile);
+    case Obstacle::ReadOnly:
+        return u"Не удалось создать файл блокировки «%1»: папка «%2» доступна только для чтения. Дайте права "
+               u"на запись в эту папку (или перенесите базу данных туда, где их можно дать) и повторите."_s
+                   .arg(lockFile, folder);
+    case Obstacle::None:
+    case Obstacle::Other:
+        break;
+    }
+    return u"Не удалось создать файл блокировки «%1». Проверьте диск и права на запись в папку «%2» и "
+           u"повторите."_s.arg(lockFile, folder);
 }
 
 bool DatabaseLock::isInUse(const QString &databasePath) {

@@ -24,6 +24,15 @@ public:
         Acquired,     // the lock is ours
         InUse,        // a running process of this computer holds it
         Unverifiable, // its holder cannot be checked (see above)
+        NotWritable,  // the lock file cannot be written (see obstacle())
+    };
+
+    // Why the lock file cannot be written.
+    enum class Obstacle {
+        None,
+        DiskFull, // no room left for it
+        ReadOnly, // the folder (or its disk) takes no new files
+        Other,
     };
 
     // What the lock file says about its holder.
@@ -55,6 +64,13 @@ public:
 
     // The holder as the lock file names it.
     Holder holder() const;
+    // Why the last acquire() gave State::NotWritable.
+    Obstacle obstacle() const { return obstacle_; }
+    // What stands in the way after acquire() gave `state`, for the user, in
+    // Russian: the holder (process, or another computer by its name), or the
+    // lock file that cannot be checked or written, named, and what to do.
+    // Empty for State::Acquired.
+    QString refusal(State state) const;
     // The process id of the holder, 0 when nobody holds the lock.
     qint64 holderPid() const;
 
@@ -66,6 +82,7 @@ public:
 private:
     QString path_;
     mutable QLockFile lock_;
+    Obstacle obstacle_ = Obstacle::None;
 };
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "platform/storage/SqlCipherDatabase.h"
 
 #include "platform/storage/DatabaseFaults.h"
+#include "platform/storage/SqlCipherMessages.h"
 #include "platform/storage/SqlCipherStatement.h"
 
 #include "platform/storage/JetSql.h"
@@ -59,27 +60,6 @@ void bindValue(sqlite3_stmt *st, int index, const Value &value) {
 } // namespace sqlcipher
 
 namespace {
-
-// What the engine refused in a statement, said in Russian; the engine's own
-// words go into the error's detail only.
-QString statementRefusal(const QString &message) {
-    static const QRegularExpression rules(
-        uR"RX(^(?:no such column: (?<column>.+)|no such table: (?<table>.+)|near "(?<near>.*)": syntax error|(?<unique>UNIQUE constraint failed).*|(?<notnull>NOT NULL constraint failed): (?<nncolumn>.+)|(?<ambiguous>ambiguous column name): (?<acolumn>.+))$)RX"_s);
-    const QRegularExpressionMatch m = rules.match(message);
-    if (m.hasCaptured(u"column"))
-        return u"Поле «%1» не найдено"_s.arg(m.captured(u"column"));
-    if (m.hasCaptured(u"table"))
-        return u"Таблица «%1» не найдена"_s.arg(m.captured(u"table"));
-    if (m.hasCaptured(u"near"))
-        return u"Ошибка в тексте запроса рядом с «%1»"_s.arg(m.captured(u"near"));
-    if (m.hasCaptured(u"unique"))
-        return u"Такая запись уже есть: значение должно быть единственным в таблице"_s;
-    if (m.hasCaptured(u"notnull"))
-        return u"Поле «%1» должно быть заполнено"_s.arg(m.captured(u"nncolumn"));
-    if (m.hasCaptured(u"ambiguous"))
-        return u"Имя поля «%1» в запросе неоднозначно: укажите таблицу"_s.arg(m.captured(u"acolumn"));
-    return u"База данных не выполнила запрос"_s;
-}
 
 QString notADatabaseMessage(const QString &path) {
     return u"Файл «%1» не является базой данных или пароль неверен"_s.arg(QDir::toNativeSeparators(path));
@@ -464,11 +444,16 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
         removeCreated();
         DatabaseError mapped = engineError(rc, path, message);
         if (mapped.message().isEmpty())
-            throw DatabaseError(Kind::General, u"Не удалось открыть файл «%1»: %2"_s.arg(shown, message),
-                                message);
+            throw DatabaseError(
+                Kind::General,
+                u"Не удалось открыть файл «%1»: %2"_s.arg(shown, engineMessageInRussian(message)), message);
         throw mapped;
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    // A new file is its owner's alone before the first byte is written; the
+    // engine's journals take its access rights.
+    if (create)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Before anything reads: another process writing at this moment makes
     // us wait for it rather than fail at once.
     sqlite3_busy_timeout(db.get(), SqlCipherDatabase::BusyTimeoutMs);
@@ -501,8 +486,10 @@ std::unique_ptr<Database> openSqlCipherDatabase(const QString &path, const QStri
         if (!mapped.message().isEmpty())
             throw mapped;
         if (create)
-            throw DatabaseError(Kind::General,
-                                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, message), message);
+            throw DatabaseError(
+                Kind::General,
+                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, engineMessageInRussian(message)),
+                message);
         throw DatabaseError(Kind::NotADatabase, notADatabaseMessage(path), message);
     }
     auto opened = std::make_unique<SqlCipherDatabase>(db.release(), path);
@@ -587,13 +574,15 @@ void SqlCipherDatabase::fail(int rc, const QString &sql, const TableDef *context
                 throw DatabaseError(Kind::Constraint, nulCharacterError(columnName), message);
             throw DatabaseError(Kind::Constraint, u"Поле «%1»: недопустимое значение"_s.arg(columnName));
         }
-        throw DatabaseError(Kind::Constraint, statementRefusal(message), message);
+        throw DatabaseError(Kind::Constraint,
+                            u"Нарушено ограничение базы данных: %1"_s.arg(engineMessageInRussian(message)),
+                            message);
     }
     default: {
         DatabaseError mapped = engineError(rc, path_, message);
         if (!mapped.message().isEmpty())
             throw mapped;
-        throw DatabaseError(Kind::General, statementRefusal(message), message);
+        throw DatabaseError(Kind::General, engineMessageInRussian(message), message);
     }
     }
 }
@@ -810,6 +799,21 @@ std::int64_t SqlCipherDatabase::execute(const QString &jetSql, const Params &par
     while (st->step()) {
     }
     return readOnly ? 0 : sqlite3_changes(db_);
+}
+
+StatementNature SqlCipherDatabase::describe(const QString &jetSql, const Params &params) {
+    refuseNulCharacters(jetSql, params);
+    TranslatedStatement translated = translateJetSql(jetSql, Dialect::SQLite, params);
+    if (std::holds_alternative<DdlStatement>(translated))
+        return {.writes = true, .returnsRows = false};
+    const Statement st(*this, std::get<EngineSql>(translated).sql);
+    // A transaction's BEGIN or COMMIT counts as read-only to the engine, yet
+    // it decides about writes; VACUUM rewrites the whole file.
+    static const QRegularExpression control(
+        uR"(^\s*(begin|commit|end|rollback|savepoint|release|vacuum)\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const bool writes = sqlite3_stmt_readonly(st.get()) == 0 || control.match(jetSql).hasMatch();
+    return {.writes = writes, .returnsRows = sqlite3_column_count(st.get()) > 0};
 }
 
 ResultSet SqlCipherDatabase::readTable(const QString &table) {

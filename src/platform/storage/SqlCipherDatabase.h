@@ -54,6 +54,9 @@ public:
     ResultSet query(const QString &jetSql, const Params &params = {}) override;
     void queryInto(const QString &jetSql, const Params &params, RowSink &sink) override;
     std::int64_t execute(const QString &jetSql, const Params &params = {}) override;
+    // Told by the engine itself: a statement writes unless it is read-only
+    // as prepared (sqlite3_stmt_readonly), whatever its first word.
+    StatementNature describe(const QString &jetSql, const Params &params = {}) override;
 
     std::vector<QString> userTables() override;
     TableDef tableDef(const QString &table) override;

@@ -3,6 +3,7 @@
 // currency columns exact to four decimals.
 #include "platform/storage/DatabaseFaults.h"
 #include "platform/storage/JetSql.h"
+#include "platform/storage/SqlCipherMessages.h"
 #include "platform/storage/SqlCipherStatement.h"
 
 #include <QDir>
@@ -171,7 +172,8 @@ template <typename Work> void inSavepoint(sqlite3 *db, Work &&work) {
     };
     if (sqlite3_exec(db, "SAVEPOINT mv_ddl", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(DatabaseError::Kind::General,
-                            u"Ошибка базы данных: %1"_s.arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                            engineMessageInRussian(QString::fromUtf8(sqlite3_errmsg(db))),
+                            QString::fromUtf8(sqlite3_errmsg(db)));
     try {
         work();
     } catch (...) {

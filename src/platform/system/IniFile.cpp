@@ -1,8 +1,11 @@
 #include "platform/system/IniFile.h"
 
+#include "platform/system/FileErrors.h"
+#include "platform/system/WholeFile.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-IniFileError::IniFileError(const QString &message) : Error(message) {}
+IniFileError::IniFileError(const QString &message, const QString &detail) : Error(message, detail) {}
 
 namespace {
 
@@ -81,10 +84,12 @@ Document load(const QString &path) {
     if (!file.exists())
         return doc;
     if (!file.open(QIODevice::ReadOnly))
-        throw IniFileError(u"Cannot read the settings file %1: %2"_s.arg(path, file.errorString()));
+        throw IniFileError(u"Не удалось прочитать файл настроек «%1»."_s.arg(QDir::toNativeSeparators(path)),
+                           file.errorString());
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw IniFileError(u"Cannot read the settings file %1: %2"_s.arg(path, file.errorString()));
+        throw IniFileError(u"Не удалось прочитать файл настроек «%1»."_s.arg(QDir::toNativeSeparators(path)),
+                           file.errorString());
 
     static const QByteArray Bom("\xEF\xBB\xBF");
     if (data.startsWith(Bom)) {
@@ -122,9 +127,11 @@ void save(const QString &path, const Document &doc) {
     QByteArray data = doc.bom;
     for (const Line &line : doc.lines)
         data += line.body + line.eol;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw IniFileError(u"Cannot write the settings file %1: %2"_s.arg(path, file.errorString()));
+    try {
+        writeFileWhole(path, data);
+    } catch (const FileError &e) {
+        throw IniFileError(e.userMessage(), e.detail());
+    }
 }
 
 // Inserts a new line before index `at` (at == size appends). A last line

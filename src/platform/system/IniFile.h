@@ -15,7 +15,7 @@ namespace mv {
 // Error of reading or writing an INI file; `message()` names the file.
 class IniFileError : public Error {
 public:
-    explicit IniFileError(const QString &message);
+    explicit IniFileError(const QString &message, const QString &detail = {});
 };
 
 // A settings file in the classic INI form: "[section]" lines, "key=value"

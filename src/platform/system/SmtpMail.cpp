@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <memory>
 #include <mutex>
 
@@ -93,11 +94,6 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_
     return 0;
 }
 
-bool isLoopback(const QString &host) {
-    return host == u"127.0.0.1"_s || host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 ||
-           host == u"::1"_s;
-}
-
 struct CurlDeleter {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
 };
@@ -106,6 +102,19 @@ struct ListDeleter {
 };
 
 } // namespace
+
+bool smtpNeedsTls(const QString &host) {
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return false;
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) != 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return !IN6_IS_ADDR_LOOPBACK(&v6);
+    return true;
+}
 
 SmtpServer parseSmtpServer(const QString &text) {
     const QString t = text.trimmed();
@@ -245,8 +254,8 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server.connectTimeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(server.timeout.count()));
-    // A password never travels in clear over the network.
-    const bool tlsRequired = server.login && !isLoopback(server.host);
+    // Neither the password nor the message travels in clear over the network.
+    const bool tlsRequired = smtpNeedsTls(server.host);
     curl_easy_setopt(c, CURLOPT_USE_SSL,
                      tlsRequired ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     QByteArray user, password;
@@ -289,8 +298,9 @@ void sendMail(const SmtpServer &server, const MailMessage &message, const MailPr
                 where, credentials),
             detail);
     case CURLE_USE_SSL_FAILED:
-        throw Error(u"Сервер SMTP «%1» не предлагает защищённого соединения (STARTTLS), а пароль открытым "
-                    u"текстом не передаётся. Письмо не отправлено."_s.arg(where),
+        throw Error(u"Сервер SMTP «%1» не предлагает защищённого соединения (STARTTLS), а письмо и пароль "
+                    u"открытым текстом по сети не передаются. Письмо не отправлено: укажите сервер, "
+                    u"поддерживающий STARTTLS (обычно порт 587)."_s.arg(where),
                     detail);
     case CURLE_ABORTED_BY_CALLBACK:
         throw Error(u"Отправка письма прервана. Письмо не отправлено."_s, detail);

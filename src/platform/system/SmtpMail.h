@@ -63,9 +63,13 @@ std::optional<SmtpCredentials> readSmtpCredentials(const QString &path);
 // Sent bytes and their total; returning false cancels the sending.
 using MailProgress = std::function<bool(qint64 sent, qint64 total)>;
 
-// Sends `message` through `server`: STARTTLS when the server offers it (and
-// always required for a login, except on the loopback address), the login
-// when one is given and the server asks for one. Throws an Error with a
+// True unless `host` is the loopback address ("localhost", 127.0.0.0/8,
+// ::1): anywhere else the connection must be encrypted.
+bool smtpNeedsTls(const QString &host);
+
+// Sends `message` through `server`: STARTTLS is required whether or not a
+// login is used, except on the loopback address (where it is used when the
+// server offers it), the login when one is given and the server asks for one. Throws an Error with a
 // Russian message naming what failed: the server unreachable, the login or
 // the recipient refused, the time out, the cancel. Blocks; safe to call from
 // a worker thread.

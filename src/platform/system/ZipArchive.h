@@ -20,12 +20,12 @@ public:
 
 // Writes a standard ZIP archive at `archivePath` holding the file
 // `sourcePath` as the one member `memberName`, compressed with Deflate at
-// the fastest level. The archive is written to a temporary file beside
-// `archivePath`, flushed to disk and only then renamed over it, so a failed
-// or interrupted write never leaves a half archive under the chosen name
-// (an existing file of that name is replaced only when the new one is
-// complete). The source file is read while this runs: the caller keeps it
-// from changing until it returns.
+// the fastest level, readable by its owner only. The archive is written
+// whole or not at all (FileReplacement: every write checked, flushed to
+// disk, read back, then renamed over the name), so a failed or interrupted
+// write never leaves a half archive under the chosen name. The source file
+// is read while this runs: the caller keeps it from changing until it
+// returns. Throws ArchiveError, or FileError for a failed write (a full disk).
 void writeSingleMemberZip(const QString &archivePath, const QString &memberName, const QString &sourcePath);
 
 // One member of an archive as its central directory describes it.
@@ -53,9 +53,14 @@ public:
     const std::vector<ZipMember> &members() const { return members_; }
 
     // Extracts member `index` into the new file `targetPath` (refused when
-    // it exists), checking its checksum and its size against the directory,
-    // and flushes it to disk. On any failure the partial file is removed.
+    // it exists; its owner alone may read it), checking its checksum and its
+    // size against the directory, and flushes it to disk. Never writes more
+    // than the size the directory declares. On any failure the partial file
+    // is removed.
     void extract(std::size_t index, const QString &targetPath);
+    // The same into the open file `fd` (emptied first); `targetPath` names
+    // it in messages. On failure the caller removes the file.
+    void extract(std::size_t index, int fd, const QString &targetPath);
 
 private:
     QString path_;

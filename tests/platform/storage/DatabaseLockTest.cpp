@@ -2,6 +2,8 @@
 // empty or damaged file, or one written on another computer.
 #include "platform/storage/DatabaseLock.h"
 
+#include "support/SmallDisk.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSysInfo>
@@ -69,6 +71,58 @@ TEST_F(LockFile, LiveHolderOnThisComputerIsInUseAndNeverRemoved) {
     EXPECT_EQ(other.acquire(), DatabaseLock::State::InUse);
     EXPECT_TRUE(program.isLocked());
     EXPECT_TRUE(QFile::exists(DatabaseLock::lockFilePath(database())));
+}
+
+// Whatever stands in the way, the refusal names the lock file or the
+// computer that holds it and says what to do; never "process 0".
+TEST_F(LockFile, RefusalsSayWhatStandsInTheWayAndWhatToDo) {
+    const QString lockFile = DatabaseLock::lockFilePath(database());
+    const struct {
+        const char *what;
+        QByteArray content;
+        QString says;
+    } cases[] = {
+        {"empty file", QByteArray(), u"пуст или поврежден"_s},
+        {"garbled", "\x01\x02garbage\n", u"пуст или поврежден"_s},
+        {"another computer", ourPid() + "\nMorvalis\nkassa-2\n", u"на другом компьютере, «kassa-2»"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLock(c.content);
+        DatabaseLock lock(database());
+        const DatabaseLock::State state = lock.acquire();
+        ASSERT_EQ(state, DatabaseLock::State::Unverifiable);
+        const QString refusal = lock.refusal(state);
+        EXPECT_TRUE(refusal.contains(c.says)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(lockFile)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(u"удалите"_s)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(u"процесс 0"_s)) << refusal.toStdString();
+    }
+    QFile::remove(lockFile);
+
+    // A disk with no room left for the lock file, and a folder that takes no
+    // new file.
+    test::SmallDisk full;
+    ASSERT_TRUE(full.mounted()) << full.why().toStdString();
+    full.fill();
+    DatabaseLock onFull(full.filePath(u"Morvalis.mde"_s));
+    DatabaseLock::State state = onFull.acquire();
+    EXPECT_EQ(state, DatabaseLock::State::NotWritable);
+    EXPECT_EQ(onFull.obstacle(), DatabaseLock::Obstacle::DiskFull);
+    EXPECT_TRUE(onFull.refusal(state).contains(u"на диске не осталось места"_s))
+        << onFull.refusal(state).toStdString();
+    EXPECT_TRUE(onFull.refusal(state).contains(DatabaseLock::lockFilePath(full.filePath(u"Morvalis.mde"_s))));
+
+    test::SmallDisk readOnly;
+    ASSERT_TRUE(readOnly.mounted()) << readOnly.why().toStdString();
+    ASSERT_TRUE(readOnly.remountReadOnly());
+    DatabaseLock onReadOnly(readOnly.filePath(u"Morvalis.mde"_s));
+    state = onReadOnly.acquire();
+    EXPECT_EQ(state, DatabaseLock::State::NotWritable);
+    EXPECT_EQ(onReadOnly.obstacle(), DatabaseLock::Obstacle::ReadOnly);
+    EXPECT_TRUE(onReadOnly.refusal(state).contains(u"доступна только для чтения"_s))
+        << onReadOnly.refusal(state).toStdString();
+    EXPECT_FALSE(onReadOnly.refusal(state).contains(u"другой программой"_s));
 }
 
 } // namespace
