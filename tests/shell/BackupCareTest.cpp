@@ -2,6 +2,7 @@
 // over the database, access to the files, what killed runs leave behind,
 // archive bombs.
 #include "rules/Backup.h"
+#include "shell/BackupMenu.h"
 
 #include "compactor/Compactor.h"
 #include "database/NewDatabase.h"
