@@ -319,11 +319,6 @@ int runToolCommand(const QStringList &arguments, QTextStream &out, QTextStream &
             return backupCommand(rest, out, err);
         if (command == u"restore")
             return restoreCommand(rest, out, err);
-    } catch (const Error &e) {
-        // The Russian message alone: the engine's own words (the detail)
-        // are for a log, and the tool's user reads its error output.
-        err << e.userMessage() << u'\n';
-        return 1;
     } catch (const std::exception &e) {
         // The message is for the administrator, in Russian; the technical
         // detail (an engine's or a library's own words) only on request.

@@ -80,7 +80,7 @@ TEST_F(ToolMessages, FailuresAreOneRussianLineAndTheDetailComesWithVerbose) {
         QStringList args;
         QString says;
     } cases[] = {
-        {{u"sql"_s, database(), u"SELECT * FROM NoSuchTable"_s}, u"нет таблицы «NoSuchTable»"_s},
+        {{u"sql"_s, database(), u"SELECT * FROM NoSuchTable"_s}, u"Таблица «NoSuchTable» не найдена"_s},
         {{u"sql"_s, database(), u"SELEC Name FROM SprText"_s}, u"Ошибка в тексте запроса рядом с «SELEC»"_s},
         {{u"sql"_s, database(), u"SELECT "_s + QString(300, u'(') + u'1' + QString(300, u')')},
          u"слишком сложен"_s},

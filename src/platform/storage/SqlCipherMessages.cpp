@@ -17,8 +17,8 @@ struct MessageRule {
 
 // The engine's texts as it writes them (one rule each; first match wins).
 constexpr std::array messageRules{
-    MessageRule{uR"re(^no such table: (.+)$)re", u"В базе данных нет таблицы «%1»"},
-    MessageRule{uR"re(^no such column: (.+)$)re", u"В запросе указано поле «%1», которого нет"},
+    MessageRule{uR"re(^no such table: (.+)$)re", u"Таблица «%1» не найдена"},
+    MessageRule{uR"re(^no such column: (.+)$)re", u"Поле «%1» не найдено"},
     MessageRule{uR"re(^ambiguous column name: (.+)$)re",
                 u"Поле «%1» есть в нескольких таблицах запроса: укажите, из какой таблицы оно берётся"},
     MessageRule{uR"re(^no such function: (.+)$)re", u"В запросе неизвестная функция «%1»"},

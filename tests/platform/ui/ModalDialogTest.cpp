@@ -36,20 +36,24 @@ TEST(ExecAbove, ADialogRunsAsAChildWindowOfItsOpenersWindowAndKeepsItOnTop) {
     QWidget register_(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     auto *button = new QWidget(&register_);
     QWidget plain;
-    register_.show();
     plain.show();
 
+    // A dialog stays on top while any window of the program does, whoever
+    // opened it: else the window that stays on top would hide it.
     const struct {
         const char *name;
         QWidget *opener;
+        bool registerShown;
         QWidget *window;
         bool onTop;
     } cases[] = {
-        {"from a widget of a window that stays on top", button, &register_, true},
-        {"from an ordinary window", &plain, &plain, false},
+        {"from a widget of a window that stays on top", button, true, &register_, true},
+        {"from an ordinary window while one stays on top", &plain, true, &plain, true},
+        {"from an ordinary window, none staying on top", &plain, false, &plain, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        register_.setVisible(c.registerShown);
         QDialog dialog; // a top-level dialog of its own, as the directories are
         const Qt::WindowFlags flags = dialog.windowFlags();
         const Seen seen = runAbove(dialog, c.opener);
