@@ -12,6 +12,7 @@
 #include "platform/ui/TextChoiceBox.h"
 #include "rules/DocumentNumbers.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>

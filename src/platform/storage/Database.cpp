@@ -23,16 +23,16 @@ int ResultSet::columnIndex(const QString &name) const {
     return -1;
 }
 
-void feedResult(ResultSet rs, RowSink &sink) {
-    sink.columns(rs.columns);
-    for (std::size_t r = 0; r < rs.rows.size(); ++r) {
+void feedResult(ResultSet result, RowSink &sink) {
+    sink.columns(result.columns);
+    for (std::size_t r = 0; r < result.rows.size(); ++r) {
         ValueRowBuilder &row = sink.startRow();
-        for (const Value &v : rs.rows[r])
+        for (const Value &v : result.rows[r])
             row.add(v);
-        std::vector<Value>().swap(rs.rows[r]);
-        sink.endRow(r < rs.locators.size() ? rs.locators[r] : Value());
+        std::vector<Value>().swap(result.rows[r]);
+        sink.endRow(r < result.locators.size() ? result.locators[r] : Value());
     }
-    sink.finish(rs.columns);
+    sink.finish(result.columns);
 }
 
 StatementNature Database::describe(const QString &jetSql, const Params &params) {

@@ -102,7 +102,7 @@ public:
 
 // Hands a whole result to a sink, row by row, giving up each row's values
 // as soon as they are packed.
-void feedResult(ResultSet rows, RowSink &sink);
+void feedResult(ResultSet result, RowSink &sink);
 
 // A table whose committed writes a connection follows, and its key column.
 struct FollowedTable {

@@ -352,7 +352,8 @@ Money Value::toMoney() const {
     return std::visit(
         [](const auto &v) -> Money {
             using T = std::decay_t<decltype(v)>;
-            // NOLINTNEXTLINE(bugprone-branch-clone): the branches are for different types
+            // The branches are for different types, whatever they return.
+            // NOLINTBEGIN(bugprone-branch-clone)
             if constexpr (std::is_same_v<T, std::monostate>)
                 return Money();
             else if constexpr (std::is_same_v<T, bool>)
@@ -367,6 +368,7 @@ Money Value::toMoney() const {
                 return Money();
             else
                 return Money::parse(v).value_or(Money());
+            // NOLINTEND(bugprone-branch-clone)
         },
         v_);
 }
