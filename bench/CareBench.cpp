@@ -25,7 +25,7 @@ template <typename Work> std::int64_t peakExtraBytes(Work &&work) {
 const QString &generatedArchive() {
     static QTemporaryDir dir;
     static const QString archive = [] {
-        const QString path = dir.filePath(u"generated.zip"_s);
+        QString path = dir.filePath(u"generated.zip"_s);
         backUpDatabase(generatedDatabase(), path, nullptr, QString::fromUtf16(Password));
         return path;
     }();
@@ -50,7 +50,7 @@ BENCHMARK(BM_Backup_Generated)->Unit(benchmark::kMillisecond)->Iterations(3);
 // database and checked page by page. Its memory must not grow with the
 // tables (peak_extra_bytes beside the backup's).
 void BM_RestoreCheck_Generated(benchmark::State &state) {
-    const QString archive = generatedArchive();
+    const QString &archive = generatedArchive();
     QTemporaryDir dir;
     std::int64_t peak = 0;
     for (auto _ : state)

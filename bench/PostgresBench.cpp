@@ -24,7 +24,7 @@ namespace {
 // use; empty when no server is named.
 const QString &benchServer() {
     static const QString uri = [] {
-        const QString named = qEnvironmentVariable("MORVALIS_BENCH_PG");
+        QString named = qEnvironmentVariable("MORVALIS_BENCH_PG");
         if (named.isEmpty())
             return named;
         std::unique_ptr<Database> server = openDatabase(named, {}, OpenMode::OpenExisting);

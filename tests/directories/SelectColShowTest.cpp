@@ -60,6 +60,7 @@ TEST(SelectColShow, ButtonsTickUntickAndInvertEveryEntry) {
 
     const auto marks = [&chooser] {
         std::vector<bool> result;
+        result.reserve(static_cast<std::size_t>(chooser.count()));
         for (int i = 0; i < chooser.count(); ++i)
             result.push_back(chooser.isChecked(i));
         return result;
